@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Result.h"
+
+namespace km::platform {
+
+// Whole files as bytes, addressed by UTF-8 paths. Backends: posix/ and win32/.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // The directory that holds the running program, without a trailing separator.
+    virtual std::string programDirectory() const = 0;
+    // What goes between a directory and a file name: '\' on Windows, '/' elsewhere.
+    virtual char pathSeparator() const = 0;
+
+    virtual bool fileExists(std::string_view path) const = 0;
+    // nullopt when the file cannot be read (missing, a directory, no access).
+    virtual std::optional<std::string> readFile(std::string_view path) const = 0;
+    // Replaces the file in one atomic step: the bytes go to a temporary file beside it, are
+    // flushed to disk, and the temporary file is renamed over the old one. On failure the old
+    // file is untouched and the temporary file is gone.
+    virtual Status replaceFile(std::string_view path, std::string_view bytes) = 0;
+};
+
+}  // namespace km::platform

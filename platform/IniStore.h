@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/Result.h"
+
+namespace km::platform {
+
+struct IniItem {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// INI items in settings files, with the rules players' hand-edited files have always followed:
+// section and key names match without regard to case, the first occurrence wins, blanks around
+// names and values are ignored, ';' lines are comments, LF, CRLF and a UTF-8 byte-order mark
+// are accepted. Names and values are UTF-8 here and GBK on disk.
+class IniStore {
+public:
+    virtual ~IniStore() = default;
+
+    // nullopt when the file, the section or the key is missing.
+    virtual std::optional<std::string> readItem(std::string_view path, std::string_view section,
+                                                std::string_view key) const = 0;
+
+    // Writes the items in order, as item-by-item writes would: an existing key gets its new
+    // value in place, a missing key is appended to its section, a missing section is appended
+    // to the file, a missing file is created. Every other byte of the file stays as it was.
+    // The file is replaced in one atomic step; on failure it is left untouched.
+    virtual Status writeItems(std::string_view path, std::span<const IniItem> items) = 0;
+};
+
+}  // namespace km::platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <span>
+
+#include "platform/Types.h"
+
+namespace km::platform {
+
+// Keyboard input synthesis, delivered to the window that has the keyboard focus.
+//
+// One key is a tap: pressed and released. Two or three keys are a chord: pressed in the given
+// order, then released in reverse order. Contract:
+//  - A key value 0 presses nothing; the other keys of the request are still sent.
+//  - Every key that was pressed is released, also when a later press of the chord failed.
+//  - Synthesised input never raises this program's hotkey notifications (see HotkeyService).
+// Returns whether every non-zero key went out.
+class KeySynthesizer {
+public:
+    virtual ~KeySynthesizer() = default;
+    virtual bool sendKeys(std::span<const HotkeyValue> keys) = 0;
+};
+
+}  // namespace km::platform

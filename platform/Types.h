@@ -1,0 +1,24 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+
+namespace km {
+
+// A key as the Windows virtual-key code it names, 0 for no key. Used whole everywhere:
+// hotkey boxes, both settings files, registrations and key synthesis.
+using HotkeyValue = std::int32_t;
+
+// What a hotkey registration returns. A notification never carries kNoHotkeyId, so a
+// failed registration, which returns it, can never match a press.
+using HotkeyId = std::int32_t;
+inline constexpr HotkeyId kNoHotkeyId = 0;
+
+// An operating-system window as an opaque number (an HWND on Windows, an XID on X11).
+struct NativeHandle {
+    std::uintptr_t value = 0;
+    friend auto operator<=>(const NativeHandle&, const NativeHandle&) = default;
+    explicit operator bool() const { return value != 0; }
+};
+
+}  // namespace km

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Types.h"
+#include "platform/WindowSpec.h"
+
+namespace km::platform {
+
+enum class Event {
+    Click,               // a button, image button or flat button was clicked
+    MouseDown,           // the left button went down on a unit (pictures react on press)
+    HotkeyNotification,  // argument: the registration identifier (see HotkeyService)
+    PositionChanged,     // a slider moved; argument: the new position
+    MenuCommand,         // a menu item was chosen, by click or by its shortcut
+    TrayNotification,    // argument: 2 left double-click, 3 right click
+    CloseRequested,      // the close box or Alt+F4; the bound handler decides, default destroys
+    Destroying,          // the window is about to be destroyed, whatever the path
+};
+
+using EventHandler = std::function<void(std::int32_t argument)>;
+
+enum class ShowState { Normal, Minimized };
+
+// A live window built from a WindowSpec. Units are addressed by their names, menu items by their
+// captions, and the window itself by the empty name. Addressing a name the window does not have
+// does nothing and reads as empty. All calls are made on the user-interface thread.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual NativeHandle handle() const = 0;
+    virtual NativeHandle unitHandle(std::string_view unit) const = 0;
+
+    // One handler per unit and event; binding again replaces it.
+    virtual void on(std::string_view unit, Event event, EventHandler handler) = 0;
+
+    virtual void setCaption(std::string_view text) = 0;
+    virtual std::string caption() const = 0;
+
+    virtual void setText(std::string_view unit, std::string_view text) = 0;
+    virtual std::string text(std::string_view unit) const = 0;
+    virtual void setEnabled(std::string_view unit, bool enabled) = 0;
+    virtual bool isEnabled(std::string_view unit) const = 0;
+    virtual void setStatusText(std::string_view statusBar, int part, std::string_view text) = 0;
+    virtual std::string statusText(std::string_view statusBar, int part) const = 0;
+
+    virtual void setHotkeyValue(std::string_view hotkeyBox, HotkeyValue value) = 0;
+    virtual HotkeyValue hotkeyValue(std::string_view hotkeyBox) const = 0;
+
+    // Keeps the position within the slider's range and raises PositionChanged when it moved.
+    virtual void setSliderPosition(std::string_view slider, int position) = 0;
+    virtual int sliderPosition(std::string_view slider) const = 0;
+
+    virtual void setBrowserAddress(std::string_view pane, std::string_view address) = 0;
+
+    // Positions at 96 DPI: relative to the parent's client area for units, on the screen for
+    // the window itself (outer rectangle).
+    virtual Rect bounds(std::string_view unit) const = 0;
+    virtual void setBounds(std::string_view unit, const Rect& rect) = 0;
+
+    virtual void setOpacity(int level) = 0;  // 0 invisible .. 255 opaque
+    virtual int opacity() const = 0;
+
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual bool isVisible() const = 0;
+    virtual void setShowState(ShowState state) = 0;
+    // Shows the window modal to its owner and returns when it has been destroyed.
+    virtual void showModal() = 0;
+    virtual void destroy() = 0;
+    virtual bool isDestroyed() const = 0;
+
+    virtual void popUpMenu(std::string_view menuCaption) = 0;  // at the mouse pointer
+    // Places (or replaces) the notification-area icon, with the window's icon and this tip.
+    virtual void setTrayIcon(std::string_view tip) = 0;
+};
+
+// Creates windows. A created window is hidden until shown, so that its handlers can be bound
+// and its start-up run first.
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    virtual std::unique_ptr<Window> create(const WindowSpec& spec, const Window* owner) = 0;
+    // Runs the message loop until quit() is called.
+    virtual void run() = 0;
+    virtual void quit() = 0;
+};
+
+}  // namespace km::platform

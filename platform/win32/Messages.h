@@ -1,0 +1,27 @@
+#pragma once
+
+#include <windows.h>
+
+namespace km::win32 {
+
+// Posted by the hotkey service to the receiver unit's window: wParam is the registration
+// identifier. The window builder turns it into Event::HotkeyNotification of that unit.
+inline constexpr UINT kHotkeyNotifyMessage = WM_APP + 1;
+
+// Sent by the window builder's tray icon to the main window: lParam is the mouse message.
+inline constexpr UINT kTrayMessage = WM_APP + 2;
+
+// Custom controls (HotkeyBox.cpp, HypertextBox.cpp, BrowserPane.cpp) register these classes.
+inline constexpr wchar_t kHotkeyBoxClass[] = L"KeymapperHotkeyBox";
+inline constexpr wchar_t kHypertextBoxClass[] = L"KeymapperHypertextBox";
+inline constexpr wchar_t kBrowserPaneClass[] = L"KeymapperBrowserPane";
+
+// Hotkey box: set the value (wParam = HotkeyValue), read it (returns it). The box sends its
+// parent WM_COMMAND with EN_CHANGE when the user changes the value.
+inline constexpr UINT kHotkeyBoxSetValue = WM_USER + 1;
+inline constexpr UINT kHotkeyBoxGetValue = WM_USER + 2;
+
+// Browser pane: WM_SETTEXT with the address navigates to it.
+// Hypertext box: WM_SETTEXT with the marked-up text shows it.
+
+}  // namespace km::win32
