@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/Files.h"
+
+namespace km::fake {
+
+// Files held in memory for tests: whole paths map to bytes, there are no directories, and
+// reads and replacements of chosen paths can be made to fail.
+class MemoryFileSystem final : public platform::FileSystem {
+public:
+    std::string programDirectory() const override { return "/prog"; }
+    char pathSeparator() const override { return '/'; }
+    bool fileExists(std::string_view path) const override;
+    std::optional<std::string> readFile(std::string_view path) const override;
+    Status replaceFile(std::string_view path, std::string_view bytes) override;
+
+    void setFile(std::string_view path, std::string_view bytes);
+    void removeFile(std::string_view path);
+    // The bytes held for `path`, regardless of injected read failures.
+    std::optional<std::string> contents(std::string_view path) const;
+
+    void failReadsOf(std::string_view path);
+    void failReplacementsOf(std::string_view path);
+    void clearFailures();
+
+    // How many replaceFile calls were made, failed ones included.
+    int replaceCount() const { return replaceCount_; }
+
+private:
+    std::map<std::string, std::string, std::less<>> files_;
+    std::set<std::string, std::less<>> unreadable_;
+    std::set<std::string, std::less<>> unwritable_;
+    int replaceCount_ = 0;
+};
+
+}  // namespace km::fake

@@ -1,0 +1,54 @@
+#include "platform/ini/IniFileStore.h"
+
+#include "platform/ini/IniText.h"
+
+namespace km::platform {
+namespace {
+
+bool isUtf8Text(std::string_view text) { return ini::encodingOf(text) == ini::Encoding::Utf8; }
+
+}  // namespace
+
+std::string IniFileStore::toFileText(std::string_view utf8, bool fileIsUtf8) const {
+    return fileIsUtf8 ? std::string(utf8) : codec_.utf8ToGbk(utf8);
+}
+
+std::optional<std::string> IniFileStore::readItem(std::string_view path,
+                                                  std::string_view section,
+                                                  std::string_view key) const {
+    std::optional<std::string> text = files_.readFile(path);
+    if (!text) return std::nullopt;
+    bool utf8 = isUtf8Text(*text);
+    std::optional<std::string> value =
+        ini::findValue(*text, toFileText(section, utf8), toFileText(key, utf8));
+    if (!value || utf8) return value;
+    return codec_.gbkToUtf8(*value);
+}
+
+Status IniFileStore::writeItems(std::string_view path, std::span<const IniItem> items) {
+    std::string text;
+    if (files_.fileExists(path)) {
+        // Starting afresh would throw away whatever the unreadable file holds.
+        std::optional<std::string> current = files_.readFile(path);
+        if (!current) return Status::failure("无法读取文件 " + std::string(path) + "，未保存");
+        text = std::move(*current);
+    }
+    bool utf8 = isUtf8Text(text);
+    for (const IniItem& item : items) {
+        std::optional<std::string> changed =
+            ini::setValue(text, toFileText(item.section, utf8), toFileText(item.key, utf8),
+                          toFileText(item.value, utf8));
+        if (!changed) {
+            return Status::failure("无法写入文件 " + std::string(path) + "：名称无效 [" +
+                                   item.section + "] " + item.key);
+        }
+        text = std::move(*changed);
+    }
+    Status saved = files_.replaceFile(path, text);
+    if (!saved.ok && saved.error.find(path) == std::string::npos) {
+        saved.error = "无法写入文件 " + std::string(path) + "：" + saved.error;
+    }
+    return saved;
+}
+
+}  // namespace km::platform

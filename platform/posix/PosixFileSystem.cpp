@@ -1,0 +1,196 @@
+#include "platform/posix/PosixFileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace km::platform {
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now, so that a failure of the final write-back can be reported.
+    bool close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Removes the temporary file unless it has been renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+    void keep() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+std::string describeError(int error) {
+    switch (error) {
+        case ENOENT: return "目录不存在";
+        case ENOTDIR: return "路径中有一部分不是目录";
+        case EACCES:
+        case EPERM: return "没有权限";
+        case EROFS: return "文件系统是只读的";
+        case ENOSPC: return "磁盘空间不足";
+        case EDQUOT: return "超出磁盘配额";
+        case EISDIR: return "这是一个目录";
+        case EIO: return "输入输出错误";
+        default: return std::strerror(error);
+    }
+}
+
+Status writeFailure(std::string_view path, std::string_view reason, std::string_view step = {}) {
+    std::string text = "无法写入文件 " + std::string(path) + "：" + std::string(reason);
+    if (!step.empty()) text += "（" + std::string(step) + "）";
+    return Status::failure(std::move(text));
+}
+
+Status errnoFailure(std::string_view path, int error, std::string_view step) {
+    return writeFailure(path, describeError(error), step);
+}
+
+// umask() can only be read by setting it, which would race with other threads creating files;
+// the kernel reports it in /proc instead.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+        }
+    }
+    return 022;
+}
+
+std::string directoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The rename is on disk only once the directory is; a file system that cannot sync
+// directories (EINVAL) has nothing more to do.
+bool syncDirectory(const std::string& directory) {
+    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return false;
+    return ::fsync(fd.get()) == 0 || errno == EINVAL;
+}
+
+}  // namespace
+
+std::string PosixFileSystem::programDirectory() const {
+    std::vector<char> buffer(256);
+    for (;;) {
+        ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return ".";
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            std::string executable(buffer.data(), static_cast<std::size_t>(length));
+            return directoryOf(executable);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool PosixFileSystem::fileExists(std::string_view path) const {
+    std::string name(path);
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::optional<std::string> PosixFileSystem::readFile(std::string_view path) const {
+    std::string name(path);
+    if (name.find('\0') != std::string::npos) return std::nullopt;
+    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) return bytes;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+Status PosixFileSystem::replaceFile(std::string_view path, std::string_view bytes) {
+    std::string target(path);
+    if (target.empty() || target.back() == '/' || target.find('\0') != std::string::npos) {
+        return writeFailure(path, "路径无效");
+    }
+    mode_t mode = 0644 & ~currentUmask();
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return writeFailure(path, "这是一个目录");
+        if ((info.st_mode & S_IWUSR) == 0) return writeFailure(path, "文件是只读的");
+        mode = info.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return errnoFailure(path, errno, "查看文件");
+    }
+
+    std::string directory = directoryOf(target);
+    std::string pattern = target + ".XXXXXX";
+    std::size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
+    pattern.insert(nameStart, ".");  // hidden while it is being written
+    FileDescriptor fd(::mkstemp(pattern.data()));
+    if (!fd.valid()) return errnoFailure(path, errno, "创建临时文件");
+    TemporaryFile temporary(pattern);
+
+    if (::fchmod(fd.get(), mode) != 0) return errnoFailure(path, errno, "设置权限");
+    if (!writeAll(fd.get(), bytes)) return errnoFailure(path, errno, "写入临时文件");
+    if (::fsync(fd.get()) != 0) return errnoFailure(path, errno, "写入磁盘");
+    if (!fd.close()) return errnoFailure(path, errno, "关闭临时文件");
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
+        return errnoFailure(path, errno, "替换文件");
+    }
+    temporary.keep();
+    if (!syncDirectory(directory)) return errnoFailure(path, errno, "写入目录");
+    return Status::success();
+}
+
+}  // namespace km::platform

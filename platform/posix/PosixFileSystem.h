@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Files.h"
+
+namespace km::platform {
+
+// Files through POSIX calls. A target file whose owner may not write it is treated as
+// read-only even for root, the way Windows respects a read-only settings file.
+class PosixFileSystem final : public FileSystem {
+public:
+    std::string programDirectory() const override;
+    char pathSeparator() const override { return '/'; }
+    bool fileExists(std::string_view path) const override;
+    std::optional<std::string> readFile(std::string_view path) const override;
+    Status replaceFile(std::string_view path, std::string_view bytes) override;
+};
+
+}  // namespace km::platform
