@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+#include "engine/RemapTables.h"
+#include "engine/SequencePlayer.h"
+#include "platform/Files.h"
+#include "platform/Hotkeys.h"
+#include "platform/IniStore.h"
+#include "platform/Window.h"
+
+namespace km::engine {
+
+// Units of the main window that remap mode writes, the same in both editions.
+inline constexpr char kStartButton[] = "启动改键";
+inline constexpr char kStopButton[] = "停止改键";
+inline constexpr char kHotkeyReceiver[] = "标签1";
+inline constexpr char kStatusBar[] = "状态条1";
+inline constexpr int kRemapStatusPart = 1;
+
+inline constexpr char kRemapOnText[] = "正在进行改键";
+inline constexpr char kRemapOffText[] = "已经取消改键";
+inline constexpr char kRemapWaitingText[] = "等待改键中...";
+
+struct Edition {
+    std::string captionText;      // "Vantorel V2.1版"
+    bool hasStatusBar = false;    // the full program shows the remap state in 状态条1 too
+};
+
+struct RemapServices {
+    platform::HotkeyService& hotkeys;
+    const platform::FileSystem& files;
+    const platform::IniStore& ini;
+    SequencePlayer& player;
+};
+
+// Remap mode: the fourteen trigger keys of KeySetting.hh registered as system-wide hotkeys of
+// the main window, and each press answered with the game's keys.
+class RemapMode {
+public:
+    RemapMode(RemapServices services, platform::Window& mainWindow, Edition edition);
+
+    // Reads all 26 slots afresh, registers the trigger keys and shows the on state. Started
+    // again while on, it first releases the earlier registrations, which would otherwise hold
+    // those keys system-wide until the program ends.
+    void start();
+    // Hotkey release, then the off state on the buttons and the status bar.
+    void stop();
+    // Unregisters the fourteen hotkeys and sets the caption; alone when the window goes.
+    void releaseHotkeys();
+    // The receiver's notification: plays the action of the matching trigger entry.
+    void onHotkeyNotification(HotkeyId id);
+
+    const RemapTables& tables() const { return tables_; }
+
+private:
+    void showState(const char* stateText, bool on);
+
+    RemapServices services_;
+    platform::Window& window_;
+    Edition edition_;
+    RemapTables tables_;
+    bool registered_ = false;
+};
+
+}  // namespace km::engine

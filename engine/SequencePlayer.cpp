@@ -1,0 +1,38 @@
+#include "engine/SequencePlayer.h"
+
+namespace km::engine {
+
+SequencePlayer::SequencePlayer(platform::KeySynthesizer& keys, platform::Scheduler& scheduler)
+    : keys_(keys), scheduler_(scheduler) {}
+
+SequencePlayer::~SequencePlayer() {
+    for (auto& [id, playback] : running_) {
+        if (playback.timer != 0) scheduler_.cancel(playback.timer);
+    }
+}
+
+void SequencePlayer::play(std::unique_ptr<StepSource> steps) {
+    const std::uint64_t id = nextPlaybackId_++;
+    running_.emplace(id, Playback{std::move(steps), scheduler_.now(), 0});
+    advance(id);
+}
+
+void SequencePlayer::advance(std::uint64_t playbackId) {
+    auto found = running_.find(playbackId);
+    if (found == running_.end()) return;
+    Playback& playback = found->second;
+    playback.timer = 0;
+    // Steps that are due go out now; a wait of 0 means "at once", not "on the next tick".
+    while (playback.due <= scheduler_.now()) {
+        std::optional<KeyStep> step = playback.steps->next();
+        if (!step) {
+            running_.erase(found);
+            return;
+        }
+        keys_.sendKeys(step->request());
+        playback.due += step->waitAfter;
+    }
+    playback.timer = scheduler_.callAt(playback.due, [this, playbackId] { advance(playbackId); });
+}
+
+}  // namespace km::engine

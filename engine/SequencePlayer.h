@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/KeySequence.h"
+#include "platform/KeySynthesis.h"
+#include "platform/Scheduler.h"
+
+namespace km::engine {
+
+// Plays key sequences without ever blocking: the first step goes out at once, every later step
+// is a task scheduled at the sequence's start plus the sum of the waits before it, so lateness
+// of one step never shifts the next. Each sequence keeps its own source and position; any
+// number run side by side.
+class SequencePlayer {
+public:
+    SequencePlayer(platform::KeySynthesizer& keys, platform::Scheduler& scheduler);
+    ~SequencePlayer();
+    SequencePlayer(const SequencePlayer&) = delete;
+    SequencePlayer& operator=(const SequencePlayer&) = delete;
+
+    void play(std::unique_ptr<StepSource> steps);
+
+    // Sequences that have a step or a final wait still to come.
+    std::size_t runningCount() const { return running_.size(); }
+
+private:
+    struct Playback {
+        std::unique_ptr<StepSource> steps;
+        platform::MonotonicTime due{};
+        platform::TimerId timer = 0;
+    };
+
+    void advance(std::uint64_t playbackId);
+
+    platform::KeySynthesizer& keys_;
+    platform::Scheduler& scheduler_;
+    std::map<std::uint64_t, Playback> running_;
+    std::uint64_t nextPlaybackId_ = 1;
+};
+
+// A sequence whose steps are all known when it starts.
+class FixedSteps final : public StepSource {
+public:
+    explicit FixedSteps(std::span<const KeyStep> steps) : steps_(steps.begin(), steps.end()) {}
+    std::optional<KeyStep> next() override {
+        if (position_ == steps_.size()) return std::nullopt;
+        return steps_[position_++];
+    }
+
+private:
+    std::vector<KeyStep> steps_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace km::engine

@@ -1,0 +1,56 @@
+#include "enhancement/EnhancementSettings.h"
+
+#include <vector>
+
+#include "platform/Conversions.h"
+
+namespace km::enhancement {
+
+EnhancementSettings EnhancementSettings::initial() {
+    EnhancementSettings settings;
+    constexpr std::array<HotkeyValue, kMacroCount> kTriggers = {48, 57, 56, 55, 54};
+    for (int m = 1; m <= kMacroCount; ++m) settings.macro(m).trigger = kTriggers[static_cast<std::size_t>(m - 1)];
+    settings.delayText = "10";
+    return settings;
+}
+
+std::string macroName(int m) { return kTriggerSection + intToText(m); }
+
+std::string stepName(int m, int s) { return macroName(m) + "_" + intToText(s); }
+
+std::string enhancementFilePath(const platform::FileSystem& files) {
+    return files.programDirectory() + files.pathSeparator() + kEnhancementFileName;
+}
+
+Status saveEnhancementSettings(const platform::FileSystem& files, platform::IniStore& ini,
+                               const EnhancementSettings& settings) {
+    std::vector<platform::IniItem> items;
+    items.push_back({kDelaySection, kDelayKey, settings.delayText});
+    for (int m = 1; m <= kMacroCount; ++m) {
+        items.push_back({kTriggerSection, macroName(m), intToText(settings.macro(m).trigger)});
+    }
+    for (int m = 1; m <= kMacroCount; ++m) {
+        for (int s = 1; s <= kStepsPerMacro; ++s) {
+            items.push_back({macroName(m), stepName(m, s), intToText(settings.step(m, s))});
+        }
+    }
+    return ini.writeItems(enhancementFilePath(files), items);
+}
+
+void loadEnhancementSettings(const platform::FileSystem& files, const platform::IniStore& ini,
+                             EnhancementSettings& settings) {
+    const std::string path = enhancementFilePath(files);
+    settings.delayText = ini.readItem(path, kDelaySection, kDelayKey).value_or(settings.delayText);
+    for (int m = 1; m <= kMacroCount; ++m) {
+        settings.macro(m).trigger =
+            textToInt(ini.readItem(path, kTriggerSection, macroName(m)).value_or(""));
+    }
+    for (int s = 1; s <= kStepsPerMacro; ++s) {
+        for (int m = 1; m <= kMacroCount; ++m) {
+            const auto text = ini.readItem(path, macroName(m), stepName(m, s)).value_or("");
+            settings.step(m, s) = truncateToInt(textToNumber(text));
+        }
+    }
+}
+
+}  // namespace km::enhancement

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakeInput.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeWindowSystem.h"
+#include "platform/fake/MemoryFileSystem.h"
+#include "platform/ini/IniFileStore.h"
+#include "platform/posix/IconvGbkCodec.h"
+
+namespace km::fake {
+
+// A whole pretend desktop for tests: virtual clock, keyboard, in-memory files with the real INI
+// store on top, windows and desktop services, wired the way a program's entry point wires the
+// real ones.
+struct FakePlatform {
+    FakeScheduler scheduler;
+    FakeInput input{scheduler};
+    MemoryFileSystem files;
+    IconvGbkCodec codec;
+    platform::IniFileStore ini{files, codec};
+    FakeWindowSystem windows;
+    FakeDesktop desktop;
+    platform::Platform platform{input, input, scheduler, files, ini, windows, desktop};
+
+    FakePlatform() { windows.attach(input); }
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+};
+
+}  // namespace km::fake

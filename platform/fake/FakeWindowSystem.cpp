@@ -1,0 +1,47 @@
+#include "platform/fake/FakeWindowSystem.h"
+
+#include <algorithm>
+
+namespace km::fake {
+
+std::unique_ptr<platform::Window> FakeWindowSystem::create(const platform::WindowSpec& spec,
+                                                           const platform::Window* owner) {
+    auto window = std::make_unique<FakeWindow>(*this, spec, owner, nextHandle_);
+    nextHandle_ += 0x1000;
+    live_.push_back(window.get());
+    createdNames_.push_back(spec.name);
+    return window;
+}
+
+void FakeWindowSystem::attach(FakeInput& input) {
+    input.setNotificationSink(
+        [this](NativeHandle receiver, HotkeyId id) { deliverNotification(receiver, id); });
+}
+
+FakeWindow* FakeWindowSystem::find(std::string_view specName) const {
+    for (auto it = live_.rbegin(); it != live_.rend(); ++it) {
+        if ((*it)->spec().name == specName && !(*it)->isDestroyed()) return *it;
+    }
+    return nullptr;
+}
+
+void FakeWindowSystem::runModal(FakeWindow& window) {
+    if (modalHandler_) modalHandler_(window);
+    if (!window.isDestroyed()) window.closeBox();
+}
+
+void FakeWindowSystem::forget(const FakeWindow& window) { std::erase(live_, &window); }
+
+void FakeWindowSystem::deliverNotification(NativeHandle receiver, HotkeyId id) {
+    for (FakeWindow* window : live_) {
+        if (window->isDestroyed()) continue;
+        for (const auto& unit : window->spec().units) {
+            if (window->unitHandle(unit.name) == receiver) {
+                window->fire(unit.name, platform::Event::HotkeyNotification, id);
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace km::fake
