@@ -18,7 +18,7 @@ struct FakePlatform {
     FakeScheduler scheduler;
     FakeInput input{scheduler};
     MemoryFileSystem files;
-    IconvGbkCodec codec;
+    platform::IconvGbkCodec codec;
     platform::IniFileStore ini{files, codec};
     FakeWindowSystem windows;
     FakeDesktop desktop;
