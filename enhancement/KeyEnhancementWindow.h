@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "enhancement/EnhancementSettings.h"
+#include "enhancement/MacroPlayback.h"
+#include "platform/Platform.h"
+
+namespace km::enhancement {
+
+// The window's 117 units as the designer lists them.
+const platform::WindowSpec& keyEnhancementWindowSpec();
+
+// The key enhancement window ("一键等于多键"): its boxes are the one copy of the macros while
+// the program runs; it saves and loads mykey.ini and starts and stops the macros.
+class KeyEnhancementWindow {
+public:
+    // `setIndicator` writes the main window's key enhancement indicator ("ON" / "OFF").
+    KeyEnhancementWindow(platform::Platform& platform, const platform::Window* owner,
+                         std::function<void(std::string_view)> setIndicator);
+    ~KeyEnhancementWindow();
+    KeyEnhancementWindow(const KeyEnhancementWindow&) = delete;
+    KeyEnhancementWindow& operator=(const KeyEnhancementWindow&) = delete;
+
+    // Start-up: created hidden, themed look 2, opacity 225, at the screen's bottom right corner.
+    void createHidden();
+    // Shows it where it stands with what it holds and writes "ON". The caller stops remap mode.
+    void open();
+    // At exit: goes with whatever it holds; nothing is saved.
+    void destroy();
+
+    platform::Window* window() const { return window_.get(); }
+    KeyEnhancement* playback() const { return playback_.get(); }
+
+private:
+    class BoxesSource;
+    void bindHandlers();
+    void save();
+    void load();
+    void close();
+
+    platform::Platform& platform_;
+    const platform::Window* owner_;
+    std::function<void(std::string_view)> setIndicator_;
+    std::unique_ptr<platform::Window> window_;
+    std::unique_ptr<BoxesSource> source_;
+    std::unique_ptr<KeyEnhancement> playback_;
+};
+
+}  // namespace km::enhancement
