@@ -20,6 +20,7 @@ enum class Event {
     TrayNotification,    // argument: 2 left double-click, 3 right click
     CloseRequested,      // the close box or Alt+F4; the bound handler decides, default destroys
     Destroying,          // the window is about to be destroyed, whatever the path
+    SessionEnding,       // the user logs off or the system shuts down; the process ends next
 };
 
 using EventHandler = std::function<void(std::int32_t argument)>;
