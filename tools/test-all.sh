@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the portable code natively (plain and under
+# AddressSanitizer + UndefinedBehaviorSanitizer), the INI reader's fuzzer for a fixed number of
+# runs, and the Windows programs cross-built and tested under Wine in a virtual X display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+jobs=$(nproc)
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "native build and tests"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+step "native tests under ASan + UBSan"
+cmake --preset native-asan >/dev/null
+cmake --build --preset native-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset native-asan -j "$jobs"
+
+step "fuzzing the INI reader"
+tools/run-fuzz.sh
+
+step "Windows programs under Wine"
+tools/run-win32-tests.sh
+
+step "all tests passed"
