@@ -1,0 +1,4 @@
+#include "classic/ClassicApp.h"
+#include "platform/win32/Win32Program.h"
+
+int main() { return km::win32::runProgram(km::classic::runKeymapperClassic); }
