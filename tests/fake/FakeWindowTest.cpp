@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/fake/FakePlatform.h"
+
+namespace km::fake {
+namespace {
+
+using platform::Event;
+using platform::UnitKind;
+
+platform::WindowSpec smallWindow() {
+    platform::WindowSpec spec;
+    spec.name = "小窗口";
+    spec.caption = "小窗口";
+    platform::UnitSpec slider;
+    slider.name = "滑块条1";
+    slider.kind = UnitKind::Slider;
+    slider.rangeMin = 0;
+    slider.rangeMax = 255;
+    slider.position = 100;
+    platform::UnitSpec label;
+    label.name = "标签1";
+    platform::UnitSpec button;
+    button.name = "按钮1";
+    button.kind = UnitKind::Button;
+    button.enabled = false;
+    spec.units = {slider, label, button};
+    return spec;
+}
+
+class FakeWindowTest : public testing::Test {
+protected:
+    FakePlatform fake;
+    std::unique_ptr<platform::Window> owned = fake.windows.create(smallWindow(), nullptr);
+    FakeWindow& window = static_cast<FakeWindow&>(*owned);
+};
+
+TEST_F(FakeWindowTest, SliderKeepsItsRangeAndReportsOnlyRealMoves) {
+    std::vector<int> reported;
+    window.on("滑块条1", Event::PositionChanged, [&](std::int32_t p) { reported.push_back(p); });
+
+    struct Move {
+        int requested;
+        int position;
+    };
+    const std::vector<Move> moves = {{150, 150}, {150, 150}, {300, 255}, {999, 255},
+                                     {-5, 0},    {0, 0},     {255, 255}};
+    for (const Move& move : moves) {
+        window.setSliderPosition("滑块条1", move.requested);
+        EXPECT_EQ(window.sliderPosition("滑块条1"), move.position) << move.requested;
+    }
+    EXPECT_EQ(reported, (std::vector<int>{150, 255, 0, 255}));
+}
+
+TEST_F(FakeWindowTest, DestroyRaisesDestroyingExactlyOnceWhateverThePath) {
+    int destroying = 0;
+    window.on("", Event::Destroying, [&](std::int32_t) { ++destroying; });
+
+    window.destroy();
+    window.destroy();
+    window.closeBox();
+    owned.reset();
+
+    EXPECT_EQ(destroying, 1);
+}
+
+TEST_F(FakeWindowTest, CloseBoxWithoutAHandlerDestroysAndWithOneLeavesItToTheHandler) {
+    int closeRequests = 0;
+    window.on("", Event::CloseRequested, [&](std::int32_t) { ++closeRequests; });
+    window.closeBox();
+    EXPECT_EQ(closeRequests, 1);
+    EXPECT_FALSE(window.isDestroyed());
+
+    auto other = fake.windows.create(smallWindow(), nullptr);
+    static_cast<FakeWindow&>(*other).closeBox();
+    EXPECT_TRUE(other->isDestroyed());
+}
+
+TEST_F(FakeWindowTest, ClickOnADisabledUnitDoesNothing) {
+    int clicks = 0;
+    window.on("按钮1", Event::Click, [&](std::int32_t) { ++clicks; });
+
+    EXPECT_FALSE(window.click("按钮1"));
+    EXPECT_FALSE(window.click("没有这个按钮"));
+    window.setEnabled("按钮1", true);
+    EXPECT_TRUE(window.click("按钮1"));
+
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FakeWindowTest, UnitsHaveTheirOwnHandlesDistinctFromTheWindowAndOtherWindows) {
+    auto other = fake.windows.create(smallWindow(), nullptr);
+
+    EXPECT_NE(window.unitHandle("标签1"), window.handle());
+    EXPECT_NE(window.unitHandle("标签1"), window.unitHandle("按钮1"));
+    EXPECT_NE(window.unitHandle("标签1"), other->unitHandle("标签1"));
+    EXPECT_FALSE(window.unitHandle("没有这个单元"));
+    EXPECT_EQ(window.unitHandle(""), window.handle());
+}
+
+TEST_F(FakeWindowTest, HotkeyPressIsRaisedOnTheReceiverUnitOfTheRightWindow) {
+    auto otherOwned = fake.windows.create(smallWindow(), nullptr);
+    auto& other = static_cast<FakeWindow&>(*otherOwned);
+    std::vector<std::int32_t> here;
+    std::vector<std::int32_t> there;
+    window.on("标签1", Event::HotkeyNotification, [&](std::int32_t id) { here.push_back(id); });
+    other.on("标签1", Event::HotkeyNotification, [&](std::int32_t id) { there.push_back(id); });
+
+    const HotkeyId id = fake.input.registerHotkey(other.handle(), other.unitHandle("标签1"),
+                                                  platform::kNoModifiers, 0x41);
+    fake.input.pressPhysicalKey(0x41);
+
+    EXPECT_TRUE(here.empty());
+    EXPECT_EQ(there, (std::vector<std::int32_t>{id}));
+}
+
+TEST_F(FakeWindowTest, NamesTheWindowDoesNotHaveReadAsEmptyAndIgnoreWrites) {
+    window.setText("没有", "x");
+    window.setStatusText("没有", 1, "x");
+    window.setEnabled("没有", true);
+
+    EXPECT_EQ(window.text("没有"), "");
+    EXPECT_EQ(window.statusText("没有", 1), "");
+    EXPECT_FALSE(window.isEnabled("没有"));
+}
+
+}  // namespace
+}  // namespace km::fake
