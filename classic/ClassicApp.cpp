@@ -1,0 +1,23 @@
+#include "classic/ClassicApp.h"
+
+namespace km::classic {
+
+namespace {
+constexpr int kMainWindowLook = 1;
+}
+
+std::unique_ptr<ClassicMainWindow> launchClassicMainWindow(platform::Platform& platform) {
+    // Before any control exists, so that every control is built with the themed look.
+    platform.desktop.applyThemedLook(kMainWindowLook);
+    auto mainWindow = std::make_unique<ClassicMainWindow>(platform);
+    mainWindow->startUp();
+    return mainWindow;
+}
+
+int runKeymapperClassic(platform::Platform& platform) {
+    auto mainWindow = launchClassicMainWindow(platform);
+    platform.windows.run();
+    return 0;
+}
+
+}  // namespace km::classic

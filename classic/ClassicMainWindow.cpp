@@ -1,0 +1,109 @@
+#include "classic/ClassicMainWindow.h"
+
+#include "classic/ClassicAddresses.h"
+#include "classic/ClassicHelpText.h"
+#include "classic/ClassicMainWindowSpec.h"
+#include "engine/BindingSlots.h"
+#include "shell/WindowChrome.h"
+
+namespace km::classic {
+
+using platform::Event;
+
+namespace {
+const engine::Edition kClassicEdition{kClassicCaption, false};
+}
+
+ClassicMainWindow::ClassicMainWindow(platform::Platform& platform)
+    : platform_(platform),
+      window_(platform.windows.create(classicMainWindowSpec(), nullptr)),
+      player_(platform.keys, platform.scheduler),
+      remap_({platform.hotkeys, platform.files, platform.ini, player_}, *window_, kClassicEdition),
+      keySettings_(platform, window_.get()) {
+    bindHandlers();
+}
+
+ClassicMainWindow::~ClassicMainWindow() {
+    if (!window_->isDestroyed()) window_->destroy();
+}
+
+void ClassicMainWindow::bindCommand(const char* menuItem, const char* button,
+                                    void (ClassicMainWindow::*handler)()) {
+    auto run = [this, handler](std::int32_t) { (this->*handler)(); };
+    window_->on(menuItem, Event::MenuCommand, run);
+    if (button != nullptr) window_->on(button, Event::Click, run);
+}
+
+void ClassicMainWindow::bindHandlers() {
+    bindCommand(kMenuStart, engine::kStartButton, &ClassicMainWindow::startRemap);
+    bindCommand(kMenuStop, engine::kStopButton, &ClassicMainWindow::stopRemap);
+    bindCommand(kMenuExit, nullptr, &ClassicMainWindow::exit);
+    bindCommand(kMenuKeySettings, nullptr, &ClassicMainWindow::openKeySettings);
+    bindCommand(kMenuRefresh, nullptr, &ClassicMainWindow::loadMakerGamePage);
+    bindCommand(kMenuOpacityUp, nullptr, &ClassicMainWindow::raiseOpacity);
+    bindCommand(kMenuOpacityDown, nullptr, &ClassicMainWindow::lowerOpacity);
+    bindCommand(kMenuHelp, nullptr, &ClassicMainWindow::showHelp);
+    bindCommand(kMenuAbout, nullptr, &ClassicMainWindow::openMakerSite);
+
+    window_->on(kMakerPicture, Event::MouseDown, [this](std::int32_t) { loadMakerGamePage(); });
+    window_->on(kOfficialPicture, Event::MouseDown, [this](std::int32_t) { loadOfficialSite(); });
+    window_->on(shell::kOpacitySlider, Event::PositionChanged,
+                [this](std::int32_t) { shell::applyOpacity(*window_); });
+    window_->on(engine::kHotkeyReceiver, Event::HotkeyNotification,
+                [this](std::int32_t id) { remap_.onHotkeyNotification(id); });
+    window_->on("", Event::Destroying, [this](std::int32_t) { onDestroying(); });
+    window_->on("", Event::SessionEnding, [this](std::int32_t) { onSessionEnding(); });
+}
+
+void ClassicMainWindow::startUp() {
+    // The window is slightly transparent from its first frame, never opaque for a moment.
+    shell::applyOpacity(*window_);
+    window_->show();
+    runFirstRunCheck();
+}
+
+void ClassicMainWindow::runFirstRunCheck() {
+    if (platform_.files.fileExists(engine::keySettingsPath(platform_.files))) return;
+    platform_.desktop.showMessage(window_.get(), kFirstRunPrompt, kFirstRunTitle);
+    keySettings_.openModal();
+}
+
+void ClassicMainWindow::startRemap() { remap_.start(); }
+void ClassicMainWindow::stopRemap() { remap_.stop(); }
+void ClassicMainWindow::exit() { window_->destroy(); }
+
+// This edition leaves remap mode as it is: the keys stay registered while the user edits them.
+void ClassicMainWindow::openKeySettings() { keySettings_.open(); }
+
+void ClassicMainWindow::loadMakerGamePage() {
+    window_->setBrowserAddress(kGamePane, kMakerGamePage);
+}
+
+void ClassicMainWindow::loadOfficialSite() {
+    window_->setBrowserAddress(kGamePane, kOfficialGameSite);
+}
+
+void ClassicMainWindow::raiseOpacity() { shell::raiseOpacity(*window_); }
+void ClassicMainWindow::lowerOpacity() { shell::lowerOpacity(*window_); }
+
+void ClassicMainWindow::showHelp() {
+    platform_.desktop.showMessage(window_.get(), classicHelpText(), kHelpTitle);
+}
+
+void ClassicMainWindow::openMakerSite() { shell::openMakerSite(platform_.desktop, kMakerSite); }
+
+void ClassicMainWindow::onDestroying() {
+    if (!sessionEnding_) {
+        remap_.releaseHotkeys();
+        openMakerSite();
+    }
+    platform_.windows.quit();
+}
+
+void ClassicMainWindow::onSessionEnding() {
+    if (sessionEnding_) return;
+    sessionEnding_ = true;
+    remap_.releaseHotkeys();
+}
+
+}  // namespace km::classic
