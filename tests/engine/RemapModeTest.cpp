@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/GameKeys.h"
+#include "tests/engine/MainWindowFixture.h"
+
+namespace km::engine {
+namespace {
+
+using testing_support::kFullCaption;
+using testing_support::MainWindowFixture;
+
+constexpr HotkeyValue kJ = 0x4A;
+constexpr HotkeyValue kK = 0x4B;
+constexpr HotkeyValue kL = 0x4C;
+
+fake::KeyEvent down(HotkeyValue key) { return {{}, key, true, "game"}; }
+fake::KeyEvent up(HotkeyValue key) { return {{}, key, false, "game"}; }
+std::vector<fake::KeyEvent> tapOf(HotkeyValue key) { return {down(key), up(key)}; }
+
+// Each trigger slot bound to 100 + its number, each game-key slot to 200 + its number.
+std::map<int, HotkeyValue> distinctBindings() {
+    std::map<int, HotkeyValue> slots;
+    for (int slot : kTriggerSlots) slots[slot] = 100 + slot;
+    for (int slot : kGameKeySlots) slots[slot] = 200 + slot;
+    return slots;
+}
+
+class RemapModeTest : public MainWindowFixture {
+protected:
+    void expectOnState(const std::string& caption) {
+        EXPECT_EQ(window.caption(), "正在进行改键    " + caption);
+        EXPECT_FALSE(window.isEnabled(kStartButton));
+        EXPECT_TRUE(window.isEnabled(kStopButton));
+    }
+    void expectOffState(const std::string& caption) {
+        EXPECT_EQ(window.caption(), "已经取消改键    " + caption);
+        EXPECT_TRUE(window.isEnabled(kStartButton));
+        EXPECT_FALSE(window.isEnabled(kStopButton));
+    }
+    std::string remapStatus() const { return window.statusText(kStatusBar, kRemapStatusPart); }
+};
+
+TEST_F(RemapModeTest, WithoutKeySettingsStartAsksFourteenRegistrationsOfKeyZeroAndShowsOn) {
+    remap->start();
+
+    const auto& registrations = fake.input.registrations();
+    ASSERT_EQ(registrations.size(), 14u);
+    for (const auto& r : registrations) {
+        EXPECT_EQ(r.key, 0);
+        EXPECT_EQ(r.modifiers, platform::kNoModifiers);
+        EXPECT_EQ(r.id, kNoHotkeyId);
+    }
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    expectOnState(kFullCaption);
+    EXPECT_EQ(remapStatus(), "正在进行改键");
+    EXPECT_TRUE(fake.desktop.messages().empty());
+}
+
+TEST_F(RemapModeTest, RegistersTheTriggerSlotsInTableOrderForTheMainWindowAndItsReceiver) {
+    saveSlots(distinctBindings());
+
+    remap->start();
+
+    const std::vector<HotkeyValue> expectedKeys = {101, 102, 103, 106, 107, 108, 109,
+                                                   110, 105, 104, 111, 115, 126, 125};
+    const auto& registrations = fake.input.registrations();
+    ASSERT_EQ(registrations.size(), expectedKeys.size());
+    for (std::size_t i = 0; i < expectedKeys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(registrations[i].key, expectedKeys[i]);
+        EXPECT_EQ(registrations[i].modifiers, platform::kNoModifiers);
+        EXPECT_EQ(registrations[i].owner, window.handle());
+        EXPECT_EQ(registrations[i].receiver, window.unitHandle(kHotkeyReceiver));
+        EXPECT_EQ(remap->tables().triggers[i].key, expectedKeys[i]);
+        EXPECT_EQ(remap->tables().triggers[i].id, registrations[i].id);
+        EXPECT_NE(registrations[i].id, kNoHotkeyId);
+    }
+    EXPECT_NE(window.handle(), window.unitHandle(kHotkeyReceiver));
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 14u);
+    for (int slot : kGameKeySlots) {
+        EXPECT_EQ(remap->tables().gameKey(slot), 200 + slot) << slot;
+        EXPECT_FALSE(fake.input.isRegistered(200 + slot)) << slot;
+    }
+}
+
+TEST_F(RemapModeTest, StopBeforeAnyStartUnregistersFourteenZeroIdsAndShowsOff) {
+    remap->stop();
+
+    const auto& unregistrations = fake.input.unregistrations();
+    ASSERT_EQ(unregistrations.size(), 14u);
+    for (const auto& u : unregistrations) {
+        EXPECT_EQ(u.id, kNoHotkeyId);
+        EXPECT_EQ(u.owner, window.handle());
+    }
+    expectOffState(kFullCaption);
+    EXPECT_EQ(remapStatus(), "已经取消改键");
+}
+
+TEST_F(RemapModeTest, StopReleasesEveryRegistrationByItsIdentifierInTableOrder) {
+    saveSlots(distinctBindings());
+    remap->start();
+    const auto registrations = fake.input.registrations();
+
+    remap->stop();
+
+    const auto& unregistrations = fake.input.unregistrations();
+    ASSERT_EQ(unregistrations.size(), 14u);
+    for (std::size_t i = 0; i < 14; ++i) EXPECT_EQ(unregistrations[i].id, registrations[i].id);
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    expectOffState(kFullCaption);
+}
+
+TEST_F(RemapModeTest, ButtonsRunStartAndStop) {
+    saveSlots({{1, kJ}});
+
+    EXPECT_TRUE(window.click(kStartButton));
+    EXPECT_TRUE(fake.input.isRegistered(kJ));
+    EXPECT_FALSE(window.click(kStartButton));  // disabled while on
+
+    EXPECT_TRUE(window.click(kStopButton));
+    EXPECT_FALSE(fake.input.isRegistered(kJ));
+    EXPECT_FALSE(window.click(kStopButton));
+}
+
+class ClassicRemapModeTest : public MainWindowFixture {
+protected:
+    ClassicRemapModeTest() : MainWindowFixture(Edition{"Vantorel V2.00Beat2版", false}) {}
+};
+
+TEST_F(ClassicRemapModeTest, ShowsItsOwnCaptionAndWritesNoStatus) {
+    remap->start();
+    EXPECT_EQ(window.caption(), "正在进行改键    Vantorel V2.00Beat2版");
+    remap->stop();
+    EXPECT_EQ(window.caption(), "已经取消改键    Vantorel V2.00Beat2版");
+
+    EXPECT_EQ(window.statusText(kStatusBar, kRemapStatusPart), kRemapWaitingText);
+    for (const auto& line : window.log()) EXPECT_FALSE(line.starts_with("status")) << line;
+}
+
+TEST_F(RemapModeTest, StartingAgainWhileOnLeavesNoEarlierRegistrationBehind) {
+    saveSlots(distinctBindings());
+    remap->start();
+    remap->start();
+
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 14u);
+    for (const auto& entry : remap->tables().triggers) {
+        EXPECT_NE(entry.id, kNoHotkeyId) << entry.key;  // the keys were free to register again
+    }
+    fake.input.pressPhysicalKey(101);  // attack
+    fake.scheduler.runAll();
+    EXPECT_EQ(gameReceived(), tapOf(kKeyAttack));
+    expectOnState(kFullCaption);
+
+    remap->stop();
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+}
+
+TEST_F(RemapModeTest, BindingsSavedWhileOnCountFromTheNextStart) {
+    saveSlots({{1, kJ}});
+    remap->start();
+    saveSlots({{1, kK}});
+
+    fake.input.pressPhysicalKey(kJ);
+    fake.input.pressPhysicalKey(kK);
+    EXPECT_EQ(gameReceived(), (std::vector<fake::KeyEvent>{down(kKeyAttack), up(kKeyAttack),
+                                                          down(kK), up(kK)}));
+
+    remap->stop();
+    remap->start();
+    fake.input.clearRecords();
+    fake.input.pressPhysicalKey(kJ);
+    fake.input.pressPhysicalKey(kK);
+    EXPECT_EQ(gameReceived(), (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kKeyAttack),
+                                                          up(kKeyAttack)}));
+}
+
+TEST_F(RemapModeTest, TwoTriggerSlotsWithOneKeyAreBothAskedAndTheFirstInTableOrderAnswersOnce) {
+    saveSlots({{2, kJ}, {5, kJ}});  // jump (entry 2) and right dash (entry 9)
+
+    remap->start();
+
+    const auto& registrations = fake.input.registrations();
+    EXPECT_EQ(registrations[1].key, kJ);
+    EXPECT_EQ(registrations[8].key, kJ);
+    EXPECT_NE(registrations[1].id, kNoHotkeyId);
+    EXPECT_EQ(registrations[8].id, kNoHotkeyId);
+
+    fake.input.pressPhysicalKey(kJ);
+    fake.scheduler.runAll();
+    EXPECT_EQ(gameReceived(), tapOf(kKeyJump));
+}
+
+TEST_F(RemapModeTest, KeyHeldByAnotherProgramStaysTheirsWhileTheOtherTriggersWork) {
+    fake.input.takeByOtherProgram(kJ);
+    saveSlots({{1, kJ}, {2, kK}});
+
+    remap->start();
+    EXPECT_EQ(remap->tables().triggers[0].id, kNoHotkeyId);
+
+    fake.input.pressPhysicalKey(kJ);
+    fake.input.pressPhysicalKey(kK);
+    EXPECT_EQ(gameReceived(), (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kKeyJump),
+                                                          up(kKeyJump)}));
+    ASSERT_EQ(fake.input.requests().size(), 1u);
+}
+
+TEST_F(RemapModeTest, AfterStopAnOldTriggerReachesTheFocusedWindowAndNothingIsSent) {
+    saveSlots({{1, kJ}, {3, kK}, {11, kL}, {12, 0x45}});
+    remap->start();
+    const HotkeyId attackId = remap->tables().triggers[0].id;
+    remap->stop();
+
+    for (HotkeyValue key : {kJ, kK, kL}) fake.input.pressPhysicalKey(key);
+    remap->onHotkeyNotification(attackId);  // a press that was already on its way
+    fake.scheduler.runAll();
+
+    EXPECT_EQ(gameReceived(), (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kK), up(kK),
+                                                          down(kL), up(kL)}));
+    EXPECT_TRUE(fake.input.requests().empty());
+    EXPECT_TRUE(fake.input.notifications().empty());
+}
+
+TEST_F(RemapModeTest, ReleaseAloneSetsTheCaptionButLeavesButtonsAndStatus) {
+    saveSlots({{1, kJ}});
+    remap->start();
+
+    remap->releaseHotkeys();
+
+    EXPECT_FALSE(fake.input.isRegistered(kJ));
+    EXPECT_EQ(window.caption(), std::string("已经取消改键    ") + kFullCaption);
+    EXPECT_FALSE(window.isEnabled(kStartButton));
+    EXPECT_EQ(remapStatus(), "正在进行改键");
+}
+
+}  // namespace
+}  // namespace km::engine
