@@ -10,6 +10,25 @@
 
 namespace km::enhancement {
 
+inline constexpr char kKeyEnhancementWindowName[] = "enhancement.window";
+inline constexpr char kKeyEnhancementCaption[] = "一键等于多键";
+
+// Units the handlers address; 按钮3, 按钮4 and 标签1 are those of MacroPlayback.h.
+inline constexpr char kSaveConfigButton[] = "按钮1";
+inline constexpr char kLoadConfigButton[] = "按钮2";
+inline constexpr char kCloseWindowButton[] = "按钮5";
+inline constexpr char kDelayBox[] = "延迟";
+
+inline constexpr int kWindowOpacity = 225;
+inline constexpr int kThemedLookVariant = 2;
+
+inline constexpr char kConfigSavedText[] = "保存配置成功！";
+inline constexpr char kConfigSavedTitle[] = "提示";
+inline constexpr char kConfigSaveFailedTitle[] = "保存失败";
+
+inline constexpr char kIndicatorOn[] = "ON";
+inline constexpr char kIndicatorOff[] = "OFF";
+
 // The window's 117 units as the designer lists them.
 const platform::WindowSpec& keyEnhancementWindowSpec();
 
@@ -37,6 +56,10 @@ public:
 private:
     class BoxesSource;
     void bindHandlers();
+    void moveToBottomRight();
+    EnhancementSettings readBoxes() const;
+    void writeBoxes(const EnhancementSettings& settings);
+    void indicate(std::string_view text);
     void save();
     void load();
     void close();
@@ -44,6 +67,8 @@ private:
     platform::Platform& platform_;
     const platform::Window* owner_;
     std::function<void(std::string_view)> setIndicator_;
+    // Declared in the order of need: playback reads the boxes through the source, and the
+    // source reads the window, so they are released in reverse.
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<BoxesSource> source_;
     std::unique_ptr<KeyEnhancement> playback_;

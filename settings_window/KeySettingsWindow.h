@@ -6,6 +6,14 @@
 
 namespace km::settings_window {
 
+inline constexpr char kKeySettingsWindowName[] = "settings.keys";
+inline constexpr char kKeySettingsCaption[] = "自定义键设置";
+inline constexpr char kSaveButton[] = "按钮1";
+
+inline constexpr char kSavedText[] = "保存设置成功！";
+inline constexpr char kSavedTitle[] = "成功提示";
+inline constexpr char kSaveFailedTitle[] = "保存失败";
+
 // The window's units as the designer lists them: four groups, 26 hotkey boxes key1..key26,
 // the save button 按钮1 and the hint.
 const platform::WindowSpec& keySettingsWindowSpec();
@@ -26,14 +34,17 @@ public:
     void openModal();
     bool isOpen() const;
     // The live window, for tests and for the caller's bookkeeping; nullptr when closed.
-    platform::Window* window() const { return window_.get(); }
+    platform::Window* window() const { return isOpen() ? window_.get() : nullptr; }
 
 private:
     void create();
+    void fillBoxes();
     void save();
 
     platform::Platform& platform_;
     const platform::Window* owner_;
+    // A destroyed window is kept until the next opening or the end of this object: it is
+    // destroyed from inside its own click handler, which must not free it.
     std::unique_ptr<platform::Window> window_;
 };
 
