@@ -1,0 +1,96 @@
+#include <functional>
+
+#include "ClassicFixture.h"
+#include "classic/ClassicAddresses.h"
+
+namespace km::classic::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct ExitCase {
+    const char* label;
+    std::function<void(ClassicFixture&, fake::FakeWindow&)> leave;
+    friend void PrintTo(const ExitCase& row, std::ostream* out) { *out << row.label; }
+};
+
+class ClassicExit : public ClassicFixture, public ::testing::WithParamInterface<ExitCase> {
+public:
+    void destroyProgram() { app.reset(); }
+};
+
+TEST_P(ClassicExit, ReleasesTheHotkeysOpensTheMakersSiteOnceAndEndsTheLoop) {
+    givenBindings(distinctBindings());
+    launch();
+    main->chooseMenu("启动");
+    ASSERT_EQ(fake.input.activeRegistrationCount(), 14u);
+    const auto handle = main->handle();
+    std::vector<HotkeyId> ids;
+    for (const auto& entry : app->remapMode().tables().triggers) ids.push_back(entry.id);
+
+    GetParam().leave(*this, *main);
+
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    ASSERT_EQ(fake.input.unregistrations().size(), 14u);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(fake.input.unregistrations()[i].owner, handle);
+        EXPECT_EQ(fake.input.unregistrations()[i].id, ids[i]);
+    }
+    EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));
+    EXPECT_TRUE(fake.windows.quitRequested());
+    EXPECT_EQ(fake.windows.find(kClassicMainWindowName), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ClassicExit,
+    ::testing::Values(
+        ExitCase{"ExitMenu", [](ClassicFixture&, fake::FakeWindow& w) { w.chooseMenu("退出(Alt+F4)"); }},
+        ExitCase{"CloseBoxOrAltF4", [](ClassicFixture&, fake::FakeWindow& w) { w.closeBox(); }},
+        ExitCase{"ProgramTornDown",
+                 [](ClassicFixture& f, fake::FakeWindow&) {
+                     static_cast<ClassicExit&>(f).destroyProgram();
+                 }}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+class ClassicExitCaption : public ClassicFixture {};
+
+TEST_F(ClassicExitCaption, ReleaseShowsTheOffCaptionButLeavesTheButtonsAlone) {
+    givenBindings(distinctBindings());
+    launch();
+    main->chooseMenu("启动");
+    std::vector<std::string> logBefore = main->log();
+    main->closeBox();
+    EXPECT_EQ(main->caption(), "已经取消改键    Vantorel V2.00Beat2版");
+    std::vector<std::string> added(main->log().begin() + static_cast<std::ptrdiff_t>(logBefore.size()),
+                                   main->log().end());
+    for (const auto& entry : added) {
+        EXPECT_EQ(entry.find("able "), std::string::npos) << entry;
+    }
+}
+
+class ClassicSessionEnd : public ClassicFixture {};
+
+TEST_F(ClassicSessionEnd, ReleasesTheHotkeysAndOpensNoBrowserNowOrWhenTheWindowGoes) {
+    givenBindings(distinctBindings());
+    launch();
+    main->chooseMenu("启动");
+
+    main->fire("", platform::Event::SessionEnding);
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    EXPECT_TRUE(fake.desktop.openedAddresses().empty());
+
+    main->destroy();
+    EXPECT_TRUE(fake.desktop.openedAddresses().empty());
+    EXPECT_EQ(fake.input.unregistrations().size(), 14u) << "released once";
+    EXPECT_TRUE(fake.windows.quitRequested());
+}
+
+TEST_F(ClassicSessionEnd, WithoutASessionEndTheWindowsEndStillOpensTheSite) {
+    launchWithSettings();
+    main->destroy();
+    EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));
+    EXPECT_EQ(fake.input.unregistrations().size(), 14u) << "fourteen identifiers 0 released";
+}
+
+}  // namespace
+}  // namespace km::classic::test

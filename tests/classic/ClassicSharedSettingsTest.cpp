@@ -1,0 +1,94 @@
+#include "ClassicFixture.h"
+#include "engine/GameKeys.h"
+
+namespace km::classic::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr HotkeyValue kKeyJ = 0x4A;
+constexpr HotkeyValue kKeyK = 0x4B;
+
+class ClassicSharedSettings : public ClassicFixture {};
+
+TEST_F(ClassicSharedSettings, ABoundKeyReachesTheFocusedWindowAsTheGameKey) {
+    engine::Bindings values{};
+    values[0] = kKeyJ;  // key1: attack
+    givenBindings(values);
+    launch();
+    main->chooseMenu("启动");
+    fake.input.setFocus("game pane");
+
+    fake.input.pressPhysicalKey(kKeyJ);
+    fake.scheduler.runAll();
+
+    const auto received = fake.input.receivedBy("game pane");
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].key, engine::kKeyAttack);
+    EXPECT_TRUE(received[0].down);
+    EXPECT_EQ(received[1].key, engine::kKeyAttack);
+    EXPECT_FALSE(received[1].down);
+}
+
+TEST_F(ClassicSharedSettings, AfterStopTheKeyReachesTheWindowAsItself) {
+    engine::Bindings values{};
+    values[0] = kKeyJ;
+    givenBindings(values);
+    launch();
+    main->chooseMenu("启动");
+    main->chooseMenu("停止");
+    fake.input.setFocus("game pane");
+
+    fake.input.pressPhysicalKey(kKeyJ);
+    fake.scheduler.runAll();
+
+    const auto received = fake.input.receivedBy("game pane");
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].key, kKeyJ);
+    EXPECT_TRUE(fake.input.synthesised().empty());
+}
+
+TEST_F(ClassicSharedSettings, StartReadsAFileTheEngineWroteAndRegistersWithTheLabelAsReceiver) {
+    givenBindings(distinctBindings());
+    launch();
+    main->chooseMenu("启动");
+
+    std::vector<HotkeyValue> keys;
+    for (const auto& registration : fake.input.registrations()) {
+        EXPECT_EQ(registration.owner, main->handle());
+        EXPECT_EQ(registration.receiver, main->unitHandle("标签1"));
+        EXPECT_EQ(registration.modifiers, platform::kNoModifiers);
+        keys.push_back(registration.key);
+    }
+    std::vector<HotkeyValue> expected;
+    for (int slot : engine::kTriggerSlots) expected.push_back(0x40 + slot);
+    EXPECT_EQ(keys, expected);
+    for (std::size_t i = 0; i < engine::kGameKeySlots.size(); ++i) {
+        EXPECT_EQ(app->remapMode().tables().gameKeys[i], 0x40 + engine::kGameKeySlots[i]);
+    }
+}
+
+TEST_F(ClassicSharedSettings, KeysSavedInTheSettingsWindowTakeEffectAtTheNextStartOnly) {
+    engine::Bindings values{};
+    values[0] = kKeyJ;
+    givenBindings(values);
+    launch();
+    main->chooseMenu("启动");
+    main->chooseMenu("键位设置");
+    fake::FakeWindow* settings = fake.windows.find(keySettingsName());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->hotkeyValue("key1"), kKeyJ) << "filled from the file";
+    settings->userSetsHotkey("key1", kKeyK);
+    ASSERT_TRUE(settings->click("按钮1"));
+
+    EXPECT_EQ(engine::readBinding(fake.files, fake.ini, 1), kKeyK);
+    EXPECT_TRUE(fake.input.isRegistered(kKeyJ)) << "the old key stays until the next start";
+    EXPECT_FALSE(fake.input.isRegistered(kKeyK));
+
+    main->chooseMenu("启动");
+    EXPECT_TRUE(fake.input.isRegistered(kKeyK));
+    EXPECT_FALSE(fake.input.isRegistered(kKeyJ));
+}
+
+}  // namespace
+}  // namespace km::classic::test
