@@ -1,0 +1,59 @@
+#include "bench/BenchRig.h"
+
+#include "engine/BindingSlots.h"
+#include "engine/RemapTables.h"
+
+namespace km::bench {
+namespace {
+
+platform::WindowSpec windowWith(const char* name, std::vector<const char*> unitNames) {
+    platform::WindowSpec spec;
+    spec.name = name;
+    for (const char* unitName : unitNames) {
+        platform::UnitSpec unit;
+        unit.name = unitName;
+        spec.units.push_back(unit);
+    }
+    return spec;
+}
+
+}  // namespace
+
+RecordingKeys::RecordingKeys(std::function<platform::MonotonicTime()> clock)
+    : clock_(std::move(clock)) {
+    times_.reserve(64);
+}
+
+bool RecordingKeys::sendKeys(std::span<const HotkeyValue>) {
+    times_.push_back(clock_());
+    return true;
+}
+
+RemapRig::RemapRig(platform::KeySynthesizer& keys, platform::Scheduler& scheduler)
+    : window_(windows_.create(windowWith("主窗口", {engine::kHotkeyReceiver, engine::kStartButton,
+                                                    engine::kStopButton, engine::kStatusBar}),
+                              nullptr)),
+      player_(keys, scheduler) {
+    engine::Bindings bindings{};
+    for (std::size_t i = 0; i < bindings.size(); ++i) bindings[i] = 0x41 + static_cast<HotkeyValue>(i);
+    engine::saveBindings(files_, ini_, bindings);
+    remap_ = std::make_unique<engine::RemapMode>(
+        engine::RemapServices{hotkeys_, files_, ini_, player_}, *window_,
+        engine::Edition{"Vantorel V2.1版", true});
+    remap_->start();
+}
+
+MacroRig::MacroRig(platform::KeySynthesizer& keys, platform::Scheduler& scheduler,
+                   std::string delay)
+    : window_(windows_.create(windowWith("按键增强", {enhancement::kRunButton,
+                                                      enhancement::kStopMacrosButton,
+                                                      enhancement::kMacroHotkeyReceiver}),
+                              nullptr)) {
+    for (int s = 1; s <= enhancement::kStepsPerMacro; ++s) settings_.step(1, s) = 0x40 + s;
+    settings_.delayText = std::move(delay);
+    playback_ = std::make_unique<enhancement::KeyEnhancement>(hotkeys_, keys, scheduler, *window_,
+                                                              source_);
+    playback_->startMacros();
+}
+
+}  // namespace km::bench

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds the benchmarks in Release and runs them. Usage: bench/run.sh [build-dir] [--quick]
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$here/build-bench"}
+quick=${2:-}
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=OFF -DKM_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target km_bench_latency km_bench_timing
+echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(uname -sr)"
+echo "== notification to first synthesis request"
+if [ "$quick" = "--quick" ]; then
+  "$build/bench/km_bench_latency" --benchmark_min_time=0.05
+else
+  "$build/bench/km_bench_latency"
+fi
+echo "== scheduling error on the monotonic clock"
+"$build/bench/km_bench_timing" $quick
