@@ -1,5 +1,7 @@
 #include "platform/fake/MemoryFileSystem.h"
 
+#include <utility>
+
 namespace km::fake {
 
 bool MemoryFileSystem::fileExists(std::string_view path) const { return files_.contains(path); }
@@ -12,7 +14,9 @@ std::optional<std::string> MemoryFileSystem::readFile(std::string_view path) con
 Status MemoryFileSystem::replaceFile(std::string_view path, std::string_view bytes) {
     ++replaceCount_;
     if (unwritable_.contains(path)) {
-        return Status::failure("无法写入文件 " + std::string(path) + "：模拟的写入失败");
+        std::string why = "无法写入文件 ";
+        why.append(path).append("：模拟的写入失败");
+        return Status::failure(std::move(why));
     }
     setFile(path, bytes);
     return Status::success();

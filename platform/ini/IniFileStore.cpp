@@ -1,9 +1,18 @@
 #include "platform/ini/IniFileStore.h"
 
+#include <initializer_list>
+
 #include "platform/ini/IniText.h"
 
 namespace km::platform {
 namespace {
+
+// Builds text by appending; GCC 12 warns falsely (-Wrestrict) about chains of operator+.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text.append(part);
+    return text;
+}
 
 bool isUtf8Text(std::string_view text) { return ini::encodingOf(text) == ini::Encoding::Utf8; }
 
@@ -30,7 +39,7 @@ Status IniFileStore::writeItems(std::string_view path, std::span<const IniItem> 
     if (files_.fileExists(path)) {
         // Starting afresh would throw away whatever the unreadable file holds.
         std::optional<std::string> current = files_.readFile(path);
-        if (!current) return Status::failure("无法读取文件 " + std::string(path) + "，未保存");
+        if (!current) return Status::failure(joined({"无法读取文件 ", path, "，未保存"}));
         text = std::move(*current);
     }
     bool utf8 = isUtf8Text(text);
@@ -39,14 +48,14 @@ Status IniFileStore::writeItems(std::string_view path, std::span<const IniItem> 
             ini::setValue(text, toFileText(item.section, utf8), toFileText(item.key, utf8),
                           toFileText(item.value, utf8));
         if (!changed) {
-            return Status::failure("无法写入文件 " + std::string(path) + "：名称无效 [" +
-                                   item.section + "] " + item.key);
+            return Status::failure(
+                joined({"无法写入文件 ", path, "：名称无效 [", item.section, "] ", item.key}));
         }
         text = std::move(*changed);
     }
     Status saved = files_.replaceFile(path, text);
     if (!saved.ok && saved.error.find(path) == std::string::npos) {
-        saved.error = "无法写入文件 " + std::string(path) + "：" + saved.error;
+        saved.error = joined({"无法写入文件 ", path, "：", saved.error});
     }
     return saved;
 }

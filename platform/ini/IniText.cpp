@@ -1,11 +1,19 @@
 #include "platform/ini/IniText.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 namespace km::platform::ini {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
+
+// Builds text by appending; GCC 12 warns falsely (-Wrestrict) about chains of operator+.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text.append(part);
+    return text;
+}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -76,8 +84,9 @@ struct Line {
 };
 
 Line lineAt(std::string_view text, std::size_t begin) {
-    std::size_t end = text.find_first_of("\r\n", begin);
-    if (end == npos) return {begin, text.size(), text.size()};
+    std::size_t end = begin;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    if (end == text.size()) return {begin, end, end};
     std::size_t next = end + 1;
     if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
     return {begin, end, next};
@@ -150,10 +159,10 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
 bool canStore(std::string_view section, std::string_view key, std::string_view value,
               Encoding encoding) {
     if (section.empty() || key.empty() || key.front() == '[') return false;
-    std::string header = "[" + std::string(section) + "]";
+    std::string header = joined({"[", section, "]"});
     ParsedLine parsedHeader = parseLine(header, lineAt(header, 0), encoding);
     if (parsedHeader.kind != LineKind::Section || parsedHeader.name != section) return false;
-    std::string item = std::string(key) + "=" + std::string(value);
+    std::string item = joined({key, "=", value});
     ParsedLine parsedItem = parseLine(item, lineAt(item, 0), encoding);
     return parsedItem.kind == LineKind::Item && parsedItem.name == key &&
            std::string_view(item).substr(parsedItem.valueBegin,

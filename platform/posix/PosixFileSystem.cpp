@@ -8,10 +8,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <vector>
 
 namespace km::platform {
 namespace {
+
+// Builds text by appending; GCC 12 warns falsely (-Wrestrict) about chains of operator+.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text.append(part);
+    return text;
+}
 
 class FileDescriptor {
 public:
@@ -66,8 +74,8 @@ std::string describeError(int error) {
 }
 
 Status writeFailure(std::string_view path, std::string_view reason, std::string_view step = {}) {
-    std::string text = "无法写入文件 " + std::string(path) + "：" + std::string(reason);
-    if (!step.empty()) text += "（" + std::string(step) + "）";
+    std::string text = joined({"无法写入文件 ", path, "：", reason});
+    if (!step.empty()) text.append(joined({"（", step, "）"}));
     return Status::failure(std::move(text));
 }
 
@@ -174,9 +182,11 @@ Status PosixFileSystem::replaceFile(std::string_view path, std::string_view byte
     }
 
     std::string directory = directoryOf(target);
-    std::string pattern = target + ".XXXXXX";
     std::size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
-    pattern.insert(nameStart, ".");  // hidden while it is being written
+    std::string_view name = std::string_view(target).substr(nameStart);
+    std::string_view leading = std::string_view(target).substr(0, nameStart);
+    // Hidden while it is being written, and in the same directory so that rename is atomic.
+    std::string pattern = joined({leading, ".", name, ".XXXXXX"});
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (!fd.valid()) return errnoFailure(path, errno, "创建临时文件");
     TemporaryFile temporary(pattern);

@@ -1,0 +1,190 @@
+#include "platform/ini/IniFileStore.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Conversions.h"
+#include "platform/fake/MemoryFileSystem.h"
+#include "platform/posix/IconvGbkCodec.h"
+
+namespace km::platform {
+namespace {
+
+const std::string kPath = "/prog/mykey.ini";
+
+class IniFileStoreTest : public ::testing::Test {
+protected:
+    Status write(const std::string& section, const std::string& key, const std::string& value) {
+        IniItem item{section, key, value};
+        return store.writeItems(kPath, {&item, 1});
+    }
+
+    fake::MemoryFileSystem files;
+    IconvGbkCodec codec;
+    IniFileStore store{files, codec};
+};
+
+TEST_F(IniFileStoreTest, StoresChineseNamesAsGbk) {
+    ASSERT_TRUE(write("延迟", "时间", "10").ok);
+    EXPECT_EQ(files.contents(kPath), "\x5B\xD1\xD3\xB3\xD9\x5D\r\n\xCA\xB1\xBC\xE4=10\r\n");
+    EXPECT_EQ(store.readItem(kPath, "延迟", "时间"), "10");
+}
+
+TEST_F(IniFileStoreTest, ReadsChineseNamesAndValuesFromGbkBytes) {
+    files.setFile(kPath, "[\xC8\xC8\xBC\xFC]\r\n\xC8\xC8\xBC\xFC" "1=\xD1\xD3\xB3\xD9\r\n");
+    EXPECT_EQ(store.readItem(kPath, "热键", "热键1"), "延迟");
+    EXPECT_EQ(store.readItem(kPath, "热键", "热键2"), std::nullopt);
+    EXPECT_EQ(store.readItem(kPath, "延迟", "热键1"), std::nullopt);
+}
+
+TEST_F(IniFileStoreTest, WritesTheKeyEnhancementFileInTheOrderOfItsItems) {
+    std::vector<IniItem> items = {{"延迟", "时间", "10"}};
+    const int triggers[] = {48, 57, 56, 55, 54};
+    for (int m = 1; m <= 5; ++m) {
+        items.push_back({"热键", "热键" + intToText(m), intToText(triggers[m - 1])});
+    }
+    for (int m = 1; m <= 5; ++m) {
+        for (int s = 1; s <= 10; ++s) {
+            items.push_back({"热键" + intToText(m), "热键" + intToText(m) + "_" + intToText(s), "0"});
+        }
+    }
+    for (const IniItem& item : items) ASSERT_TRUE(write(item.section, item.key, item.value).ok);
+
+    std::string expected =
+        "[延迟]\r\n时间=10\r\n[热键]\r\n热键1=48\r\n热键2=57\r\n热键3=56\r\n热键4=55\r\n"
+        "热键5=54\r\n";
+    for (int m = 1; m <= 5; ++m) {
+        expected += "[热键" + intToText(m) + "]\r\n";
+        for (int s = 1; s <= 10; ++s) {
+            expected += "热键" + intToText(m) + "_" + intToText(s) + "=0\r\n";
+        }
+    }
+    std::optional<std::string> onDisk = files.contents(kPath);
+    ASSERT_TRUE(onDisk.has_value());
+    EXPECT_TRUE(onDisk->starts_with("\x5B\xD1\xD3\xB3\xD9\x5D\r\n\xCA\xB1\xBC\xE4=10\r\n"
+                                    "\x5B\xC8\xC8\xBC\xFC\x5D\r\n\xC8\xC8\xBC\xFC" "1=48\r\n"));
+    EXPECT_EQ(codec.gbkToUtf8(*onDisk), expected);
+
+    // One call with all items gives the same file, in one replacement.
+    fake::MemoryFileSystem otherFiles;
+    IniFileStore otherStore{otherFiles, codec};
+    ASSERT_TRUE(otherStore.writeItems(kPath, items).ok);
+    EXPECT_EQ(otherFiles.contents(kPath), onDisk);
+    EXPECT_EQ(otherFiles.replaceCount(), 1);
+}
+
+TEST_F(IniFileStoreTest, SavingOverAFileKeepsEverythingElse) {
+    const std::string before =
+        "; my keys\n[Other]\nkey1=1\n[usersetting]\nkey1=5\nmine=yes\n\n[Tail]\nx=1";
+    files.setFile(kPath, before);
+    std::vector<IniItem> items = {{"UserSetting", "key1", "74"}, {"UserSetting", "key2", "75"}};
+    ASSERT_TRUE(store.writeItems(kPath, items).ok);
+    EXPECT_EQ(files.contents(kPath),
+              "; my keys\n[Other]\nkey1=1\n[usersetting]\nkey1=74\nmine=yes\nkey2=75\r\n\n"
+              "[Tail]\nx=1");
+}
+
+TEST_F(IniFileStoreTest, MissingFileReadsAsMissingItems) {
+    EXPECT_EQ(store.readItem(kPath, "延迟", "时间"), std::nullopt);
+    files.setFile(kPath, "[延迟]\r\n");
+    files.failReadsOf(kPath);
+    EXPECT_EQ(store.readItem(kPath, "延迟", "时间"), std::nullopt);
+}
+
+TEST_F(IniFileStoreTest, FailedReplacementLeavesTheOldFile) {
+    const std::string before = "[UserSetting]\r\nkey1=74\r\n";
+    files.setFile(kPath, before);
+    files.failReplacementsOf(kPath);
+    Status saved = write("UserSetting", "key1", "0");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find(kPath), std::string::npos) << saved.error;
+    EXPECT_EQ(files.contents(kPath), before);
+}
+
+TEST_F(IniFileStoreTest, UnreadableExistingFileIsNotOverwritten) {
+    const std::string before = "[UserSetting]\r\nkey1=74\r\n";
+    files.setFile(kPath, before);
+    files.failReadsOf(kPath);
+    Status saved = write("UserSetting", "key2", "1");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find(kPath), std::string::npos) << saved.error;
+    EXPECT_EQ(files.replaceCount(), 0);
+    EXPECT_EQ(files.contents(kPath), before);
+}
+
+TEST_F(IniFileStoreTest, RefusedNameSavesNothing) {
+    files.setFile(kPath, "[S]\r\nk=1\r\n");
+    std::vector<IniItem> items = {{"S", "k", "2"}, {"S", "a=b", "3"}};
+    EXPECT_FALSE(store.writeItems(kPath, items).ok);
+    EXPECT_EQ(files.contents(kPath), "[S]\r\nk=1\r\n");
+}
+
+TEST_F(IniFileStoreTest, FileWithByteOrderMarkStaysUtf8) {
+    files.setFile(kPath, "\xEF\xBB\xBF[延迟]\r\n时间=25\r\n");
+    EXPECT_EQ(store.readItem(kPath, "延迟", "时间"), "25");
+    ASSERT_TRUE(write("延迟", "时间", "延30").ok);
+    ASSERT_TRUE(write("热键", "热键1", "48").ok);
+    EXPECT_EQ(files.contents(kPath), "\xEF\xBB\xBF[延迟]\r\n时间=延30\r\n[热键]\r\n热键1=48\r\n");
+    EXPECT_EQ(store.readItem(kPath, "延迟", "时间"), "延30");
+}
+
+TEST_F(IniFileStoreTest, TextGbkCannotHoldOrDecodeStillLoads) {
+    ASSERT_TRUE(write("S", "k", "a😀b").ok);
+    EXPECT_EQ(store.readItem(kPath, "S", "k"), "a?b");
+    files.setFile(kPath, "[S]\r\nk=x\xFFy\x81\r\n");
+    EXPECT_EQ(store.readItem(kPath, "S", "k"), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+}
+
+struct DamagedFile {
+    std::string what;
+    std::string bytes;
+    std::optional<std::string> key1;  // what [UserSetting] key1 reads as
+    int asInt;
+};
+
+std::string hugeFile() {
+    std::string text = "[UserSetting]\r\n";
+    while (text.size() < 4'000'000) text += "filler=0123456789abcdef\r\n";
+    return text + "key1=9\r\n";
+}
+
+std::string binaryJunk() {
+    std::string bytes;
+    unsigned state = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes.push_back(static_cast<char>(state >> 24));
+    }
+    return bytes;
+}
+
+TEST_F(IniFileStoreTest, DamagedFilesLoadAndSave) {
+    const std::vector<DamagedFile> cases = {
+        {"empty", "", std::nullopt, 0},
+        {"huge", hugeFile(), "9", 9},
+        {"one huge line", std::string(3'000'000, '['), std::nullopt, 0},
+        {"binary junk", binaryJunk(), std::nullopt, 0},
+        {"NULs", std::string("junk\0\n[UserSetting]\0\nkey1=\0" "5\n", 29), std::string("\0" "5", 2), 0},
+        {"no final line break", "[UserSetting]\nkey1=74", "74", 74},
+        {"fraction", "[UserSetting]\nkey1=65.9\n", "65.9", 65},
+        {"letters", "[UserSetting]\nkey1=abc\n", "abc", 0},
+        {"too large", "[UserSetting]\nkey1=99999999999\n", "99999999999", 2147483647},
+        {"section twice", "[UserSetting]\nkey2=1\n[UserSetting]\nkey1=7\n", std::nullopt, 0},
+        {"key twice", "[UserSetting]\nkey1=3\nkey1=7\n", "3", 3},
+    };
+    for (const DamagedFile& c : cases) {
+        files.setFile(kPath, c.bytes);
+        std::optional<std::string> key1 = store.readItem(kPath, "UserSetting", "key1");
+        EXPECT_EQ(key1, c.key1) << c.what;
+        EXPECT_EQ(textToInt(key1.value_or("")), c.asInt) << c.what;
+
+        ASSERT_TRUE(write("UserSetting", "key1", "42").ok) << c.what;
+        EXPECT_EQ(store.readItem(kPath, "UserSetting", "key1"), "42") << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace km::platform

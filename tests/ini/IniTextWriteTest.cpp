@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ini/IniText.h"
+
+namespace km::platform::ini {
+namespace {
+
+struct WriteCase {
+    std::string rule;
+    std::string before;
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string after;
+};
+
+TEST(IniTextWrite, ChangesOnlyWhatTheItemNeeds) {
+    const std::vector<WriteCase> cases = {
+        {"new file", "", "S", "k", "v", "[S]\r\nk=v\r\n"},
+        {"value replaced in place, LF kept", "[S]\nk=1\nj=2\n", "S", "k", "33",
+         "[S]\nk=33\nj=2\n"},
+        {"blanks around the old value kept", "[S]\n  K\t= 1  \n", "S", "k", "77",
+         "[S]\n  K\t= 77  \n"},
+        {"empty value filled", "[S]\nk=\nj=2\n", "S", "k", "5", "[S]\nk=5\nj=2\n"},
+        {"value emptied", "[S]\nk=abc\n", "S", "k", "", "[S]\nk=\n"},
+        {"section name keeps its case", "[userSETTING]\r\nKEY1=5\r\n", "UserSetting", "key1", "7",
+         "[userSETTING]\r\nKEY1=7\r\n"},
+        {"new key after the last item, before comments and blank lines",
+         "[S]\r\na=1\r\n; note\r\n\r\n[T]\r\nb=2\r\n", "S", "c", "3",
+         "[S]\r\na=1\r\nc=3\r\n; note\r\n\r\n[T]\r\nb=2\r\n"},
+        {"new key skips lines without '='", "[S]\nk=1\njunk\n", "S", "j", "2",
+         "[S]\nk=1\nj=2\r\njunk\n"},
+        {"new key in a section without items", "[S]\n;k=1\n[T]\n", "S", "k", "v",
+         "[S]\nk=v\r\n;k=1\n[T]\n"},
+        {"header at the end without a line break", "[S]", "S", "k", "v", "[S]\r\nk=v\r\n"},
+        {"last item without a line break", "[S]\nk=1", "S", "j", "2", "[S]\nk=1\r\nj=2\r\n"},
+        {"header ended by a lone CR", "[S]\r", "S", "k", "v", "[S]\rk=v\r\n"},
+        {"new section after a final line break", "[S]\nk=1\n", "T", "x", "1",
+         "[S]\nk=1\n[T]\r\nx=1\r\n"},
+        {"new section after text without a final line break", "[S]\nk=1", "T", "x", "1",
+         "[S]\nk=1\r\n[T]\r\nx=1\r\n"},
+        {"new section in a file of only a byte-order mark", "\xEF\xBB\xBF", "S", "k", "v",
+         "\xEF\xBB\xBF[S]\r\nk=v\r\n"},
+        {"items before any section are not the section's", "k=1\n[S]\n", "S", "k", "2",
+         "k=1\n[S]\nk=2\r\n"},
+        {"first of duplicate keys", "[S]\nk=1\nk=2\n", "S", "k", "9", "[S]\nk=9\nk=2\n"},
+        {"first of duplicate sections", "[S]\nk=1\n[S]\nk=2\n", "S", "k", "9",
+         "[S]\nk=9\n[S]\nk=2\n"},
+        {"new key into the first of duplicate sections", "[S]\na=1\n[S]\nk=2\n", "S", "k", "9",
+         "[S]\na=1\nk=9\r\n[S]\nk=2\n"},
+        {"line breaks and NULs removed from the value", "[S]\nk=1\n", "S", "k",
+         std::string("a\r\n[X]\0b", 8), "[S]\nk=a[X]b\n"},
+        {"blanks around the value dropped", "", "S", "k", "  x y\t", "[S]\r\nk=x y\r\n"},
+        {"line breaks removed from names", "", "S\r\n", "a\nb", "1", "[S]\r\nab=1\r\n"},
+        {"GBK section ending in a trail ']'", "[\x81\x5D]\r\nk=1\r\n", "\x81\x5D", "k", "2",
+         "[\x81\x5D]\r\nk=2\r\n"},
+        {"GBK trail byte not case folded", "[\x81\x41]\r\nk=1\r\n", "\x81\x61", "k", "2",
+         "[\x81\x41]\r\nk=1\r\n[\x81\x61]\r\nk=2\r\n"},
+    };
+    for (const WriteCase& c : cases) {
+        EXPECT_EQ(setValue(c.before, c.section, c.key, c.value), c.after) << c.rule;
+    }
+}
+
+TEST(IniTextWrite, RefusesNamesThatCouldNotBeFoundAgain) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"", "k"},        {"S", ""},       {" \t", "k"},   {"\r\n", "k"},
+        {"a]b", "k"},     {"S", "a=b"},    {"S", ";k"},    {"S", "[k]"},
+        {"S", "[k"},      {"\x81", "k"},   {"S\n]", "k"},  {"S", "k\n=x"},
+    };
+    const std::string before = "[S]\nk=1\n";
+    for (const auto& [section, key] : names) {
+        EXPECT_EQ(setValue(before, section, key, "v"), std::nullopt)
+            << "section \"" << section << "\" key \"" << key << "\"";
+    }
+}
+
+// Every write must read back as written and leave every other item's value alone.
+TEST(IniTextWrite, ReadsBackAndLeavesOtherItemsAlone) {
+    const std::vector<std::string> texts = {
+        "",
+        "[S]\nk=1\nj=2\n[T]\nk=3\n",
+        "[S]\r\nk=1\r\n[S]\r\nk=2\r\nx=4",
+        "junk\n[s]\n;c\nK = 5 \n[\x81\x5D]\nk=6\r",
+        "\xEF\xBB\xBF[S]\nk=1\n",
+    };
+    const std::vector<std::pair<std::string, std::string>> probes = {
+        {"S", "k"}, {"S", "j"}, {"T", "k"}, {"S", "x"}, {"\x81\x5D", "k"}, {"U", "new"},
+    };
+    for (const std::string& text : texts) {
+        for (const auto& [section, key] : probes) {
+            std::optional<std::string> written = setValue(text, section, key, " v\n1 ");
+            if (!written) {
+                // Only UTF-8 text takes the GBK trail byte ']' for the end of the name.
+                EXPECT_EQ(encodingOf(text), Encoding::Utf8);
+                EXPECT_EQ(section, "\x81\x5D");
+                continue;
+            }
+            EXPECT_EQ(findValue(*written, section, key), storedForm(" v\n1 "));
+            for (const auto& [otherSection, otherKey] : probes) {
+                if (otherSection == section && otherKey == key) continue;
+                EXPECT_EQ(findValue(*written, otherSection, otherKey),
+                          findValue(text, otherSection, otherKey))
+                    << "text \"" << text << "\" after setting [" << section << "] " << key;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace km::platform::ini
