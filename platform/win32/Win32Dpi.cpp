@@ -1,0 +1,58 @@
+#include "platform/win32/Win32Dpi.h"
+
+#include <cstring>
+
+namespace km::win32 {
+namespace {
+
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+
+// GetDpiForWindow exists from Windows 10 1607 on; older systems (and some Wine builds) lack it.
+GetDpiForWindowFunction loadGetDpiForWindow() {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (user32 == nullptr) return nullptr;
+    FARPROC address = GetProcAddress(user32, "GetDpiForWindow");
+    GetDpiForWindowFunction function = nullptr;
+    static_assert(sizeof(function) == sizeof(address));
+    std::memcpy(&function, &address, sizeof(function));
+    return function;
+}
+
+UINT screenDpi() {
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) return kDesignDpi;
+    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : kDesignDpi;
+}
+
+}  // namespace
+
+UINT dpiForWindow(HWND window) {
+    static const GetDpiForWindowFunction getDpiForWindow = loadGetDpiForWindow();
+    if (getDpiForWindow != nullptr && window != nullptr) {
+        UINT dpi = getDpiForWindow(window);
+        if (dpi != 0) return dpi;
+    }
+    return screenDpi();
+}
+
+int toDevice(int designValue, UINT dpi) {
+    return MulDiv(designValue, static_cast<int>(dpi), static_cast<int>(kDesignDpi));
+}
+
+int toDesign(int deviceValue, UINT dpi) {
+    return MulDiv(deviceValue, static_cast<int>(kDesignDpi), static_cast<int>(dpi));
+}
+
+platform::Rect toDevice(const platform::Rect& design, UINT dpi) {
+    return {toDevice(design.left, dpi), toDevice(design.top, dpi), toDevice(design.width, dpi),
+            toDevice(design.height, dpi)};
+}
+
+platform::Rect toDesign(const platform::Rect& device, UINT dpi) {
+    return {toDesign(device.left, dpi), toDesign(device.top, dpi), toDesign(device.width, dpi),
+            toDesign(device.height, dpi)};
+}
+
+}  // namespace km::win32

@@ -1,0 +1,223 @@
+#include "platform/win32/Win32Units.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/win32/Messages.h"
+#include "platform/win32/Win32Dpi.h"
+
+namespace km::win32 {
+namespace {
+
+using platform::UnitKind;
+
+constexpr DWORD kStaticTextStyle = SS_NOTIFY | SS_NOPREFIX;
+
+DWORD kindStyle(const platform::UnitSpec& spec) {
+    switch (spec.kind) {
+        case UnitKind::Label: return kStaticTextStyle | (spec.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+        case UnitKind::Button: return BS_PUSHBUTTON | WS_TABSTOP;
+        case UnitKind::FlatButton:
+        case UnitKind::ImageButton: return BS_OWNERDRAW | WS_TABSTOP;
+        case UnitKind::GroupBox: return BS_GROUPBOX | WS_CLIPCHILDREN;
+        case UnitKind::CaptionlessGroup: return WS_CLIPCHILDREN;
+        case UnitKind::EditBox: return ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP;
+        case UnitKind::HotkeyBox: return WS_TABSTOP;
+        case UnitKind::PictureBox: return SS_BITMAP | SS_NOTIFY | WS_CLIPCHILDREN;
+        case UnitKind::Slider: return TBS_HORZ | TBS_NOTICKS | WS_TABSTOP;
+        case UnitKind::StatusBar: return CCS_BOTTOM;
+        case UnitKind::BrowserPane: return WS_CLIPCHILDREN | WS_TABSTOP;
+        case UnitKind::HypertextBox: return WS_CLIPCHILDREN;
+    }
+    return 0;
+}
+
+const wchar_t* kindClass(UnitKind kind) {
+    switch (kind) {
+        case UnitKind::Label:
+        case UnitKind::PictureBox: return WC_STATICW;
+        case UnitKind::Button:
+        case UnitKind::FlatButton:
+        case UnitKind::ImageButton:
+        case UnitKind::GroupBox: return WC_BUTTONW;
+        case UnitKind::CaptionlessGroup: return kUnitGroupClass;
+        case UnitKind::EditBox: return WC_EDITW;
+        case UnitKind::HotkeyBox: return kHotkeyBoxClass;
+        case UnitKind::Slider: return TRACKBAR_CLASSW;
+        case UnitKind::StatusBar: return STATUSCLASSNAMEW;
+        case UnitKind::BrowserPane: return kBrowserPaneClass;
+        case UnitKind::HypertextBox: return kHypertextBoxClass;
+    }
+    return WC_STATICW;
+}
+
+LRESULT CALLBACK unitGroupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void initialiseSlider(HWND slider, const platform::UnitSpec& spec) {
+    SendMessageW(slider, TBM_SETRANGEMIN, FALSE, spec.rangeMin);
+    SendMessageW(slider, TBM_SETRANGEMAX, FALSE, spec.rangeMax);
+    SendMessageW(slider, TBM_SETPOS, TRUE, std::clamp(spec.position, spec.rangeMin, spec.rangeMax));
+}
+
+void drawCaption(const DRAWITEMSTRUCT& item, RECT area) {
+    int length = GetWindowTextLengthW(item.hwndItem);
+    std::wstring caption = windowText(item.hwndItem);
+    SetBkMode(item.hDC, TRANSPARENT);
+    bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    SetTextColor(item.hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = font != nullptr ? SelectObject(item.hDC, font) : nullptr;
+    DrawTextW(item.hDC, caption.c_str(), length, &area,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (previous != nullptr) SelectObject(item.hDC, previous);
+}
+
+RECT pressedOffset(const DRAWITEMSTRUCT& item) {
+    RECT area = item.rcItem;
+    if (item.itemState & ODS_SELECTED) OffsetRect(&area, 1, 1);
+    return area;
+}
+
+}  // namespace
+
+void registerUnitGroupClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = unitGroupProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        windowClass.lpszClassName = kUnitGroupClass;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+}
+
+UnitWindowStyle unitWindowStyle(const platform::UnitSpec& spec) {
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | kindStyle(spec);
+    if (spec.visible) style |= WS_VISIBLE;
+    if (!spec.enabled) style |= WS_DISABLED;
+    DWORD exStyle = spec.kind == UnitKind::EditBox ? WS_EX_CLIENTEDGE : 0;
+    return {kindClass(spec.kind), style, exStyle};
+}
+
+HWND createUnitWindow(const platform::UnitSpec& spec, HWND parent, int id,
+                      const platform::Rect& deviceRect, UINT dpi) {
+    UnitWindowStyle style = unitWindowStyle(spec);
+    // Pictures are named by the caption; the box itself shows no text.
+    bool captionIsText = spec.kind != UnitKind::PictureBox;
+    HWND unit = CreateWindowExW(style.exStyle, style.className,
+                                captionIsText ? toWide(spec.caption).c_str() : L"", style.style,
+                                deviceRect.left, deviceRect.top, deviceRect.width,
+                                deviceRect.height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                GetModuleHandleW(nullptr), nullptr);
+    if (unit == nullptr) return nullptr;
+    if (spec.kind == UnitKind::Slider) initialiseSlider(unit, spec);
+    if (spec.kind == UnitKind::StatusBar) applyStatusParts(unit, spec.statusParts, dpi);
+    return unit;
+}
+
+bool isClickable(platform::UnitKind kind) {
+    return kind == UnitKind::Button || kind == UnitKind::FlatButton || kind == UnitKind::ImageButton;
+}
+
+bool isOwnerDrawn(platform::UnitKind kind) {
+    return kind == UnitKind::FlatButton || kind == UnitKind::ImageButton;
+}
+
+void applyStatusParts(HWND statusBar, const std::vector<platform::StatusPart>& parts, UINT dpi) {
+    if (parts.empty()) return;
+    std::vector<int> rightEdges;
+    int right = 0;
+    for (const platform::StatusPart& part : parts) {
+        right += part.width;
+        rightEdges.push_back(toDevice(right, dpi));
+    }
+    SendMessageW(statusBar, SB_SETPARTS, rightEdges.size(),
+                 reinterpret_cast<LPARAM>(rightEdges.data()));
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        setStatusPartText(statusBar, static_cast<int>(index), toWide(parts[index].text));
+    }
+}
+
+void setStatusPartText(HWND statusBar, int part, std::wstring_view text) {
+    std::wstring terminated(text);
+    SendMessageW(statusBar, SB_SETTEXTW, static_cast<WPARAM>(part),
+                 reinterpret_cast<LPARAM>(terminated.c_str()));
+}
+
+std::wstring statusPartText(HWND statusBar, int part) {
+    int partCount = static_cast<int>(SendMessageW(statusBar, SB_GETPARTS, 0, 0));
+    if (part < 0 || part >= partCount) return {};
+    LRESULT lengthAndType = SendMessageW(statusBar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0);
+    std::wstring text(LOWORD(lengthAndType) + 1u, L'\0');
+    SendMessageW(statusBar, SB_GETTEXTW, static_cast<WPARAM>(part),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+void drawFlatButton(const DRAWITEMSTRUCT& item) {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    drawCaption(item, pressedOffset(item));
+}
+
+void drawImageButton(const DRAWITEMSTRUCT& item, HBITMAP picture) {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    if (picture == nullptr) {
+        drawCaption(item, pressedOffset(item));
+        return;
+    }
+    BITMAP info{};
+    GetObjectW(picture, sizeof(info), &info);
+    HDC source = CreateCompatibleDC(item.hDC);
+    HGDIOBJ previous = SelectObject(source, picture);
+    RECT area = pressedOffset(item);
+    SetStretchBltMode(item.hDC, HALFTONE);
+    StretchBlt(item.hDC, area.left, area.top, item.rcItem.right - item.rcItem.left,
+               item.rcItem.bottom - item.rcItem.top, source, 0, 0, info.bmWidth, info.bmHeight,
+               SRCCOPY);
+    SelectObject(source, previous);
+    DeleteDC(source);
+}
+
+void showPicture(HWND pictureBox, HBITMAP picture) {
+    RECT before{};
+    GetWindowRect(pictureBox, &before);
+    SendMessageW(pictureBox, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+    SetWindowPos(pictureBox, nullptr, 0, 0, before.right - before.left, before.bottom - before.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::wstring windowText(HWND window) {
+    int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    return text;
+}
+
+std::wstring toWide(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    int size = static_cast<int>(utf8.size());
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string toUtf8(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    int size = static_cast<int>(wide.size());
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+}  // namespace km::win32

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/WindowSpec.h"
+
+namespace km::win32 {
+
+// The plain container of captionless groups; it clips its children like any parent window.
+inline constexpr wchar_t kUnitGroupClass[] = L"KeymapperUnitGroup";
+void registerUnitGroupClass();
+
+// The window class and styles a unit of this kind is made with.
+struct UnitWindowStyle {
+    const wchar_t* className = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+};
+UnitWindowStyle unitWindowStyle(const platform::UnitSpec& spec);
+
+// Creates the child window of a unit at `deviceRect` (already scaled) in `parent`, and puts
+// its initial content in: range and position of sliders, parts of status bars.
+HWND createUnitWindow(const platform::UnitSpec& spec, HWND parent, int id,
+                      const platform::Rect& deviceRect, UINT dpi);
+
+// Kinds that report clicks as Event::Click.
+bool isClickable(platform::UnitKind kind);
+// Kinds whose buttons the window paints itself.
+bool isOwnerDrawn(platform::UnitKind kind);
+
+// Status bar parts from the left, with widths at 96 DPI.
+void applyStatusParts(HWND statusBar, const std::vector<platform::StatusPart>& parts, UINT dpi);
+void setStatusPartText(HWND statusBar, int part, std::wstring_view text);
+std::wstring statusPartText(HWND statusBar, int part);
+
+// Owner-drawn buttons: a flat one shows its caption without a frame; an image button its
+// picture, or its caption when it has none.
+void drawFlatButton(const DRAWITEMSTRUCT& item);
+void drawImageButton(const DRAWITEMSTRUCT& item, HBITMAP picture);
+
+// Puts a picture into a picture box without letting the box take the picture's size.
+void showPicture(HWND pictureBox, HBITMAP picture);
+
+std::wstring windowText(HWND window);
+
+// UTF-8 ⇄ UTF-16 for the texts handed through the platform interface.
+std::wstring toWide(std::string_view utf8);
+std::string toUtf8(std::wstring_view wide);
+
+}  // namespace km::win32

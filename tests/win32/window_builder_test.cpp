@@ -1,0 +1,768 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Messages.h"
+#include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32Fonts.h"
+#include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32Tray.h"
+#include "platform/win32/Win32Units.h"
+#include "platform/win32/Win32Window.h"
+#include "platform/win32/Win32WindowSystem.h"
+
+namespace km::platform {
+
+// Rectangles print as their four numbers in failure messages.
+void PrintTo(const Rect& rect, std::ostream* out) {
+    *out << "{" << rect.left << ", " << rect.top << ", " << rect.width << ", " << rect.height << "}";
+}
+
+}  // namespace km::platform
+
+namespace km::win32 {
+namespace {
+
+using platform::Event;
+using platform::Frame;
+using platform::Rect;
+using platform::UnitKind;
+using platform::UnitSpec;
+using platform::WindowSpec;
+
+// The custom controls come from their own files; where a build lacks one, a plain window of
+// that class stands in, holding a hotkey value the way the real box does.
+LRESULT CALLBACK standInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kHotkeyBoxSetValue) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
+        return 0;
+    }
+    if (message == kHotkeyBoxGetValue) return GetWindowLongPtrW(window, GWLP_USERDATA);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void registerStandInIfMissing(const wchar_t* className) {
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof(existing);
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &existing)) return;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = standInProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassExW(&windowClass);
+}
+
+Win32WindowSystem& windowSystem() {
+    static Win32WindowSystem system;
+    static const bool standIns = [] {
+        registerStandInIfMissing(kHotkeyBoxClass);
+        registerStandInIfMissing(kHypertextBoxClass);
+        registerStandInIfMissing(kBrowserPaneClass);
+        return true;
+    }();
+    (void)standIns;
+    return system;
+}
+
+// Runs the messages that are waiting, and goes on until `done` or a generous deadline.
+void pumpUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG message{};
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) dispatchMessage(message);
+        if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+void pumpWaiting() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) dispatchMessage(message);
+}
+
+UnitSpec unit(std::string name, UnitKind kind, Rect rect, std::string caption = {},
+              std::string parent = {}) {
+    UnitSpec spec;
+    spec.name = std::move(name);
+    spec.kind = kind;
+    spec.rect = rect;
+    spec.caption = std::move(caption);
+    spec.parent = std::move(parent);
+    return spec;
+}
+
+// A window with every kind of unit, modelled on the main window of the program.
+WindowSpec everyKindSpec() {
+    WindowSpec spec;
+    spec.name = "测试窗口";
+    spec.caption = "Vantorel V2.1版";
+    spec.frame = Frame::Borderless;
+    spec.outerSize = {950, 688};
+    spec.icon = "app";
+    spec.menus = {
+        {"主菜单",
+         {{"启动", "F10"},
+          {"停止", "F12"},
+          {"-", ""},
+          {"键位设置", "F8"},
+          {"-", ""},
+          {"透明度增加", "Ctrl+U"},
+          {"帮助", "F1"},
+          {"-", ""},
+          {"最小化到托盘", "Ctrl+F12"},
+          {"退出(Alt+F4)", ""}},
+         false},
+        {"托盘菜单", {{"显示主窗口", ""}, {"退出", ""}}, true},
+    };
+    UnitSpec minimise = unit("最小化", UnitKind::FlatButton, {935, 0, 15, 15}, "-");
+    minimise.font = platform::FontSpec{"宋体", 12, true};
+    UnitSpec slider = unit("滑块条1", UnitKind::Slider, {0, 0, 100, 20});
+    slider.visible = false;
+    slider.rangeMin = 128;
+    slider.rangeMax = 255;
+    slider.position = 255;
+    UnitSpec status = unit("状态条1", UnitKind::StatusBar, {0, 0, 0, 20});
+    status.statusParts = {{60, "当前状态"}, {90, "等待改键中..."}, {90, "增强功能状态"}, {25, ""}};
+    UnitSpec stop = unit("停止改键", UnitKind::Button, {5, 31, 96, 20}, "停止改键(F12)", "按钮栏");
+    stop.enabled = false;
+    UnitSpec warning = unit("标签54", UnitKind::Label, {13, 180, 500, 39}, "注意：不要按的太快了");
+    warning.textColor = platform::Rgb{128, 0, 0};
+    warning.wrap = true;
+    spec.units = {
+        minimise,
+        unit("小导航条", UnitKind::ImageButton, {932, 0, 18, 51}, "tab"),
+        unit("滚动消息", UnitKind::CaptionlessGroup, {384, 648, 182, 16}),
+        unit("消息页面", UnitKind::BrowserPane, {-7, -16, 208, 35}, "about:blank", "滚动消息"),
+        unit("按钮栏", UnitKind::CaptionlessGroup, {842, 562, 108, 56}),
+        unit("启动改键", UnitKind::Button, {5, 9, 96, 20}, "启动改键(F10)", "按钮栏"),
+        stop,
+        status,
+        slider,
+        unit("游戏主窗口", UnitKind::BrowserPane, {-20, -18, 1020, 580}, "about:blank"),
+        unit("标签1", UnitKind::Label, {0, 0, 16, 16}),
+        warning,
+        unit("分组框2", UnitKind::GroupBox, {16, 8, 120, 152}, "基本键位"),
+        unit("key1", UnitKind::HotkeyBox, {75, 29, 37, 16}, "", "分组框2"),
+        unit("标签2", UnitKind::Label, {8, 29, 40, 16}, "攻击", "分组框2"),
+        unit("延迟", UnitKind::EditBox, {68, 156, 57, 16}, "10"),
+        unit("图片框1", UnitKind::PictureBox, {0, 552, 152, 112}, "picture1"),
+        unit("简单超文本框1", UnitKind::HypertextBox, {8, 5, 360, 403}, "<b>帮助</b>"),
+    };
+    return spec;
+}
+
+class WindowBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        windowSystem();
+        window = Win32Window::create(everyKindSpec(), nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(hwnd(), nullptr);
+    }
+    void TearDown() override {
+        window.reset();
+        pumpWaiting();
+    }
+
+    HWND hwnd() const { return reinterpret_cast<HWND>(window->handle().value); }
+    HWND unitWindow(std::string_view name) const {
+        return reinterpret_cast<HWND>(window->unitHandle(name).value);
+    }
+    // Records every event of the given kind, with unit name and argument.
+    struct Record {
+        std::string unit;
+        std::int32_t argument;
+        friend bool operator==(const Record&, const Record&) = default;
+    };
+    void record(std::string_view unitName, Event event) {
+        std::string name(unitName);
+        window->on(unitName, event, [this, name](std::int32_t argument) {
+            records.push_back({name, argument});
+        });
+    }
+
+    std::unique_ptr<Win32Window> window;
+    std::vector<Record> records;
+};
+
+// --- Geometry ---
+
+TEST_F(WindowBuilderTest, UnitsSitWhereTheTableSaysRelativeToTheirParent) {
+    struct Case {
+        const char* unit;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {"最小化", {935, 0, 15, 15}},       {"消息页面", {-7, -16, 208, 35}},
+        {"启动改键", {5, 9, 96, 20}},       {"游戏主窗口", {-20, -18, 1020, 580}},
+        {"key1", {75, 29, 37, 16}},         {"延迟", {68, 156, 57, 16}},
+        {"图片框1", {0, 552, 152, 112}},     {"简单超文本框1", {8, 5, 360, 403}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(window->bounds(c.unit), c.rect) << c.unit;
+    }
+}
+
+TEST_F(WindowBuilderTest, ChildAtANegativeOffsetLiesOutsideItsClippingGroup) {
+    RECT group{};
+    RECT pane{};
+    GetWindowRect(unitWindow("滚动消息"), &group);
+    GetWindowRect(unitWindow("消息页面"), &pane);
+    EXPECT_EQ(pane.left, group.left - 7);
+    EXPECT_EQ(pane.top, group.top - 16);
+    EXPECT_EQ(GetParent(unitWindow("消息页面")), unitWindow("滚动消息"));
+    EXPECT_NE(GetWindowLongPtrW(unitWindow("滚动消息"), GWL_STYLE) & WS_CLIPCHILDREN, 0);
+}
+
+TEST_F(WindowBuilderTest, OuterSizeIsTheDesignedOneAndTheWindowMovesAboveTheScreen) {
+    Rect outer = window->bounds("");
+    EXPECT_EQ(outer.width, 950);
+    EXPECT_EQ(outer.height, 688);
+    window->setBounds("", {100, -20, 950, 688});
+    EXPECT_EQ(window->bounds(""), (Rect{100, -20, 950, 688}));
+}
+
+TEST_F(WindowBuilderTest, BorderlessWindowKeepsItsMenuBarAboveTheClientArea) {
+    ASSERT_NE(GetMenu(hwnd()), nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(hwnd(), GWL_STYLE) & WS_CAPTION, 0);
+    RECT outer{};
+    GetWindowRect(hwnd(), &outer);
+    POINT clientOrigin{0, 0};
+    ClientToScreen(hwnd(), &clientOrigin);
+    EXPECT_GT(clientOrigin.y, outer.top);  // the bar takes the top rows
+    EXPECT_EQ(clientOrigin.x, outer.left);
+}
+
+TEST_F(WindowBuilderTest, SetBoundsMovesAUnitAndReadsBack) {
+    window->setBounds("按钮栏", {10, 20, 108, 56});
+    EXPECT_EQ(window->bounds("按钮栏"), (Rect{10, 20, 108, 56}));
+    EXPECT_EQ(window->bounds("启动改键"), (Rect{5, 9, 96, 20}));
+    EXPECT_EQ(window->bounds("没有这个"), Rect{});
+}
+
+TEST_F(WindowBuilderTest, SiblingsStackInTheOrderOfTheTable) {
+    std::vector<std::string> expected;
+    for (const UnitSpec& spec : everyKindSpec().units) {
+        if (spec.parent.empty()) expected.push_back(spec.name);
+    }
+    std::vector<std::string> stacked;
+    for (HWND child = GetWindow(hwnd(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        for (const std::string& name : expected) {
+            if (unitWindow(name) == child) stacked.push_back(name);
+        }
+    }
+    EXPECT_EQ(stacked, expected);
+}
+
+TEST_F(WindowBuilderTest, UnitsScaleWithTheWindowsDpiAndKeepTheirDesignBounds) {
+    RECT suggested{};
+    GetWindowRect(hwnd(), &suggested);
+    SendMessageW(hwnd(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    RECT pane{};
+    GetWindowRect(unitWindow("启动改键"), &pane);
+    EXPECT_EQ(pane.right - pane.left, 192);
+    EXPECT_EQ(pane.bottom - pane.top, 40);
+    EXPECT_EQ(window->bounds("启动改键"), (Rect{5, 9, 96, 20}));
+    EXPECT_EQ(window->bounds("消息页面"), (Rect{-7, -16, 208, 35}));
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(unitWindow("延迟"), WM_GETFONT, 0, 0)),
+               sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -24);
+}
+
+TEST(DpiScaling, DesignPixelsScaleToTheDeviceAndBack) {
+    struct Case {
+        int design;
+        UINT dpi;
+        int device;
+    };
+    const Case cases[] = {{950, 96, 950}, {950, 144, 1425}, {-20, 144, -30}, {-7, 192, -14}, {15, 120, 19}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(toDevice(c.design, c.dpi), c.device) << c.design << " at " << c.dpi;
+    }
+    EXPECT_EQ(toDesign(1425, 144), 950);
+    EXPECT_EQ(toDesign(Rect{-30, -27, 1530, 870}, 144), (Rect{-20, -18, 1020, 580}));
+}
+
+// --- Content and state ---
+
+TEST_F(WindowBuilderTest, CaptionsAndTextsReadBackAsGiven) {
+    EXPECT_EQ(window->caption(), "Vantorel V2.1版");
+    EXPECT_EQ(window->text("启动改键"), "启动改键(F10)");
+    EXPECT_EQ(window->text("标签2"), "攻击");
+    EXPECT_EQ(window->text("延迟"), "10");
+    EXPECT_EQ(window->text("简单超文本框1"), "<b>帮助</b>");
+    window->setCaption("Vantorel V2.1版 改键中");
+    window->setText("标签1", "≠→");
+    EXPECT_EQ(window->caption(), "Vantorel V2.1版 改键中");
+    EXPECT_EQ(window->text("标签1"), "≠→");
+    EXPECT_EQ(window->text("没有这个"), "");
+}
+
+TEST_F(WindowBuilderTest, EnabledStatesFollowTheTableAndTheCalls) {
+    EXPECT_TRUE(window->isEnabled("启动改键"));
+    EXPECT_FALSE(window->isEnabled("停止改键"));
+    window->setEnabled("启动改键", false);
+    window->setEnabled("停止改键", true);
+    EXPECT_FALSE(window->isEnabled("启动改键"));
+    EXPECT_TRUE(window->isEnabled("停止改键"));
+}
+
+TEST_F(WindowBuilderTest, StatusBarHasThePartsAndTextsOfTheTable) {
+    HWND bar = unitWindow("状态条1");
+    int edges[8] = {};
+    ASSERT_EQ(SendMessageW(bar, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges)), 4);
+    EXPECT_EQ(std::vector<int>(edges, edges + 4), (std::vector<int>{60, 150, 240, 265}));
+    EXPECT_EQ(window->statusText("状态条1", 0), "当前状态");
+    EXPECT_EQ(window->statusText("状态条1", 1), "等待改键中...");
+    EXPECT_EQ(window->statusText("状态条1", 3), "");
+    window->setStatusText("状态条1", 3, "ON");
+    EXPECT_EQ(window->statusText("状态条1", 3), "ON");
+    EXPECT_EQ(window->statusText("状态条1", 4), "");
+    Rect docked = window->bounds("状态条1");
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    EXPECT_EQ(docked.top + docked.height, client.bottom);
+    EXPECT_EQ(docked.width, client.right);
+}
+
+TEST_F(WindowBuilderTest, HiddenSliderKeepsItsPositionWithinRange) {
+    record("滑块条1", Event::PositionChanged);
+    EXPECT_EQ(GetWindowLongPtrW(unitWindow("滑块条1"), GWL_STYLE) & WS_VISIBLE, 0);
+    EXPECT_EQ(window->sliderPosition("滑块条1"), 255);
+    struct Case {
+        int requested;
+        int kept;
+    };
+    const Case cases[] = {{265, 255}, {245, 245}, {245, 245}, {135, 135}, {125, 128}, {-5, 128}, {200, 200}};
+    for (const Case& c : cases) {
+        window->setSliderPosition("滑块条1", c.requested);
+        EXPECT_EQ(window->sliderPosition("滑块条1"), c.kept) << c.requested;
+    }
+    // Only the moves are reported: 265 and the repeated 245 and -5 left the position as it was.
+    EXPECT_EQ(records, (std::vector<Record>{{"滑块条1", 245}, {"滑块条1", 135}, {"滑块条1", 128},
+                                            {"滑块条1", 200}}));
+}
+
+TEST_F(WindowBuilderTest, OpacityReadsBackWhatWasSet) {
+    EXPECT_EQ(window->opacity(), 255);
+    for (int level : {225, 128, 255, 0}) {
+        window->setOpacity(level);
+        EXPECT_EQ(window->opacity(), level);
+    }
+    window->setOpacity(300);
+    EXPECT_EQ(window->opacity(), 255);
+}
+
+TEST_F(WindowBuilderTest, HotkeyBoxHoldsItsValue) {
+    EXPECT_EQ(window->hotkeyValue("key1"), 0);
+    window->setHotkeyValue("key1", 0x4A);
+    EXPECT_EQ(window->hotkeyValue("key1"), 0x4A);
+    EXPECT_EQ(window->hotkeyValue("延迟"), 0);  // not a hotkey box
+}
+
+TEST_F(WindowBuilderTest, LabelsDrawInTheirTextColour) {
+    struct Case {
+        const char* label;
+        COLORREF color;
+    };
+    const Case cases[] = {{"标签54", RGB(128, 0, 0)}, {"标签1", GetSysColor(COLOR_WINDOWTEXT)},
+                          {"标签2", GetSysColor(COLOR_WINDOWTEXT)}};
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const Case& c : cases) {
+        SetTextColor(dc, RGB(1, 2, 3));
+        HWND label = unitWindow(c.label);
+        // Labels inside groups reach the window through their group.
+        LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                     reinterpret_cast<LPARAM>(label));
+        EXPECT_NE(brush, 0) << c.label;
+        EXPECT_EQ(GetTextColor(dc), c.color) << c.label;
+        EXPECT_EQ(GetBkMode(dc), TRANSPARENT) << c.label;
+    }
+    DeleteDC(dc);
+}
+
+TEST_F(WindowBuilderTest, UnitsUseNinePointSongTiUnlessTheTableGivesAFont) {
+    auto fontOf = [this](const char* name) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(unitWindow(name), WM_GETFONT, 0, 0)),
+                   sizeof(font), &font);
+        return font;
+    };
+    LOGFONTW plain = fontOf("启动改键");
+    EXPECT_EQ(plain.lfHeight, -12);
+    EXPECT_EQ(plain.lfWeight, FW_NORMAL);
+    EXPECT_EQ(std::wstring(plain.lfFaceName), resolveFontFace(L"宋体"));
+    LOGFONTW bold = fontOf("最小化");
+    EXPECT_EQ(bold.lfHeight, -12);
+    EXPECT_EQ(bold.lfWeight, FW_BOLD);
+}
+
+TEST(FontFaces, ResolvedFaceIsInstalledOrTheMessageFont) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0));
+    const std::wstring messageFont = metrics.lfMessageFont.lfFaceName;
+    for (const wchar_t* face : {L"宋体", L"SimSun", L"Tahoma", L"没有这种字体"}) {
+        std::wstring resolved = resolveFontFace(face);
+        EXPECT_TRUE(isFontInstalled(resolved) || resolved == messageFont) << toUtf8(resolved);
+    }
+    EXPECT_EQ(resolveFontFace(L"没有这种字体"), resolveFontFace(L"另一种没有的字体"));
+    if (isFontInstalled(L"Tahoma")) {
+        EXPECT_EQ(resolveFontFace(L"Tahoma"), L"Tahoma");
+    }
+    if (isFontInstalled(L"SimSun")) {
+        EXPECT_EQ(resolveFontFace(L"宋体"), L"SimSun");
+    }
+}
+
+TEST_F(WindowBuilderTest, WindowCarriesTheProgramIcon) {
+    EXPECT_NE(SendMessageW(hwnd(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(hwnd(), WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+// --- Menus ---
+
+std::wstring menuText(HMENU menu, UINT position) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+    return text;
+}
+
+TEST_F(WindowBuilderTest, MenuBarHoldsTheShownMenusWithShortcutsAfterATab) {
+    HMENU bar = GetMenu(hwnd());
+    ASSERT_EQ(GetMenuItemCount(bar), 1);
+    EXPECT_EQ(menuText(bar, 0), L"主菜单");
+    HMENU main = GetSubMenu(bar, 0);
+    ASSERT_EQ(GetMenuItemCount(main), 10);
+    const std::vector<std::wstring> expected = {
+        L"启动\tF10", L"停止\tF12", L"", L"键位设置\tF8", L"", L"透明度增加\tCtrl+U",
+        L"帮助\tF1", L"", L"最小化到托盘\tCtrl+F12", L"退出(Alt+F4)"};
+    for (UINT position = 0; position < expected.size(); ++position) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE;
+        GetMenuItemInfoW(main, position, TRUE, &info);
+        EXPECT_EQ((info.fType & MFT_SEPARATOR) != 0, expected[position].empty()) << position;
+        EXPECT_EQ(menuText(main, position), expected[position]) << position;
+    }
+    HMENU tray = window->menus().popup("托盘菜单");
+    ASSERT_NE(tray, nullptr);
+    EXPECT_NE(tray, main);
+    EXPECT_EQ(GetMenuItemCount(tray), 2);
+    EXPECT_EQ(menuText(tray, 1), L"退出");
+}
+
+TEST_F(WindowBuilderTest, MenuClickRaisesMenuCommandOfTheItem) {
+    record("键位设置", Event::MenuCommand);
+    record("退出", Event::MenuCommand);
+    std::optional<UINT> settings = window->menus().command("键位设置");
+    std::optional<UINT> exit = window->menus().command("退出");
+    ASSERT_TRUE(settings && exit);
+    SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(*settings, 0), 0);
+    SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(*exit, 0), 0);
+    EXPECT_EQ(records, (std::vector<Record>{{"键位设置", 0}, {"退出", 0}}));
+}
+
+class KeyboardState {
+public:
+    explicit KeyboardState(std::initializer_list<int> held) {
+        GetKeyboardState(saved_);
+        BYTE state[256] = {};
+        for (int key : held) state[key] = 0x80;
+        SetKeyboardState(state);
+    }
+    ~KeyboardState() { SetKeyboardState(saved_); }
+
+private:
+    BYTE saved_[256] = {};
+};
+
+TEST_F(WindowBuilderTest, ShortcutKeysRaiseTheirItemsAlsoFromAFocusedChild) {
+    for (const char* item : {"启动", "停止", "透明度增加", "帮助", "最小化到托盘", "键位设置"}) {
+        record(item, Event::MenuCommand);
+    }
+    struct Case {
+        UINT message;
+        WPARAM key;
+        std::initializer_list<int> held;
+        const char* expected;  // nullptr: no item
+    };
+    const Case cases[] = {
+        {WM_KEYDOWN, VK_F1, {}, "帮助"},
+        {WM_SYSKEYDOWN, VK_F10, {}, "启动"},
+        {WM_KEYDOWN, VK_F12, {}, "停止"},
+        {WM_KEYDOWN, 'U', {VK_CONTROL}, "透明度增加"},
+        {WM_KEYDOWN, 'U', {}, nullptr},
+        {WM_KEYDOWN, VK_F12, {VK_CONTROL}, "最小化到托盘"},
+        {WM_KEYDOWN, VK_F8, {}, "键位设置"},
+        {WM_KEYDOWN, VK_F2, {}, nullptr},
+    };
+    for (HWND target : {unitWindow("游戏主窗口"), unitWindow("延迟")}) {
+        for (const Case& c : cases) {
+            records.clear();
+            KeyboardState state(c.held);
+            MSG message{target, c.message, c.key, 1, 0, {}};
+            dispatchMessage(message);
+            pumpWaiting();
+            if (c.expected == nullptr) {
+                EXPECT_TRUE(records.empty()) << c.key;
+            } else {
+                EXPECT_EQ(records, (std::vector<Record>{{c.expected, 0}})) << c.key;
+            }
+        }
+    }
+}
+
+TEST_F(WindowBuilderTest, F10ReachingTheWindowRunsItsItemInsteadOfTheMenuBar) {
+    record("启动", Event::MenuCommand);
+    EXPECT_EQ(SendMessageW(hwnd(), WM_SYSKEYDOWN, VK_F10, 1), 0);
+    EXPECT_EQ(records, (std::vector<Record>{{"启动", 0}}));
+}
+
+TEST(Shortcuts, TextsNameTheirKeys) {
+    struct Case {
+        const char* text;
+        std::optional<ShortcutKey> key;
+    };
+    const Case cases[] = {
+        {"F1", ShortcutKey{FVIRTKEY, VK_F1}},
+        {"F10", ShortcutKey{FVIRTKEY, VK_F10}},
+        {"F24", ShortcutKey{FVIRTKEY, VK_F24}},
+        {"Ctrl+U", ShortcutKey{FVIRTKEY | FCONTROL, 'U'}},
+        {"Ctrl+d", ShortcutKey{FVIRTKEY | FCONTROL, 'D'}},
+        {"Ctrl+F12", ShortcutKey{FVIRTKEY | FCONTROL, VK_F12}},
+        {"Shift+Alt+Del", ShortcutKey{FVIRTKEY | FSHIFT | FALT, VK_DELETE}},
+        {"", std::nullopt},
+        {"F0", std::nullopt},
+        {"F25", std::nullopt},
+        {"Ctrl+", std::nullopt},
+        {"Hyper+A", std::nullopt},
+        {"退出", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseShortcut(c.text), c.key) << c.text;
+    }
+}
+
+// --- Events of the units ---
+
+TEST_F(WindowBuilderTest, ButtonsOfEveryKindRaiseClick) {
+    for (const char* name : {"启动改键", "最小化", "小导航条", "标签2"}) record(name, Event::Click);
+    SendMessageW(unitWindow("启动改键"), BM_CLICK, 0, 0);  // inside a group
+    SendMessageW(unitWindow("最小化"), BM_CLICK, 0, 0);
+    SendMessageW(unitWindow("小导航条"), BM_CLICK, 0, 0);
+    SendMessageW(unitWindow("标签2"), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SendMessageW(unitWindow("标签2"), WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(records, (std::vector<Record>{{"启动改键", 0}, {"最小化", 0}, {"小导航条", 0}}));
+}
+
+TEST_F(WindowBuilderTest, PressingOnAPictureRaisesMouseDown) {
+    record("图片框1", Event::MouseDown);
+    SendMessageW(unitWindow("图片框1"), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(records, (std::vector<Record>{{"图片框1", 0}}));
+}
+
+TEST_F(WindowBuilderTest, HotkeyNotificationArrivesOnTheReceiverLabel) {
+    record("标签1", Event::HotkeyNotification);
+    PostMessageW(unitWindow("标签1"), kHotkeyNotifyMessage, 42, 0);
+    PostMessageW(unitWindow("标签1"), kHotkeyNotifyMessage, 7, 0);
+    pumpUntil([this] { return records.size() >= 2; });
+    EXPECT_EQ(records, (std::vector<Record>{{"标签1", 42}, {"标签1", 7}}));
+}
+
+TEST_F(WindowBuilderTest, TrayMessagesBecomeTheirEventKinds) {
+    record("", Event::TrayNotification);
+    for (LPARAM mouse : {WM_LBUTTONDBLCLK, WM_MOUSEMOVE, WM_RBUTTONUP, WM_LBUTTONUP, WM_RBUTTONDOWN}) {
+        SendMessageW(hwnd(), kTrayMessage, 1, mouse);
+    }
+    EXPECT_EQ(records, (std::vector<Record>{{"", 2}, {"", 3}}));
+}
+
+TEST(TrayKinds, MouseMessagesMapToKinds) {
+    EXPECT_EQ(trayEventKind(WM_LBUTTONDBLCLK), 2);
+    EXPECT_EQ(trayEventKind(WM_RBUTTONUP), 3);
+    EXPECT_EQ(trayEventKind(WM_LBUTTONDOWN), std::nullopt);
+    EXPECT_EQ(trayEventKind(WM_RBUTTONDBLCLK), std::nullopt);
+}
+
+TEST_F(WindowBuilderTest, RebindingReplacesTheHandler) {
+    int first = 0;
+    int second = 0;
+    window->on("启动改键", Event::Click, [&first](std::int32_t) { ++first; });
+    window->on("启动改键", Event::Click, [&second](std::int32_t) { ++second; });
+    SendMessageW(unitWindow("启动改键"), BM_CLICK, 0, 0);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+// --- Lifetime ---
+
+TEST_F(WindowBuilderTest, DestroyRaisesDestroyingOnceBeforeTheUnitsGo) {
+    bool unitsAlive = false;
+    int destroying = 0;
+    window->on("", Event::Destroying, [&](std::int32_t) {
+        ++destroying;
+        unitsAlive = IsWindow(unitWindow("启动改键")) != FALSE;
+        window->destroy();  // again, from inside: no second event
+    });
+    window->destroy();
+    window->destroy();
+    EXPECT_EQ(destroying, 1);
+    EXPECT_TRUE(unitsAlive);
+    EXPECT_TRUE(window->isDestroyed());
+    EXPECT_FALSE(window->handle());
+}
+
+TEST_F(WindowBuilderTest, CloseWithoutHandlerDestroysAndWithHandlerAsks) {
+    int destroying = 0;
+    int asked = 0;
+    window->on("", Event::Destroying, [&](std::int32_t) { ++destroying; });
+    window->on("", Event::CloseRequested, [&](std::int32_t) { ++asked; });
+    SendMessageW(hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(window->isDestroyed());
+    window->on("", Event::CloseRequested, nullptr);
+    window->on("", Event::CloseRequested, [&](std::int32_t) { window->destroy(); });
+    PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+    pumpUntil([&] { return window->isDestroyed(); });
+    EXPECT_EQ(destroying, 1);
+    EXPECT_TRUE(window->isDestroyed());
+}
+
+TEST(WindowLifetime, UnboundCloseDestroysTheWindow) {
+    windowSystem();
+    WindowSpec spec;
+    spec.caption = "自定义键设置";
+    spec.outerSize = {300, 488};
+    auto window = Win32Window::create(spec, nullptr);
+    ASSERT_NE(window, nullptr);
+    int destroying = 0;
+    window->on("", Event::Destroying, [&](std::int32_t) { ++destroying; });
+    SendMessageW(reinterpret_cast<HWND>(window->handle().value), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window->isDestroyed());
+    EXPECT_EQ(destroying, 1);
+}
+
+TEST_F(WindowBuilderTest, ClickHandlerMayDestroyTheWindow) {
+    int destroying = 0;
+    window->on("", Event::Destroying, [&](std::int32_t) { ++destroying; });
+    window->on("启动改键", Event::Click, [this](std::int32_t) { window->destroy(); });
+    SendMessageW(unitWindow("启动改键"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(window->isDestroyed());
+    EXPECT_EQ(destroying, 1);
+}
+
+TEST_F(WindowBuilderTest, EndOfSessionDestroysTheWindow) {
+    int destroying = 0;
+    window->on("", Event::Destroying, [&](std::int32_t) { ++destroying; });
+    EXPECT_EQ(SendMessageW(hwnd(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    EXPECT_FALSE(window->isDestroyed());
+    SendMessageW(hwnd(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(window->isDestroyed());
+    EXPECT_EQ(destroying, 1);
+}
+
+WindowSpec helpSpec() {
+    WindowSpec spec;
+    spec.caption = "帮助信息（请认真查看！）";
+    spec.frame = Frame::FixedTool;
+    spec.outerSize = {380, 461};
+    spec.units = {unit("按钮1", UnitKind::Button, {136, 408, 88, 20}, "确定")};
+    return spec;
+}
+
+TEST_F(WindowBuilderTest, ModalWindowDisablesItsOwnerUntilItIsDestroyed) {
+    auto help = windowSystem().create(helpSpec(), window.get());
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(GetWindow(reinterpret_cast<HWND>(help->handle().value), GW_OWNER), hwnd());
+    std::optional<bool> ownerEnabledWhileModal;
+    help->on("按钮1", Event::Click, [&](std::int32_t) {
+        ownerEnabledWhileModal = IsWindowEnabled(hwnd()) != FALSE;
+        help->destroy();
+    });
+    PostMessageW(reinterpret_cast<HWND>(help->unitHandle("按钮1").value), BM_CLICK, 0, 0);
+    help->showModal();
+    EXPECT_TRUE(help->isDestroyed());
+    EXPECT_EQ(ownerEnabledWhileModal, false);
+    EXPECT_TRUE(IsWindowEnabled(hwnd()));
+}
+
+TEST_F(WindowBuilderTest, QuitDuringAModalWindowEndsItAndReachesTheOuterLoop) {
+    auto help = windowSystem().create(helpSpec(), window.get());
+    ASSERT_NE(help, nullptr);
+    windowSystem().quit();
+    help->showModal();
+    EXPECT_TRUE(IsWindowEnabled(hwnd()));
+    MSG message{};
+    EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(WindowBuilderTest, ShowHideAndMinimise) {
+    EXPECT_FALSE(window->isVisible());
+    window->show();
+    EXPECT_TRUE(window->isVisible());
+    window->setShowState(platform::ShowState::Minimized);
+    pumpWaiting();
+    EXPECT_TRUE(IsIconic(hwnd()));
+    window->setShowState(platform::ShowState::Normal);
+    pumpWaiting();
+    EXPECT_FALSE(IsIconic(hwnd()));
+    window->hide();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST(WindowSystemLoop, RunEndsWhenQuitIsCalledFromAHandler) {
+    auto window = windowSystem().create(helpSpec(), nullptr);
+    ASSERT_NE(window, nullptr);
+    int clicks = 0;
+    window->on("按钮1", Event::Click, [&](std::int32_t) {
+        ++clicks;
+        windowSystem().quit();
+    });
+    PostMessageW(reinterpret_cast<HWND>(window->unitHandle("按钮1").value), BM_CLICK, 0, 0);
+    windowSystem().run();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(WindowFrames, FramesHaveTheirStylesAndOuterSizes) {
+    windowSystem();
+    struct Case {
+        Frame frame;
+        LONG_PTR present;
+        LONG_PTR absent;
+        LONG_PTR exPresent;
+    };
+    const Case cases[] = {
+        {Frame::Borderless, WS_POPUP, WS_CAPTION | WS_THICKFRAME, 0},
+        {Frame::FixedDialog, WS_CAPTION | WS_SYSMENU, WS_THICKFRAME | WS_MINIMIZEBOX, 0},
+        {Frame::FixedTool, WS_CAPTION, WS_THICKFRAME, WS_EX_TOOLWINDOW},
+        {Frame::FixedMain, WS_CAPTION | WS_MINIMIZEBOX, WS_THICKFRAME | WS_MAXIMIZEBOX, 0},
+    };
+    for (const Case& c : cases) {
+        WindowSpec spec;
+        spec.frame = c.frame;
+        spec.outerSize = {532, 227};
+        auto window = Win32Window::create(spec, nullptr);
+        ASSERT_NE(window, nullptr);
+        HWND hwnd = reinterpret_cast<HWND>(window->handle().value);
+        LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        EXPECT_EQ(style & c.present, c.present) << static_cast<int>(c.frame);
+        EXPECT_EQ(style & c.absent, 0) << static_cast<int>(c.frame);
+        EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & c.exPresent, c.exPresent);
+        Rect outer = window->bounds("");
+        EXPECT_EQ(outer.width, 532);
+        EXPECT_EQ(outer.height, 227);
+    }
+}
+
+}  // namespace
+}  // namespace km::win32
