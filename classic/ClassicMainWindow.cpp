@@ -68,12 +68,20 @@ void ClassicMainWindow::runFirstRunCheck() {
     keySettings_.openModal();
 }
 
-void ClassicMainWindow::startRemap() { remap_.start(); }
-void ClassicMainWindow::stopRemap() { remap_.stop(); }
-void ClassicMainWindow::exit() { window_->destroy(); }
+void ClassicMainWindow::startRemap() {
+    remap_.start();
+}
+void ClassicMainWindow::stopRemap() {
+    remap_.stop();
+}
+void ClassicMainWindow::exit() {
+    window_->destroy();
+}
 
 // This edition leaves remap mode as it is: the keys stay registered while the user edits them.
-void ClassicMainWindow::openKeySettings() { keySettings_.open(); }
+void ClassicMainWindow::openKeySettings() {
+    keySettings_.open();
+}
 
 void ClassicMainWindow::loadMakerGamePage() {
     window_->setBrowserAddress(kGamePane, kMakerGamePage);
@@ -83,14 +91,20 @@ void ClassicMainWindow::loadOfficialSite() {
     window_->setBrowserAddress(kGamePane, kOfficialGameSite);
 }
 
-void ClassicMainWindow::raiseOpacity() { shell::raiseOpacity(*window_); }
-void ClassicMainWindow::lowerOpacity() { shell::lowerOpacity(*window_); }
+void ClassicMainWindow::raiseOpacity() {
+    shell::raiseOpacity(*window_);
+}
+void ClassicMainWindow::lowerOpacity() {
+    shell::lowerOpacity(*window_);
+}
 
 void ClassicMainWindow::showHelp() {
     platform_.desktop.showMessage(window_.get(), classicHelpText(), kHelpTitle);
 }
 
-void ClassicMainWindow::openMakerSite() { shell::openMakerSite(platform_.desktop, kMakerSite); }
+void ClassicMainWindow::openMakerSite() {
+    shell::openMakerSite(platform_.desktop, kMakerSite);
+}
 
 void ClassicMainWindow::onDestroying() {
     if (!sessionEnding_) {

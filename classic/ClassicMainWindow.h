@@ -15,7 +15,7 @@ inline constexpr char kFirstRunTitle[] = "首次运行";
 // The main window of keymapper-classic with what hangs on it: remap mode, the key settings
 // window, the page commands, opacity and help. Built hidden; startUp() shows it.
 class ClassicMainWindow {
-public:
+  public:
     explicit ClassicMainWindow(platform::Platform& platform);
     // Destroys the window if it is still there, so its last handler runs while all it uses lives.
     ~ClassicMainWindow();
@@ -29,9 +29,10 @@ public:
     const engine::RemapMode& remapMode() const { return remap_; }
     const settings_window::KeySettingsWindow& keySettings() const { return keySettings_; }
 
-private:
+  private:
     void bindHandlers();
-    void bindCommand(const char* menuItem, const char* button, void (ClassicMainWindow::*handler)());
+    void bindCommand(const char* menuItem, const char* button,
+                     void (ClassicMainWindow::*handler)());
     void runFirstRunCheck();
 
     void startRemap();

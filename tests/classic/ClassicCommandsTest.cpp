@@ -18,8 +18,12 @@ struct Action {
     enum class Kind { Menu, Button } kind;
     const char* name;
 };
-constexpr Action menu(const char* item) { return {Action::Kind::Menu, item}; }
-constexpr Action button(const char* unit) { return {Action::Kind::Button, unit}; }
+constexpr Action menu(const char* item) {
+    return {Action::Kind::Menu, item};
+}
+constexpr Action button(const char* unit) {
+    return {Action::Kind::Button, unit};
+}
 
 void perform(fake::FakeWindow& window, const Action& action) {
     if (action.kind == Action::Kind::Menu) {
@@ -58,17 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
         RemapCase{"MenuStart", {menu("启动")}, kOnCaption, false, true, 14},
         RemapCase{"StartButton", {button("启动改键")}, kOnCaption, false, true, 14},
         RemapCase{"MenuStop", {menu("启动"), menu("停止")}, kOffCaption, true, false, 0},
-        RemapCase{"StopButton", {button("启动改键"), button("停止改键")}, kOffCaption, true, false, 0},
+        RemapCase{
+            "StopButton", {button("启动改键"), button("停止改键")}, kOffCaption, true, false, 0},
         RemapCase{"StopBeforeAnyStart", {menu("停止")}, kOffCaption, true, false, 0},
         RemapCase{"StartTwice", {menu("启动"), menu("启动")}, kOnCaption, false, true, 14},
-        RemapCase{"KeySettingsLeavesRemapOn", {menu("启动"), menu("键位设置")}, kOnCaption, false,
-                  true, 14},
-        RemapCase{"KeySettingsLeavesRemapOff", {menu("键位设置")}, "Vantorel V2.00Beat2版", true,
-                  false, 0},
+        RemapCase{"KeySettingsLeavesRemapOn",
+                  {menu("启动"), menu("键位设置")},
+                  kOnCaption,
+                  false,
+                  true,
+                  14},
+        RemapCase{"KeySettingsLeavesRemapOff",
+                  {menu("键位设置")},
+                  "Vantorel V2.00Beat2版",
+                  true,
+                  false,
+                  0},
         RemapCase{"PagesOpacityAndHelpLeaveRemapOn",
                   {menu("启动"), menu("刷新"), menu("透明度增加"), menu("透明度减少"), menu("帮助"),
                    menu("关于Morvane")},
-                  kOnCaption, false, true, 14}),
+                  kOnCaption,
+                  false,
+                  true,
+                  14}),
     [](const auto& row) { return std::string(row.param.label); });
 
 class ClassicKeySettingsCommand : public ClassicFixture {};
@@ -106,8 +122,7 @@ struct PictureCase {
     friend void PrintTo(const PictureCase& row, std::ostream* out) { *out << row.picture; }
 };
 
-class ClassicPictures : public ClassicFixture,
-                        public ::testing::WithParamInterface<PictureCase> {};
+class ClassicPictures : public ClassicFixture, public ::testing::WithParamInterface<PictureCase> {};
 
 TEST_P(ClassicPictures, PressingTheLeftButtonOnAPictureLoadsItsPageIntoTheGamePane) {
     launchWithSettings();
@@ -126,9 +141,10 @@ TEST_P(ClassicPictures, AClickAloneLoadsNothing) {
     EXPECT_EQ(main->browserAddress(kGamePane), GetParam().loadedFirst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, ClassicPictures,
-                         ::testing::Values(PictureCase{"图片框1", kOfficialGameSite, kMakerGamePage},
-                                           PictureCase{"图片框2", kMakerGamePage, kOfficialGameSite}));
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ClassicPictures,
+    ::testing::Values(PictureCase{"图片框1", kOfficialGameSite, kMakerGamePage},
+                      PictureCase{"图片框2", kMakerGamePage, kOfficialGameSite}));
 
 class ClassicHelp : public ClassicFixture {};
 
@@ -180,8 +196,7 @@ struct OpacityCase {
     friend void PrintTo(const OpacityCase& row, std::ostream* out) { *out << row.item; }
 };
 
-class ClassicOpacity : public ClassicFixture,
-                       public ::testing::WithParamInterface<OpacityCase> {};
+class ClassicOpacity : public ClassicFixture, public ::testing::WithParamInterface<OpacityCase> {};
 
 TEST_P(ClassicOpacity, StepsOfTenFrom225StopAtTheSlidersBounds) {
     launchWithSettings();
@@ -192,11 +207,11 @@ TEST_P(ClassicOpacity, StepsOfTenFrom225StopAtTheSlidersBounds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, ClassicOpacity,
-    ::testing::Values(OpacityCase{"透明度增加", {235, 245, 255, 255}},
-                      OpacityCase{"透明度减少",
-                                  {215, 205, 195, 185, 175, 165, 155, 145, 135, 128, 128}}));
+INSTANTIATE_TEST_SUITE_P(Steps, ClassicOpacity,
+                         ::testing::Values(OpacityCase{"透明度增加", {235, 245, 255, 255}},
+                                           OpacityCase{"透明度减少",
+                                                       {215, 205, 195, 185, 175, 165, 155, 145, 135,
+                                                        128, 128}}));
 
 class ClassicSlider : public ClassicFixture {};
 

@@ -15,7 +15,7 @@ struct ExitCase {
 };
 
 class ClassicExit : public ClassicFixture, public ::testing::WithParamInterface<ExitCase> {
-public:
+  public:
     void destroyProgram() { app.reset(); }
 };
 
@@ -44,7 +44,8 @@ TEST_P(ClassicExit, ReleasesTheHotkeysOpensTheMakersSiteOnceAndEndsTheLoop) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, ClassicExit,
     ::testing::Values(
-        ExitCase{"ExitMenu", [](ClassicFixture&, fake::FakeWindow& w) { w.chooseMenu("退出(Alt+F4)"); }},
+        ExitCase{"ExitMenu",
+                 [](ClassicFixture&, fake::FakeWindow& w) { w.chooseMenu("退出(Alt+F4)"); }},
         ExitCase{"CloseBoxOrAltF4", [](ClassicFixture&, fake::FakeWindow& w) { w.closeBox(); }},
         ExitCase{"ProgramTornDown",
                  [](ClassicFixture& f, fake::FakeWindow&) {
@@ -61,8 +62,8 @@ TEST_F(ClassicExitCaption, ReleaseShowsTheOffCaptionButLeavesTheButtonsAlone) {
     std::vector<std::string> logBefore = main->log();
     main->closeBox();
     EXPECT_EQ(main->caption(), "已经取消改键    Vantorel V2.00Beat2版");
-    std::vector<std::string> added(main->log().begin() + static_cast<std::ptrdiff_t>(logBefore.size()),
-                                   main->log().end());
+    std::vector<std::string> added(
+        main->log().begin() + static_cast<std::ptrdiff_t>(logBefore.size()), main->log().end());
     for (const auto& entry : added) {
         EXPECT_EQ(entry.find("able "), std::string::npos) << entry;
     }

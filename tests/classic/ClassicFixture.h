@@ -17,9 +17,11 @@ namespace km::classic::test {
 // A classic main window on the fake desktop. Most tests start with a settings file present, so
 // that the first-run window stays out of their way.
 class ClassicFixture : public ::testing::Test {
-protected:
+  protected:
     std::string settingsPath() const { return engine::keySettingsPath(fake.files); }
-    void givenSettingsFile(std::string_view bytes = "") { fake.files.setFile(settingsPath(), bytes); }
+    void givenSettingsFile(std::string_view bytes = "") {
+        fake.files.setFile(settingsPath(), bytes);
+    }
     void givenBindings(const engine::Bindings& values) {
         ASSERT_TRUE(engine::saveBindings(fake.files, fake.ini, values).ok);
     }

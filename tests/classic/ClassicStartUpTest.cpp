@@ -14,9 +14,8 @@ class ClassicFirstRun : public ClassicFixture {};
 
 TEST_F(ClassicFirstRun, WithoutSettingsFilePromptsThenOpensKeySettingsModally) {
     std::vector<std::string> seen;
-    fake.desktop.setMessageHandler([&](const fake::ShownMessage& message) {
-        seen.push_back("message " + message.title);
-    });
+    fake.desktop.setMessageHandler(
+        [&](const fake::ShownMessage& message) { seen.push_back("message " + message.title); });
     fake.windows.setModalHandler([&](fake::FakeWindow& window) {
         seen.push_back("modal " + window.spec().name);
         EXPECT_TRUE(window.wasModal());
@@ -27,8 +26,9 @@ TEST_F(ClassicFirstRun, WithoutSettingsFilePromptsThenOpensKeySettingsModally) {
 
     EXPECT_THAT(seen, ElementsAre("message 首次运行", "modal " + keySettingsName()));
     ASSERT_EQ(fake.desktop.messages().size(), 1u);
-    EXPECT_EQ(fake.desktop.messages()[0],
-              (fake::ShownMessage{"你还没有设置自定义按键，现在为你打开按键设置", "首次运行", false}));
+    EXPECT_EQ(
+        fake.desktop.messages()[0],
+        (fake::ShownMessage{"你还没有设置自定义按键，现在为你打开按键设置", "首次运行", false}));
     EXPECT_EQ(fake.windows.find(keySettingsName()), nullptr) << "closed when start-up ends";
 }
 
@@ -81,7 +81,7 @@ TEST_F(ClassicFirstRun, ClosingTheFirstRunWindowWithoutSavingLeavesNoFile) {
 }
 
 class ClassicStartUpOrder : public ClassicFixture {
-protected:
+  protected:
     // The main window's platform is the recorder below, so it must go first.
     ~ClassicStartUpOrder() override { app.reset(); }
 

@@ -11,7 +11,7 @@ using std::string_view;
 
 // Hands every call to the real window, noting opacity changes and showing on the way.
 class RecordingWindow final : public platform::Window {
-public:
+  public:
     RecordingWindow(std::unique_ptr<platform::Window> inner, OrderRecordingWindows& log,
                     std::string name)
         : inner_(std::move(inner)), log_(log), name_(std::move(name)) {}
@@ -68,7 +68,7 @@ public:
     void popUpMenu(string_view menu) override { inner_->popUpMenu(menu); }
     void setTrayIcon(string_view tip) override { inner_->setTrayIcon(tip); }
 
-private:
+  private:
     std::unique_ptr<platform::Window> inner_;
     OrderRecordingWindows& log_;
     std::string name_;

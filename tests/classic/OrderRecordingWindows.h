@@ -13,7 +13,7 @@ namespace km::classic::test {
 // windows, when each window is created, gets its opacity and is shown, so that tests can check
 // the order of these steps across calls the fake window logs apart.
 class OrderRecordingWindows final : public platform::WindowSystem {
-public:
+  public:
     explicit OrderRecordingWindows(platform::WindowSystem& inner) : inner_(inner) {}
 
     std::unique_ptr<platform::Window> create(const platform::WindowSpec& spec,
@@ -28,7 +28,7 @@ public:
         onCreate_ = std::move(observer);
     }
 
-private:
+  private:
     platform::WindowSystem& inner_;
     std::vector<std::string> steps_;
     std::function<void(const platform::WindowSpec&)> onCreate_;
