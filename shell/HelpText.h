@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace km::shell {
+
+// The help page as one text in the hypertext box's markup (a href, b, font color), its 33
+// lines joined by CR LF.
+std::string helpText();
+
+}  // namespace km::shell

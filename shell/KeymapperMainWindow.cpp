@@ -1,0 +1,145 @@
+#include "shell/KeymapperMainWindow.h"
+
+#include "shell/HelpWindow.h"
+#include "shell/MainWindowLayout.h"
+#include "shell/MainWindowSpec.h"
+#include "shell/WebAddresses.h"
+#include "shell/WindowChrome.h"
+
+namespace km::shell {
+
+using platform::Event;
+
+namespace {
+constexpr int kTrayDoubleClick = 2;
+constexpr int kTrayRightClick = 3;
+}  // namespace
+
+KeymapperMainWindow::KeymapperMainWindow(platform::Platform& platform)
+    : platform_(platform),
+      window_(platform.windows.create(mainWindowSpec(), nullptr)),
+      player_(platform.keys, platform.scheduler),
+      remap_({platform.hotkeys, platform.files, platform.ini, player_}, *window_,
+             engine::Edition{kMainCaption, true}),
+      keySettings_(platform, window_.get()),
+      enhancementWindow_(platform, window_.get(), [this](std::string_view text) {
+          window_->setStatusText(engine::kStatusBar, kEnhancementStatusPart, text);
+      }) {
+    bindHandlers();
+}
+
+KeymapperMainWindow::~KeymapperMainWindow() {
+    if (!window_->isDestroyed()) window_->destroy();
+}
+
+void KeymapperMainWindow::bindCommand(const char* menuItem, const char* button,
+                                      void (KeymapperMainWindow::*handler)()) {
+    auto run = [this, handler](std::int32_t) { (this->*handler)(); };
+    if (menuItem != nullptr) window_->on(menuItem, Event::MenuCommand, run);
+    if (button != nullptr) window_->on(button, Event::Click, run);
+}
+
+void KeymapperMainWindow::bindHandlers() {
+    using Self = KeymapperMainWindow;
+    bindCommand(kMenuStart, engine::kStartButton, &Self::startRemap);
+    bindCommand(kMenuStop, engine::kStopButton, &Self::stopRemap);
+    bindCommand(kMenuKeySettings, nullptr, &Self::openKeySettings);
+    bindCommand(kMenuKeyEnhancement, nullptr, &Self::openKeyEnhancement);
+    bindCommand(kMenuRefresh, nullptr, &Self::reloadGamePage);
+    bindCommand(kMenuOpacityUp, nullptr, &Self::raiseOpacity);
+    bindCommand(kMenuOpacityDown, nullptr, &Self::lowerOpacity);
+    bindCommand(kMenuHelp, nullptr, &Self::showHelp);
+    bindCommand(kMenuAbout, nullptr, &Self::openMakerSite);
+    bindCommand(kMenuMinimiseToTray, nullptr, &Self::minimiseToTray);
+    bindCommand(kMenuExit, nullptr, &Self::exit);
+    bindCommand(kTrayMenuShow, nullptr, &Self::showMainWindow);
+    bindCommand(kTrayMenuExit, nullptr, &Self::exit);
+    bindCommand(nullptr, kMinimiseButton, &Self::minimise);
+    bindCommand(nullptr, kMenuTab, &Self::popUpMainMenu);
+
+    window_->on(kOpacitySlider, Event::PositionChanged,
+                [this](std::int32_t) { applyOpacity(*window_); });
+    window_->on(engine::kHotkeyReceiver, Event::HotkeyNotification,
+                [this](std::int32_t id) { remap_.onHotkeyNotification(id); });
+    window_->on("", Event::TrayNotification, [this](std::int32_t kind) { onTray(kind); });
+    window_->on("", Event::Destroying, [this](std::int32_t) { onDestroying(); });
+    window_->on("", Event::SessionEnding, [this](std::int32_t) { onSessionEnding(); });
+}
+
+void KeymapperMainWindow::startUp() {
+    applyOpacity(*window_);
+    layOutMainWindow(*window_, platform_.desktop.screenSize());
+    window_->show();
+    enhancementWindow_.createHidden();
+    openHelpWindow(platform_, window_.get());
+}
+
+void KeymapperMainWindow::startRemap() { remap_.start(); }
+void KeymapperMainWindow::stopRemap() { remap_.stop(); }
+
+void KeymapperMainWindow::openKeySettings() {
+    remap_.stop();
+    keySettings_.open();
+}
+
+void KeymapperMainWindow::openKeyEnhancement() {
+    remap_.stop();
+    enhancementWindow_.open();
+}
+
+void KeymapperMainWindow::reloadGamePage() { window_->setBrowserAddress(kGamePane, kGamePage); }
+void KeymapperMainWindow::raiseOpacity() { shell::raiseOpacity(*window_); }
+void KeymapperMainWindow::lowerOpacity() { shell::lowerOpacity(*window_); }
+void KeymapperMainWindow::showHelp() { openHelpWindow(platform_, window_.get()); }
+void KeymapperMainWindow::openMakerSite() { shell::openMakerSite(platform_.desktop, kMakerSite); }
+
+// The tip keeps the caption of this moment, taken while remap mode may still be on.
+void KeymapperMainWindow::minimiseToTray() {
+    window_->hide();
+    window_->setTrayIcon(window_->caption());
+    remap_.stop();
+}
+
+void KeymapperMainWindow::onTray(std::int32_t kind) {
+    if (kind == kTrayDoubleClick) {
+        showMainWindow();
+    } else if (kind == kTrayRightClick) {
+        window_->popUpMenu(kTrayMenu);
+    }
+}
+
+// Also brings it back from the minimised state. The tray icon stays.
+void KeymapperMainWindow::showMainWindow() {
+    window_->show();
+    window_->setShowState(platform::ShowState::Normal);
+}
+
+void KeymapperMainWindow::popUpMainMenu() { window_->popUpMenu(kMainMenu); }
+
+void KeymapperMainWindow::minimise() {
+    remap_.stop();
+    window_->setShowState(platform::ShowState::Minimized);
+}
+
+void KeymapperMainWindow::exit() { window_->destroy(); }
+
+// Every way out ends here.
+void KeymapperMainWindow::onDestroying() {
+    if (!sessionEnding_) {
+        remap_.releaseHotkeys();
+        enhancementWindow_.destroy();
+        openMakerSite();
+    }
+    platform_.windows.quit();
+}
+
+// The process ends right after this: give every key back, and start no browser.
+void KeymapperMainWindow::onSessionEnding() {
+    if (sessionEnding_) return;
+    sessionEnding_ = true;
+    remap_.releaseHotkeys();
+    if (enhancement::KeyEnhancement* macros = enhancementWindow_.playback()) macros->stopMacros();
+    enhancementWindow_.destroy();
+}
+
+}  // namespace km::shell
