@@ -10,7 +10,7 @@ namespace km::enhancement {
 // Playback reads the macros from the boxes at the moment of use, so an edit counts from the next
 // step that reads it. Step boxes are found by their tag, the step number.
 class KeyEnhancementWindow::BoxesSource final : public MacroSource {
-public:
+  public:
     BoxesSource(const platform::Window& window, const platform::WindowSpec& spec)
         : window_(window) {
         for (const platform::UnitSpec& unit : spec.units) {
@@ -28,7 +28,7 @@ public:
     }
     std::string delayText() const override { return window_.text(kDelayBox); }
 
-private:
+  private:
     const platform::Window& window_;
     std::array<std::string, kMacroCount * kStepsPerMacro> stepBoxes_;
 };
@@ -38,7 +38,9 @@ KeyEnhancementWindow::KeyEnhancementWindow(platform::Platform& platform,
                                            std::function<void(std::string_view)> setIndicator)
     : platform_(platform), owner_(owner), setIndicator_(std::move(setIndicator)) {}
 
-KeyEnhancementWindow::~KeyEnhancementWindow() { destroy(); }
+KeyEnhancementWindow::~KeyEnhancementWindow() {
+    destroy();
+}
 
 void KeyEnhancementWindow::createHidden() {
     if (window_) return;

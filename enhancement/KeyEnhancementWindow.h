@@ -35,7 +35,7 @@ const platform::WindowSpec& keyEnhancementWindowSpec();
 // The key enhancement window ("一键等于多键"): its boxes are the one copy of the macros while
 // the program runs; it saves and loads mykey.ini and starts and stops the macros.
 class KeyEnhancementWindow {
-public:
+  public:
     // `setIndicator` writes the main window's key enhancement indicator ("ON" / "OFF").
     KeyEnhancementWindow(platform::Platform& platform, const platform::Window* owner,
                          std::function<void(std::string_view)> setIndicator);
@@ -53,7 +53,7 @@ public:
     platform::Window* window() const { return window_.get(); }
     KeyEnhancement* playback() const { return playback_.get(); }
 
-private:
+  private:
     class BoxesSource;
     void bindHandlers();
     void moveToBottomRight();

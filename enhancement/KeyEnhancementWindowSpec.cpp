@@ -21,7 +21,8 @@ constexpr Rgb kWarningColour{128, 0, 0};
 
 constexpr char kWarningText[] =
     "注意：“=”后面的键不要和任何一个主热键重复，也就是“=”前面的键重复，否则会产生意想不到的后果！"
-    "就是会无限循环！！还有就是,主热键每个都要设置一个,否则也会出错(循环没搞好),被代替的键可以不填。"
+    "就是会无限循环！！还有就是,主热键每个都要设置一个,否则也会出错(循环没搞好),"
+    "被代替的键可以不填。"
     "不要按的太快了，否则也会出错！";
 
 constexpr int kBoxWidth = 32;
@@ -35,15 +36,23 @@ struct Point {
 
 // Row m of the trigger boxes and the "=" after them.
 constexpr std::array<Point, kMacroCount> kTriggerBoxAt{{
-    {16, 39}, {16, 63}, {15, 87}, {15, 111}, {15, 135},
+    {16, 39},
+    {16, 63},
+    {15, 87},
+    {15, 111},
+    {15, 135},
 }};
 constexpr std::array<Point, kMacroCount> kEqualsAt{{
-    {53, 44}, {53, 67}, {53, 91}, {53, 115}, {53, 139},
+    {53, 44},
+    {53, 67},
+    {53, 91},
+    {53, 115},
+    {53, 139},
 }};
 
 // Step s of macro m stands at kStepLeft[s] (one pixel further left from macro 3 on), kRowTop[m].
 constexpr std::array<int, kMacroCount> kRowTop{39, 63, 87, 111, 135};
-constexpr std::array<int, kStepsPerMacro> kStepLeft{63, 110, 157, 204, 251,
+constexpr std::array<int, kStepsPerMacro> kStepLeft{63,  110, 157, 204, 251,
                                                     298, 345, 392, 439, 488};
 constexpr int kFirstShiftedRow = 3;
 
@@ -53,7 +62,9 @@ constexpr std::array<int, kArrowCount> kArrowLeft{99, 147, 193, 239, 286, 334, 3
 constexpr std::array<int, kArrowCount> kArrowTop{43, 42, 44, 45, 45, 45, 45, 46, 46};
 constexpr std::array<int, kMacroCount> kArrowRowOffset{0, 23, 47, 71, 95};
 
-constexpr std::size_t at(int oneBased) { return static_cast<std::size_t>(oneBased - 1); }
+constexpr std::size_t at(int oneBased) {
+    return static_cast<std::size_t>(oneBased - 1);
+}
 
 UnitSpec unit(std::string name, UnitKind kind, Rect rect, std::string caption = {}) {
     UnitSpec spec;
@@ -70,7 +81,9 @@ UnitSpec coloured(UnitSpec spec, Rgb colour) {
 }
 
 // The arrow between steps c and c + 1 of macro m carries the designer's number 5c + 6 - m.
-std::string arrowName(int m, int c) { return "标签" + intToText(5 * c + 6 - m); }
+std::string arrowName(int m, int c) {
+    return "标签" + intToText(5 * c + 6 - m);
+}
 
 void addTriggerColumn(std::vector<UnitSpec>& units) {
     for (int m = 1; m <= kMacroCount; ++m) {
@@ -130,8 +143,8 @@ void addBottomRow(std::vector<UnitSpec>& units) {
 std::vector<UnitSpec> units() {
     std::vector<UnitSpec> units;
     units.push_back(unit(kCloseWindowButton, UnitKind::Button, {452, 4, 56, 20}, "关闭窗口"));
-    units.push_back(
-        coloured(unit("标签55", UnitKind::Label, {17, 19, 40, 16}, "主热键"), kTriggerHeadingColour));
+    units.push_back(coloured(unit("标签55", UnitKind::Label, {17, 19, 40, 16}, "主热键"),
+                             kTriggerHeadingColour));
     units.push_back(coloured(unit("标签56", UnitKind::Label, {250, 20, 64, 16}, "被代替的键"),
                              kStepHeadingColour));
     addTriggerColumn(units);

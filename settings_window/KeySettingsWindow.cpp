@@ -11,7 +11,9 @@ KeySettingsWindow::KeySettingsWindow(platform::Platform& platform, const platfor
 
 KeySettingsWindow::~KeySettingsWindow() = default;
 
-bool KeySettingsWindow::isOpen() const { return window_ && !window_->isDestroyed(); }
+bool KeySettingsWindow::isOpen() const {
+    return window_ && !window_->isDestroyed();
+}
 
 void KeySettingsWindow::open() {
     // Shown again as it stands, so that keys typed before it went behind the main window stay.
@@ -36,8 +38,7 @@ void KeySettingsWindow::create() {
 void KeySettingsWindow::fillBoxes() {
     const engine::Bindings values = engine::loadBindings(platform_.files, platform_.ini);
     for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
-        window_->setHotkeyValue(engine::slotName(slot),
-                                values[static_cast<std::size_t>(slot - 1)]);
+        window_->setHotkeyValue(engine::slotName(slot), values[static_cast<std::size_t>(slot - 1)]);
     }
 }
 

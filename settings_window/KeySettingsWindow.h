@@ -22,7 +22,7 @@ const platform::WindowSpec& keySettingsWindowSpec();
 // save button writes all 26 and closes it. A save that fails says so, names the file and keeps
 // the window open with what the user typed.
 class KeySettingsWindow {
-public:
+  public:
     KeySettingsWindow(platform::Platform& platform, const platform::Window* owner);
     ~KeySettingsWindow();
     KeySettingsWindow(const KeySettingsWindow&) = delete;
@@ -36,7 +36,7 @@ public:
     // The live window, for tests and for the caller's bookkeeping; nullptr when closed.
     platform::Window* window() const { return isOpen() ? window_.get() : nullptr; }
 
-private:
+  private:
     void create();
     void fillBoxes();
     void save();

@@ -32,12 +32,20 @@ struct SimpleColumns {
 
 constexpr SimpleColumns kBasicColumns{24, 40, 71, 91, 37};
 constexpr std::array<SimpleRow, 5> kBasicRows{{
-    {37, "攻击", 1}, {63, "跳跃", 2}, {87, "跳踢", 3}, {112, "左冲刺", 4}, {136, "右冲刺", 5},
+    {37, "攻击", 1},
+    {63, "跳跃", 2},
+    {87, "跳踢", 3},
+    {112, "左冲刺", 4},
+    {136, "右冲刺", 5},
 }};
 
 constexpr SimpleColumns kSkillColumns{194, 8, 208, 224, 40};
 constexpr std::array<SimpleRow, 5> kSkillRows{{
-    {32, "A", 6}, {57, "S", 7}, {83, "D", 8}, {109, "Q", 9}, {136, "W", 10},
+    {32, "A", 6},
+    {57, "S", 7},
+    {83, "D", 8},
+    {109, "Q", 9},
+    {136, "W", 10},
 }};
 
 // A trigger box, "=", then three game-key boxes joined by "+", in the two combination groups.
@@ -58,9 +66,15 @@ struct ComboGroup {
 };
 
 constexpr std::array<ComboGroup, 2> kComboGroups{{
-    {184, "组合功能(同时按下)", 120, 120,
+    {184,
+     "组合功能(同时按下)",
+     120,
+     120,
      {{{"1.", 11, 208, {12, 13, 14}, 208}, {"2.", 15, 232, {16, 17, 18}, 230}}}},
-    {288, "组合功能(逐个按)", 136, 104,
+    {288,
+     "组合功能(逐个按)",
+     136,
+     104,
      {{{"1.", 26, 312, {24, 23, 22}, 312}, {"2.", 25, 336, {19, 20, 21}, 334}}}},
 }};
 
@@ -96,10 +110,10 @@ UnitSpec unit(std::string name, UnitKind kind, Rect rect, std::string caption = 
 
 // The labels carry the designer's numbered default names, in the order they are listed.
 class UnitList {
-public:
+  public:
     void label(Rect rect, std::string caption) {
-        units_.push_back(unit("标签" + intToText(++labels_), UnitKind::Label, rect,
-                              std::move(caption)));
+        units_.push_back(
+            unit("标签" + intToText(++labels_), UnitKind::Label, rect, std::move(caption)));
     }
     void box(int slot, Rect rect) {
         units_.push_back(unit(engine::slotName(slot), UnitKind::HotkeyBox, rect));
@@ -107,7 +121,7 @@ public:
     void add(UnitSpec spec) { units_.push_back(std::move(spec)); }
     std::vector<UnitSpec> take() { return std::move(units_); }
 
-private:
+  private:
     std::vector<UnitSpec> units_;
     int labels_ = 0;
 };

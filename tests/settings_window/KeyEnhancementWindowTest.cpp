@@ -30,12 +30,13 @@ platform::WindowSpec ownerSpec() {
 }
 
 class KeyEnhancementWindowTest : public testing::Test {
-protected:
+  protected:
     fake::FakePlatform fake;
     std::unique_ptr<platform::Window> owner = fake.windows.create(ownerSpec(), nullptr);
     std::vector<std::string> indicator;
-    KeyEnhancementWindow enhancement{fake.platform, owner.get(),
-                                     [this](std::string_view text) { indicator.emplace_back(text); }};
+    KeyEnhancementWindow enhancement{fake.platform, owner.get(), [this](std::string_view text) {
+                                         indicator.emplace_back(text);
+                                     }};
 
     void SetUp() override { enhancement.createHidden(); }
 
@@ -151,10 +152,11 @@ TEST_F(KeyEnhancementWindowTest, HeadingsHintAndWarningCarryTheirColoursAndTheWa
     }
     ASSERT_NE(warning, nullptr);
     EXPECT_TRUE(warning->wrap);
-    EXPECT_EQ(warning->caption,
-              "注意：“=”后面的键不要和任何一个主热键重复，也就是“=”前面的键重复，否则会产生意想不到的"
-              "后果！就是会无限循环！！还有就是,主热键每个都要设置一个,否则也会出错(循环没搞好),被代替的"
-              "键可以不填。不要按的太快了，否则也会出错！");
+    EXPECT_EQ(
+        warning->caption,
+        "注意：“=”后面的键不要和任何一个主热键重复，也就是“=”前面的键重复，否则会产生意想不到的"
+        "后果！就是会无限循环！！还有就是,主热键每个都要设置一个,否则也会出错(循环没搞好),被代替的"
+        "键可以不填。不要按的太快了，否则也会出错！");
 }
 
 // The designer's position lists, row by row and column by column.
@@ -189,9 +191,9 @@ TEST_F(KeyEnhancementWindowTest, ArrowsFillTheGridUnderTheirDesignerNumbers) {
             const std::string name = "标签" + std::to_string(5 * c + 6 - m);
             ASSERT_TRUE(byName.contains(name)) << name;
             const auto col = static_cast<std::size_t>(c - 1);
-            const Rect expected{kArrowLefts[col],
-                                kArrowTopsRow1[col] + kArrowRowDrops[static_cast<std::size_t>(m - 1)],
-                                8, 8};
+            const Rect expected{
+                kArrowLefts[col],
+                kArrowTopsRow1[col] + kArrowRowDrops[static_cast<std::size_t>(m - 1)], 8, 8};
             EXPECT_EQ(byName[name]->rect, expected) << name;
             EXPECT_EQ(byName[name]->caption, "→") << name;
             arrows.insert(name);
@@ -223,7 +225,9 @@ struct CornerCase {
 
 TEST(KeyEnhancementWindowPlacement, RightAndBottomEdgesMeetThoseOfTheScreen) {
     const std::vector<CornerCase> cases = {
-        {{1366, 768}, 834, 541}, {{1024, 768}, 492, 541}, {{800, 600}, 268, 373},
+        {{1366, 768}, 834, 541},
+        {{1024, 768}, 492, 541},
+        {{800, 600}, 268, 373},
         {{500, 200}, -32, -27},
     };
     for (const CornerCase& c : cases) {
@@ -243,7 +247,8 @@ TEST_F(KeyEnhancementWindowTest, SavingWritesWhatTheBoxesHoldAndSaysSo) {
     live().setText("延迟", "25");
     ASSERT_TRUE(live().click("按钮1"));
 
-    EXPECT_EQ(fake.desktop.messages(), (std::vector<ShownMessage>{{"保存配置成功！", "提示", false}}));
+    EXPECT_EQ(fake.desktop.messages(),
+              (std::vector<ShownMessage>{{"保存配置成功！", "提示", false}}));
     EXPECT_EQ(item("延迟", "时间"), "25");
     EXPECT_EQ(item("热键", "热键1"), "48");
     EXPECT_EQ(item("热键", "热键5"), "54");
@@ -277,7 +282,8 @@ TEST_F(KeyEnhancementWindowTest, LoadingWithNoFileEmptiesEveryKeyBoxAndKeepsTheD
 TEST_F(KeyEnhancementWindowTest, LoadingBringsBackWhatWasSavedIntoTheSameBoxes) {
     for (int m = 1; m <= kMacroCount; ++m) {
         live().userSetsHotkey(macroName(m), 60 + m);
-        for (int s = 1; s <= kStepsPerMacro; ++s) live().userSetsHotkey(stepName(m, s), 100 * m + s);
+        for (int s = 1; s <= kStepsPerMacro; ++s)
+            live().userSetsHotkey(stepName(m, s), 100 * m + s);
     }
     live().setText("延迟", "2.9");
     live().click("按钮1");

@@ -29,7 +29,7 @@ platform::WindowSpec ownerSpec() {
 }
 
 class KeySettingsWindowTest : public testing::Test {
-protected:
+  protected:
     fake::FakePlatform fake;
     std::unique_ptr<platform::Window> owner = fake.windows.create(ownerSpec(), nullptr);
     KeySettingsWindow keys{fake.platform, owner.get()};
@@ -134,16 +134,17 @@ TEST_F(KeySettingsWindowTest, TwentySixHotkeyBoxesStandAtTheirPlacesUnderTheirSl
     FakeWindow& window = live();
     std::set<int> slots;
     for (const BoxCase& box : kBoxes) {
-        const UnitSpec* unit = unitAt(window.spec(), UnitKind::HotkeyBox, box.rect.left,
-                                      box.rect.top);
+        const UnitSpec* unit =
+            unitAt(window.spec(), UnitKind::HotkeyBox, box.rect.left, box.rect.top);
         ASSERT_NE(unit, nullptr) << "slot " << box.slot;
         EXPECT_EQ(unit->name, engine::slotName(box.slot));
         EXPECT_EQ(unit->rect, box.rect) << unit->name;
         slots.insert(box.slot);
     }
     EXPECT_EQ(slots.size(), 26u);
-    const auto hotkeyBoxes = std::count_if(window.spec().units.begin(), window.spec().units.end(),
-                                           [](const UnitSpec& u) { return u.kind == UnitKind::HotkeyBox; });
+    const auto hotkeyBoxes =
+        std::count_if(window.spec().units.begin(), window.spec().units.end(),
+                      [](const UnitSpec& u) { return u.kind == UnitKind::HotkeyBox; });
     EXPECT_EQ(hotkeyBoxes, 26);
 }
 
@@ -154,15 +155,23 @@ struct LabelCase {
 
 TEST_F(KeySettingsWindowTest, LabelsStandLevelWithTheirRowsWithTheirTexts) {
     const std::vector<LabelCase> cases = {
-        {"攻击", {24, 37, 40, 16}},      {"=", {71, 37, 8, 16}},
-        {"右冲刺", {24, 136, 40, 16}},   {"=", {71, 136, 8, 16}},
-        {"A", {194, 32, 8, 16}},         {"=", {208, 32, 8, 16}},
-        {"W", {194, 136, 8, 16}},        {"热键", {48, 184, 24, 16}},
+        {"攻击", {24, 37, 40, 16}},
+        {"=", {71, 37, 8, 16}},
+        {"右冲刺", {24, 136, 40, 16}},
+        {"=", {71, 136, 8, 16}},
+        {"A", {194, 32, 8, 16}},
+        {"=", {208, 32, 8, 16}},
+        {"W", {194, 136, 8, 16}},
+        {"热键", {48, 184, 24, 16}},
         {"组合功能(同时按下)", {120, 184, 120, 16}},
-        {"热键", {48, 288, 24, 16}},     {"组合功能(逐个按)", {136, 288, 104, 16}},
-        {"=", {93, 208, 8, 16}},         {"+", {146, 208, 16, 16}},
-        {"+", {212, 230, 16, 16}},       {"=", {93, 336, 8, 16}},
-        {"+", {146, 334, 16, 16}},       {"+", {212, 312, 16, 16}},
+        {"热键", {48, 288, 24, 16}},
+        {"组合功能(逐个按)", {136, 288, 104, 16}},
+        {"=", {93, 208, 8, 16}},
+        {"+", {146, 208, 16, 16}},
+        {"+", {212, 230, 16, 16}},
+        {"=", {93, 336, 8, 16}},
+        {"+", {146, 334, 16, 16}},
+        {"+", {212, 312, 16, 16}},
     };
     keys.open();
     FakeWindow& window = live();
@@ -194,9 +203,8 @@ TEST_F(KeySettingsWindowTest, HintIsBlueWrappedTextInsideTheLowestGroup) {
 
 TEST_F(KeySettingsWindowTest, GroupBoxesLieBeneathEveryOtherUnitAndNamesAreUnique) {
     const auto& units = keySettingsWindowSpec().units;
-    const auto firstGroup = std::find_if(units.begin(), units.end(), [](const UnitSpec& u) {
-        return u.kind == UnitKind::GroupBox;
-    });
+    const auto firstGroup = std::find_if(
+        units.begin(), units.end(), [](const UnitSpec& u) { return u.kind == UnitKind::GroupBox; });
     EXPECT_EQ(std::count_if(firstGroup, units.end(),
                             [](const UnitSpec& u) { return u.kind == UnitKind::GroupBox; }),
               std::distance(firstGroup, units.end()));
@@ -227,7 +235,8 @@ TEST_F(KeySettingsWindowTest, WithNoFileTheBoxesAreEmptyAndSavingAtOnceWritesTwe
 
 TEST_F(KeySettingsWindowTest, WindowStaysOpenWhileTheSuccessMessageIsReadAndClosesAfter) {
     std::vector<bool> openWhileShown;
-    fake.desktop.setMessageHandler([&](const ShownMessage&) { openWhileShown.push_back(keys.isOpen()); });
+    fake.desktop.setMessageHandler(
+        [&](const ShownMessage&) { openWhileShown.push_back(keys.isOpen()); });
     keys.open();
     live().click(kSaveButton);
     EXPECT_EQ(openWhileShown, std::vector<bool>{true});
@@ -262,8 +271,8 @@ TEST_F(KeySettingsWindowTest, AKeyTypedIntoABoxIsSavedUnderTheSlotOfItsPlaceOnSc
     keys.open();
     FakeWindow& window = live();
     for (const BoxCase& box : kBoxes) {
-        const UnitSpec* unit = unitAt(window.spec(), UnitKind::HotkeyBox, box.rect.left,
-                                      box.rect.top);
+        const UnitSpec* unit =
+            unitAt(window.spec(), UnitKind::HotkeyBox, box.rect.left, box.rect.top);
         ASSERT_NE(unit, nullptr);
         window.userSetsHotkey(unit->name, 1000 + box.slot);
     }
