@@ -26,7 +26,7 @@ public:
     // handler has closed it. Without a handler the user closes it at once.
     void setModalHandler(ModalHandler handler) { modalHandler_ = std::move(handler); }
 
-    // The live window made from the spec of this name, the most recent one; nullptr if none.
+    // The live window made from the WindowSpec of this name, the most recent one; nullptr if none.
     FakeWindow* find(std::string_view specName) const;
     const std::vector<std::string>& createdNames() const { return createdNames_; }
     bool quitRequested() const { return quitRequested_; }
