@@ -4,7 +4,7 @@
 #include <map>
 
 #include "platform/win32/Win32Dpi.h"
-#include "platform/win32/Win32Units.h"
+#include "platform/win32/Win32Text.h"
 
 namespace km::win32 {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/win32/Win32Units.h"
+#include "platform/win32/Win32Text.h"
 
 namespace km::win32 {
 namespace {

@@ -10,6 +10,44 @@
 
 namespace km::win32 {
 
+// A handle this program made and must give back, released with `Release`.
+template <typename Handle, typename Release>
+class Owned {
+public:
+    Owned() = default;
+    explicit Owned(Handle handle) : handle_(handle) {}
+    Owned(Owned&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    Owned& operator=(Owned&& other) noexcept {
+        if (this != &other) {
+            reset();
+            handle_ = other.handle_;
+            other.handle_ = nullptr;
+        }
+        return *this;
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { reset(); }
+
+    Handle get() const { return handle_; }
+    void reset() {
+        if (handle_ != nullptr) Release{}(handle_);
+        handle_ = nullptr;
+    }
+
+private:
+    Handle handle_ = nullptr;
+};
+
+struct DeleteBitmap {
+    void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
+};
+struct DestroyIconHandle {
+    void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+using Bitmap = Owned<HBITMAP, DeleteBitmap>;
+using Icon = Owned<HICON, DestroyIconHandle>;
+
 // The plain container of captionless groups; it clips its children like any parent window.
 inline constexpr wchar_t kUnitGroupClass[] = L"KeymapperUnitGroup";
 void registerUnitGroupClass();
@@ -46,9 +84,5 @@ void drawImageButton(const DRAWITEMSTRUCT& item, HBITMAP picture);
 void showPicture(HWND pictureBox, HBITMAP picture);
 
 std::wstring windowText(HWND window);
-
-// UTF-8 ⇄ UTF-16 for the texts handed through the platform interface.
-std::wstring toWide(std::string_view utf8);
-std::string toUtf8(std::wstring_view wide);
 
 }  // namespace km::win32

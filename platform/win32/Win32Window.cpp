@@ -6,6 +6,8 @@
 
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32Resources.h"
+#include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32Units.h"
 
 namespace km::win32 {
@@ -112,7 +114,11 @@ Win32Window* Win32Window::fromHandle(HWND window) {
 
 Win32Window::Win32Window(const platform::WindowSpec& spec) : spec_(spec), menus_(spec.menus, kFirstMenuCommand) {
     units_.reserve(spec.units.size());
-    for (const platform::UnitSpec& unit : spec.units) units_.push_back({unit});
+    for (const platform::UnitSpec& unitSpec : spec.units) {
+        Unit unit;
+        unit.spec = unitSpec;
+        units_.push_back(std::move(unit));
+    }
     for (Unit& unit : units_) {
         if (Unit* parent = findUnit(unit.spec.parent); parent != nullptr && parent != &unit) {
             parent->hostsUnits = true;
@@ -148,9 +154,18 @@ bool Win32Window::createFrame(HWND owner) {
 
 void Win32Window::applyIcons() {
     if (spec_.icon.empty()) return;
-    HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    auto load = [this](int metric) {
+        int size = GetSystemMetrics(metric);
+        return Icon(spec_.icon == "app" ? loadAppIcon(size) : loadIcon(spec_.icon, size));
+    };
+    bigIcon_ = load(SM_CXICON);
+    smallIcon_ = load(SM_CXSMICON);
+    // A program built without its resources still shows an icon (and can place a tray icon).
+    HICON fallback = LoadIconW(nullptr, IDI_APPLICATION);
+    HICON bigShown = bigIcon_.get() != nullptr ? bigIcon_.get() : fallback;
+    HICON smallShown = smallIcon_.get() != nullptr ? smallIcon_.get() : bigShown;
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigShown));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallShown));
 }
 
 // Parents come before their children whatever the order of the table; the stacking order of
@@ -186,6 +201,12 @@ void Win32Window::createUnit(std::size_t index) {
     unit.window = createUnitWindow(unit.spec, parent, id, toDevice(unit.spec.rect, dpi_), dpi_);
     if (unit.window == nullptr) return;
     unit.lastPosition = std::clamp(unit.spec.position, unit.spec.rangeMin, unit.spec.rangeMax);
+    if (unit.spec.kind == UnitKind::ImageButton || unit.spec.kind == UnitKind::PictureBox) {
+        unit.picture = Bitmap(loadPicture(unit.spec.caption));
+        if (unit.spec.kind == UnitKind::PictureBox && unit.picture.get() != nullptr) {
+            showPicture(unit.window, unit.picture.get());
+        }
+    }
     SendMessageW(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(unit.spec.font)), FALSE);
     SetWindowSubclass(unit.window, unitProc, index, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -589,7 +610,7 @@ bool Win32Window::onDrawItem(const DRAWITEMSTRUCT& item) {
         return true;
     }
     if (unit->spec.kind == UnitKind::ImageButton) {
-        drawImageButton(item, unit->picture);
+        drawImageButton(item, unit->picture.get());
         return true;
     }
     return false;

@@ -14,6 +14,7 @@
 #include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Tray.h"
+#include "platform/win32/Win32Units.h"
 
 namespace km::win32 {
 
@@ -80,7 +81,7 @@ private:
         HWND window = nullptr;
         bool hostsUnits = false;
         int lastPosition = 0;  // sliders: what PositionChanged last reported
-        HBITMAP picture = nullptr;
+        Bitmap picture;  // image buttons and picture boxes
     };
     struct CachedFont {
         std::optional<platform::FontSpec> spec;
@@ -129,6 +130,8 @@ private:
     std::vector<Unit> units_;
     std::vector<CachedFont> fonts_;
     MenuSet menus_;
+    Icon bigIcon_;
+    Icon smallIcon_;
     std::unique_ptr<TrayIcon> tray_;
     std::map<std::pair<std::string, platform::Event>, platform::EventHandler> handlers_;
     HWND modalOwner_ = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32Tray.h"
 #include "platform/win32/Win32Units.h"
 #include "platform/win32/Win32Window.h"
@@ -424,9 +425,22 @@ TEST(FontFaces, ResolvedFaceIsInstalledOrTheMessageFont) {
     }
 }
 
-TEST_F(WindowBuilderTest, WindowCarriesTheProgramIcon) {
-    EXPECT_NE(SendMessageW(hwnd(), WM_GETICON, ICON_BIG, 0), 0);
-    EXPECT_NE(SendMessageW(hwnd(), WM_GETICON, ICON_SMALL, 0), 0);
+TEST_F(WindowBuilderTest, WindowCarriesTheProgramIconFromTheResources) {
+    auto stockIcon = reinterpret_cast<LRESULT>(LoadIconW(nullptr, IDI_APPLICATION));
+    for (WPARAM size : {WPARAM{ICON_BIG}, WPARAM{ICON_SMALL}}) {
+        LRESULT icon = SendMessageW(hwnd(), WM_GETICON, size, 0);
+        EXPECT_NE(icon, 0);
+        EXPECT_NE(icon, stockIcon);
+    }
+}
+
+TEST_F(WindowBuilderTest, PictureBoxShowsItsPictureInItsOwnSize) {
+    LRESULT picture = SendMessageW(unitWindow("图片框1"), STM_GETIMAGE, IMAGE_BITMAP, 0);
+    ASSERT_NE(picture, 0);
+    BITMAP info{};
+    GetObjectW(reinterpret_cast<HBITMAP>(picture), sizeof(info), &info);
+    EXPECT_EQ(info.bmWidth, 120);
+    EXPECT_EQ(window->bounds("图片框1"), (Rect{0, 552, 152, 112}));
 }
 
 // --- Menus ---
