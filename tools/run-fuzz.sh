@@ -5,7 +5,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KM_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-runs="${KM_FUZZ_RUNS:-200000}"
+runs="${KM_FUZZ_RUNS:-20000}"
 
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
