@@ -1,0 +1,129 @@
+#include "platform/win32/Win32Scheduler.h"
+
+#include <mmsystem.h>
+
+namespace km::win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"KeymapperSchedulerWindow";
+constexpr UINT kRunDueMessage = WM_APP + 40;
+// From Windows 10 1803 on; MinGW's headers do not name it yet.
+constexpr DWORD kHighResolutionTimer = 0x00000002;
+
+// Older systems lack the high-resolution flag; there the whole system's timer is raised to 1 ms
+// for our lifetime, which ordinary waitable timers then follow.
+HANDLE createPreciseTimer(bool& raisedTimerResolution) {
+    HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
+    if (timer != nullptr) return timer;
+    raisedTimerResolution = timeBeginPeriod(1) == TIMERR_NOERROR;
+    return CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+}
+
+void registerWindowClass(WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);  // fails harmlessly when a second scheduler registers again
+}
+
+}  // namespace
+
+Win32Scheduler::Win32Scheduler() {
+    QueryPerformanceFrequency(&frequency_);
+    registerWindowClass(&Win32Scheduler::windowProc);
+    window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), this);
+    timer_ = createPreciseTimer(raisedTimerResolution_);
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (window_ != nullptr && timer_ != nullptr && stop_ != nullptr)
+        worker_ = std::thread([this] { waitForDeadlines(); });
+}
+
+Win32Scheduler::~Win32Scheduler() {
+    if (worker_.joinable()) {
+        SetEvent(stop_);
+        worker_.join();
+    }
+    if (window_ != nullptr) DestroyWindow(window_);
+    if (timer_ != nullptr) CloseHandle(timer_);
+    if (stop_ != nullptr) CloseHandle(stop_);
+    if (raisedTimerResolution_) timeEndPeriod(1);
+}
+
+platform::MonotonicTime Win32Scheduler::now() const {
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    // Whole seconds and the remainder apart, so that the product cannot overflow.
+    const long long seconds = counter.QuadPart / frequency_.QuadPart;
+    const long long rest = counter.QuadPart % frequency_.QuadPart;
+    return platform::MonotonicTime(seconds * 1'000'000'000LL +
+                                   rest * 1'000'000'000LL / frequency_.QuadPart);
+}
+
+platform::TimerId Win32Scheduler::callAt(platform::MonotonicTime when,
+                                         std::function<void()> task) {
+    const platform::TimerId id = ++lastId_;
+    const bool earliest = tasks_.empty() || Key{when, id} < tasks_.begin()->first;
+    tasks_.emplace(Key{when, id}, std::move(task));
+    deadlines_.emplace(id, when);
+    if (earliest) armTimer();
+    return id;
+}
+
+void Win32Scheduler::cancel(platform::TimerId id) {
+    const auto found = deadlines_.find(id);
+    if (found == deadlines_.end()) return;
+    tasks_.erase(Key{found->second, id});
+    deadlines_.erase(found);
+}
+
+LRESULT CALLBACK Win32Scheduler::windowProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    } else if (message == kRunDueMessage) {
+        auto* self = reinterpret_cast<Win32Scheduler*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self != nullptr) self->runDueTasks();
+        return 0;
+    } else if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Runs what is due as of entry, earliest first. A task may schedule, cancel or open a nested
+// message loop (which comes back here), so nothing is held across the call but a copy.
+void Win32Scheduler::runDueTasks() {
+    duePostPending_ = false;
+    const platform::MonotonicTime horizon = now();
+    while (!tasks_.empty() && tasks_.begin()->first.first <= horizon) {
+        auto due = tasks_.extract(tasks_.begin());
+        deadlines_.erase(due.key().second);
+        due.mapped()();
+    }
+    armTimer();
+}
+
+void Win32Scheduler::armTimer() {
+    if (tasks_.empty() || timer_ == nullptr) return;
+    const platform::MonotonicTime wait = tasks_.begin()->first.first - now();
+    if (wait.count() <= 0) {
+        if (!duePostPending_) duePostPending_ = PostMessageW(window_, kRunDueMessage, 0, 0) != 0;
+        return;
+    }
+    LARGE_INTEGER dueTime;
+    dueTime.QuadPart = -((wait.count() + 99) / 100);  // relative, in 100 ns steps, rounded up
+    SetWaitableTimer(timer_, &dueTime, 0, nullptr, nullptr, FALSE);
+}
+
+void Win32Scheduler::waitForDeadlines() {
+    const HANDLE handles[] = {stop_, timer_};
+    while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+        PostMessageW(window_, kRunDueMessage, 0, 0);
+}
+
+}  // namespace km::win32

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/Scheduler.h"
+
+namespace km::win32 {
+
+// Timed tasks on the thread that creates the scheduler (the user-interface thread).
+//
+// A worker thread sleeps on a high-resolution waitable timer set to the earliest deadline and
+// then posts to a hidden message-only window; whichever message loop is running on the UI
+// thread, ours or a message box's, dispatches that message and the due tasks run there.
+class Win32Scheduler final : public platform::Scheduler {
+public:
+    Win32Scheduler();
+    ~Win32Scheduler() override;
+    Win32Scheduler(const Win32Scheduler&) = delete;
+    Win32Scheduler& operator=(const Win32Scheduler&) = delete;
+
+    platform::MonotonicTime now() const override;
+    platform::TimerId callAt(platform::MonotonicTime when, std::function<void()> task) override;
+    void cancel(platform::TimerId id) override;
+
+private:
+    using Key = std::pair<platform::MonotonicTime, platform::TimerId>;
+
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void runDueTasks();
+    void armTimer();
+    void waitForDeadlines();
+
+    LARGE_INTEGER frequency_{};
+    HWND window_ = nullptr;
+    HANDLE timer_ = nullptr;
+    HANDLE stop_ = nullptr;
+    bool raisedTimerResolution_ = false;
+    bool duePostPending_ = false;
+    platform::TimerId lastId_ = 0;
+    std::map<Key, std::function<void()>> tasks_;  // ordered by deadline, then by scheduling
+    std::unordered_map<platform::TimerId, platform::MonotonicTime> deadlines_;
+    std::thread worker_;
+};
+
+}  // namespace km::win32
