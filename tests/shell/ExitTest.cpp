@@ -1,0 +1,125 @@
+#include <functional>
+
+#include "ShellFixture.h"
+#include "shell/WebAddresses.h"
+
+namespace km::shell::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct ExitCase {
+    const char* label;
+    std::function<void(ShellFixture&, fake::FakeWindow&)> leave;
+    std::function<void(fake::FakeWindow&)> before = [](fake::FakeWindow&) {};
+    friend void PrintTo(const ExitCase& row, std::ostream* out) { *out << row.label; }
+};
+
+class Exit : public ShellFixture, public ::testing::WithParamInterface<ExitCase> {
+public:
+    void tearDownProgram() { app.reset(); }
+};
+
+TEST_P(Exit, ReleasesTheHotkeysDestroysKeyEnhancementOpensTheSiteOnceAndEndsTheLoop) {
+    launchRemapping();
+    GetParam().before(*main);
+    ASSERT_EQ(fake.input.activeRegistrationCount(), 14u);
+    const NativeHandle handle = main->handle();
+    std::vector<HotkeyId> ids;
+    for (const auto& entry : app->remapMode().tables().triggers) ids.push_back(entry.id);
+    ASSERT_NE(enhancementWindow(), nullptr);
+    const std::size_t unregisteredBefore = fake.input.unregistrations().size();
+
+    GetParam().leave(*this, *main);
+
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    const auto& unregistered = fake.input.unregistrations();
+    ASSERT_EQ(unregistered.size(), unregisteredBefore + 14);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(unregistered[unregisteredBefore + i].owner, handle);
+        EXPECT_EQ(unregistered[unregisteredBefore + i].id, ids[i]);
+    }
+    EXPECT_EQ(enhancementWindow(), nullptr);
+    EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));
+    EXPECT_TRUE(fake.windows.quitRequested());
+    EXPECT_EQ(fake.windows.find(kMainWindowName), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Exit,
+    ::testing::Values(
+        ExitCase{"ExitMenu", [](ShellFixture&, fake::FakeWindow& w) { w.chooseMenu(kMenuExit); }},
+        ExitCase{"TrayMenuExit", [](ShellFixture&, fake::FakeWindow& w) { w.chooseMenu(kTrayMenuExit); },
+                 [](fake::FakeWindow& w) {
+                     w.chooseMenu(kMenuMinimiseToTray);
+                     w.chooseMenu(kMenuStart);  // F10 still works while the window is in the tray
+                 }},
+        ExitCase{"CloseBoxOrAltF4", [](ShellFixture&, fake::FakeWindow& w) { w.closeBox(); }},
+        ExitCase{"ProgramTornDown",
+                 [](ShellFixture& f, fake::FakeWindow&) { static_cast<Exit&>(f).tearDownProgram(); }}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+class ExitOrder : public ShellFixture {};
+
+TEST_F(ExitOrder, HotkeysGoBeforeTheKeyEnhancementWindowAndTheButtonsAreLeftAlone) {
+    launchRemapping();
+    const std::size_t before = windows.steps().size();
+    main->closeBox();
+    EXPECT_LT(step(mainStep(std::string("caption ") + kOffCaption)), step("enhancement.window destroy"));
+    for (std::size_t i = before; i < windows.steps().size(); ++i) {
+        EXPECT_EQ(windows.steps()[i].find("status"), std::string::npos) << windows.steps()[i];
+    }
+    EXPECT_FALSE(main->isEnabled(engine::kStartButton)) << "release alone, no off state on the buttons";
+}
+
+TEST_F(ExitOrder, ExitWithoutEverStartingReleasesTheFourteenEmptyIdentifiersAndOpensTheSite) {
+    launch();
+    main->chooseMenu(kMenuExit);
+    EXPECT_EQ(fake.input.unregistrations().size(), 14u);
+    EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));
+}
+
+class SessionEnd : public ShellFixture {
+protected:
+    // Remap mode on and the macros running: nineteen keys held system-wide.
+    void launchWithEverythingRegistered() {
+        launchRemapping();
+        main->chooseMenu(kMenuKeyEnhancement);
+        ASSERT_TRUE(enhancementWindow()->click(enhancement::kRunButton));
+        main->chooseMenu(kMenuStart);
+        ASSERT_EQ(fake.input.activeRegistrationCount(), 19u);
+    }
+};
+
+TEST_F(SessionEnd, GivesBackEveryKeyAndOpensNothingNowOrWhenTheWindowGoes) {
+    launchWithEverythingRegistered();
+    main->fire("", platform::Event::SessionEnding);
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    EXPECT_TRUE(fake.desktop.openedAddresses().empty());
+
+    const std::size_t unregistered = fake.input.unregistrations().size();
+    main->destroy();
+    EXPECT_TRUE(fake.desktop.openedAddresses().empty());
+    EXPECT_EQ(fake.input.unregistrations().size(), unregistered) << "released once";
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    EXPECT_TRUE(fake.windows.quitRequested());
+}
+
+TEST_F(SessionEnd, ARepeatedNoticeChangesNothing) {
+    launchWithEverythingRegistered();
+    main->fire("", platform::Event::SessionEnding);
+    const std::size_t unregistered = fake.input.unregistrations().size();
+    main->fire("", platform::Event::SessionEnding);
+    EXPECT_EQ(fake.input.unregistrations().size(), unregistered);
+}
+
+TEST_F(SessionEnd, TheProgramsOwnEndAfterwardsOpensNothingEither) {
+    launchWithEverythingRegistered();
+    main->fire("", platform::Event::SessionEnding);
+    app.reset();
+    EXPECT_TRUE(fake.desktop.openedAddresses().empty());
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+}
+
+}  // namespace
+}  // namespace km::shell::test
