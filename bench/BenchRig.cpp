@@ -35,24 +35,25 @@ RemapRig::RemapRig(platform::KeySynthesizer& keys, platform::Scheduler& schedule
                               nullptr)),
       player_(keys, scheduler) {
     engine::Bindings bindings{};
-    for (std::size_t i = 0; i < bindings.size(); ++i) bindings[i] = 0x41 + static_cast<HotkeyValue>(i);
+    for (std::size_t i = 0; i < bindings.size(); ++i)
+        bindings[i] = 0x41 + static_cast<HotkeyValue>(i);
     engine::saveBindings(files_, ini_, bindings);
-    remap_ = std::make_unique<engine::RemapMode>(
-        engine::RemapServices{hotkeys_, files_, ini_, player_}, *window_,
-        engine::Edition{"Vantorel V2.1版", true});
+    remap_ =
+        std::make_unique<engine::RemapMode>(engine::RemapServices{hotkeys_, files_, ini_, player_},
+                                            *window_, engine::Edition{"Vantorel V2.1版", true});
     remap_->start();
 }
 
 MacroRig::MacroRig(platform::KeySynthesizer& keys, platform::Scheduler& scheduler,
                    std::string delay)
-    : window_(windows_.create(windowWith("按键增强", {enhancement::kRunButton,
-                                                      enhancement::kStopMacrosButton,
-                                                      enhancement::kMacroHotkeyReceiver}),
-                              nullptr)) {
+    : window_(windows_.create(
+          windowWith("按键增强", {enhancement::kRunButton, enhancement::kStopMacrosButton,
+                                  enhancement::kMacroHotkeyReceiver}),
+          nullptr)) {
     for (int s = 1; s <= enhancement::kStepsPerMacro; ++s) settings_.step(1, s) = 0x40 + s;
     settings_.delayText = std::move(delay);
-    playback_ = std::make_unique<enhancement::KeyEnhancement>(hotkeys_, keys, scheduler, *window_,
-                                                              source_);
+    playback_ =
+        std::make_unique<enhancement::KeyEnhancement>(hotkeys_, keys, scheduler, *window_, source_);
     playback_->startMacros();
 }
 

@@ -16,40 +16,40 @@ namespace km::bench {
 
 // Every key registers, each with a fresh identifier; no system is asked.
 class CountingHotkeys final : public platform::HotkeyService {
-public:
+  public:
     HotkeyId registerHotkey(NativeHandle, NativeHandle, platform::ModifierSet,
                             HotkeyValue key) override {
         return key == 0 ? kNoHotkeyId : nextId_++;
     }
     void unregisterHotkey(NativeHandle, HotkeyId) override {}
 
-private:
+  private:
     HotkeyId nextId_ = 1;
 };
 
 // Notes the clock at every synthesis request, first thing, and sends nothing.
 class RecordingKeys final : public platform::KeySynthesizer {
-public:
+  public:
     explicit RecordingKeys(std::function<platform::MonotonicTime()> clock);
     bool sendKeys(std::span<const HotkeyValue> keys) override;
 
     const std::vector<platform::MonotonicTime>& times() const { return times_; }
     void clear() { times_.clear(); }
 
-private:
+  private:
     std::function<platform::MonotonicTime()> clock_;
     std::vector<platform::MonotonicTime> times_;
 };
 
 // Remap mode started over a KeySetting.hh that binds every trigger and game-key slot.
 class RemapRig {
-public:
+  public:
     RemapRig(platform::KeySynthesizer& keys, platform::Scheduler& scheduler);
     // The identifier that the trigger-table entry (0 to 13) was registered under.
     HotkeyId idOfEntry(std::size_t entry) const { return remap_->tables().triggers[entry].id; }
     engine::RemapMode& remap() { return *remap_; }
 
-private:
+  private:
     fake::MemoryFileSystem files_;
     platform::IconvGbkCodec codec_;
     platform::IniFileStore ini_{files_, codec_};
@@ -62,12 +62,14 @@ private:
 
 // Key enhancement started with macro 1 holding ten keys and the given delay text.
 class MacroRig {
-public:
+  public:
     MacroRig(platform::KeySynthesizer& keys, platform::Scheduler& scheduler, std::string delay);
-    HotkeyId idOfMacro(int m) const { return playback_->macroHotkeyIds()[static_cast<std::size_t>(m - 1)]; }
+    HotkeyId idOfMacro(int m) const {
+        return playback_->macroHotkeyIds()[static_cast<std::size_t>(m - 1)];
+    }
     enhancement::KeyEnhancement& playback() { return *playback_; }
 
-private:
+  private:
     fake::FakeWindowSystem windows_;
     std::unique_ptr<platform::Window> window_;
     CountingHotkeys hotkeys_;

@@ -16,7 +16,9 @@ using Seconds = std::chrono::duration<double>;
 
 const platform::LoopScheduler kRealClock;
 
-platform::MonotonicTime realNow() { return kRealClock.now(); }
+platform::MonotonicTime realNow() {
+    return kRealClock.now();
+}
 
 void remapAction(benchmark::State& state, std::size_t entry) {
     fake::FakeScheduler scheduler;

@@ -87,7 +87,9 @@ int run(bool quick) {
     MacroRig macro100{keys, scheduler, "100"};
 
     const std::vector<Scenario> scenarios = {
-        {"jump kick (0/50/350 ms)", {milliseconds{0}, milliseconds{50}, milliseconds{350}}, 40,
+        {"jump kick (0/50/350 ms)",
+         {milliseconds{0}, milliseconds{50}, milliseconds{350}},
+         40,
          [&] { remap.remap().onHotkeyNotification(remap.idOfEntry(2)); }},
         {"sequential combo (0/100/200 ms)", evenly(3, milliseconds{100}), 50,
          [&] { remap.remap().onHotkeyNotification(remap.idOfEntry(12)); }},
@@ -104,8 +106,8 @@ int run(bool quick) {
     for (Scenario scenario : scenarios) {
         if (quick) scenario.repetitions = std::max(1, scenario.repetitions / 10);
         const Summary s = summarise(measure(scenario, scheduler, keys));
-        std::printf("%-34s %8zu %12.1f %12.1f %12.1f\n", scenario.name.c_str(), s.samples,
-                    s.median, s.p99, s.max);
+        std::printf("%-34s %8zu %12.1f %12.1f %12.1f\n", scenario.name.c_str(), s.samples, s.median,
+                    s.p99, s.max);
         std::fflush(stdout);
     }
     return 0;

@@ -12,7 +12,7 @@ namespace km::platform {
 // until the next task is due, runs every task that is due, and returns once no task is left or
 // a task has asked it to stop. For tools and benchmarks; a program's message loop brings its own.
 class LoopScheduler final : public Scheduler {
-public:
+  public:
     MonotonicTime now() const override;
     TimerId callAt(MonotonicTime when, std::function<void()> task) override;
     void cancel(TimerId id) override;
@@ -22,7 +22,7 @@ public:
     void stop() { stopRequested_ = true; }
     std::size_t pendingCount() const { return tasks_.size(); }
 
-private:
+  private:
     using Key = std::pair<MonotonicTime, TimerId>;
     static void sleepUntil(MonotonicTime when);
 

@@ -15,7 +15,7 @@ namespace {
 constexpr char kPath[] = "/prog/KeySetting.hh";
 
 class BindingSlotsTest : public testing::Test {
-protected:
+  protected:
     Bindings load() const { return loadBindings(fake.files, fake.ini); }
     Status save(const Bindings& values) { return saveBindings(fake.files, fake.ini, values); }
     fake::FakePlatform fake;
@@ -36,7 +36,8 @@ TEST_F(BindingSlotsTest, SavingEveryBoxEmptyWritesAllItemsAsZeroInSlotOrder) {
     ASSERT_TRUE(save(Bindings{}).ok);
 
     std::string expected = "[UserSetting]\r\n";
-    for (int slot = 1; slot <= kSlotCount; ++slot) expected += "key" + std::to_string(slot) + "=0\r\n";
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        expected += "key" + std::to_string(slot) + "=0\r\n";
     EXPECT_EQ(fake.files.contents(kPath), expected);
     EXPECT_EQ(load(), Bindings{});
 }
@@ -65,7 +66,8 @@ TEST_F(BindingSlotsTest, ReadingGivesWhatTheFileHoldsAndZeroForEverythingElse) {
         {"not a number", "[UserSetting]\r\nkey3=abc\r\n", {}},
         {"fraction dropped", "[UserSetting]\r\nkey3=65.9\r\n", {{3, 65}}},
         {"negative", "[UserSetting]\r\nkey26=-1\r\n", {{26, -1}}},
-        {"hand-edited with LF and blanks", "[UserSetting]\nkey10 = 87\nkey11=  49\n",
+        {"hand-edited with LF and blanks",
+         "[UserSetting]\nkey10 = 87\nkey11=  49\n",
          {{10, 87}, {11, 49}}},
         {"empty file", "", {}},
     };
@@ -94,7 +96,8 @@ TEST_F(BindingSlotsTest, SavingOverAFileKeepsItsOtherSectionsAndKeys) {
     ASSERT_TRUE(save(values).ok);
 
     const std::string text = fake.files.contents(kPath).value_or("");
-    EXPECT_TRUE(text.starts_with("[Other]\r\na=1\r\n[UserSetting]\r\nnote=hand written\r\nkey3=67\r\n"))
+    EXPECT_TRUE(
+        text.starts_with("[Other]\r\na=1\r\n[UserSetting]\r\nnote=hand written\r\nkey3=67\r\n"))
         << text;
     EXPECT_TRUE(text.ends_with("[Tail]\r\nb=2\r\n")) << text;
     EXPECT_EQ(fake.ini.readItem(kPath, "Other", "a"), "1");
@@ -103,8 +106,14 @@ TEST_F(BindingSlotsTest, SavingOverAFileKeepsItsOtherSectionsAndKeys) {
 }
 
 TEST_F(BindingSlotsTest, SaveThenLoadGivesBackAnyValueAHotkeyBoxCanHold) {
-    const std::vector<HotkeyValue> values = {0,  65, 37, 112, -1, std::numeric_limits<std::int32_t>::max(),
-                                             std::numeric_limits<std::int32_t>::min(), 0x10041};
+    const std::vector<HotkeyValue> values = {0,
+                                             65,
+                                             37,
+                                             112,
+                                             -1,
+                                             std::numeric_limits<std::int32_t>::max(),
+                                             std::numeric_limits<std::int32_t>::min(),
+                                             0x10041};
     for (HotkeyValue value : values) {
         SCOPED_TRACE(value);
         Bindings all{};
@@ -126,7 +135,7 @@ TEST_F(BindingSlotsTest, SlotNamesCarryNoLeadingZeros) {
 
 // A program directory with the Windows separator, to see the path put together from both.
 class WindowsStyleFiles final : public platform::FileSystem {
-public:
+  public:
     std::string programDirectory() const override { return "C:\\Games\\Vantorel"; }
     char pathSeparator() const override { return '\\'; }
     bool fileExists(std::string_view) const override { return false; }

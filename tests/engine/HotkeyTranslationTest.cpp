@@ -31,7 +31,9 @@ struct Seen {
     }
 };
 
-std::vector<Seen> tapAt(long ms, HotkeyValue key) { return {{ms, key, true}, {ms, key, false}}; }
+std::vector<Seen> tapAt(long ms, HotkeyValue key) {
+    return {{ms, key, true}, {ms, key, false}};
+}
 
 std::vector<Seen> chordAt(long ms, std::vector<HotkeyValue> keys) {
     std::vector<Seen> seen;
@@ -62,7 +64,7 @@ const std::map<int, HotkeyValue> kGameKeys = {{12, 'E'}, {13, 'R'}, {14, 'T'}, {
                                               {22, '3'}, {19, '4'}, {20, '5'}, {21, '6'}};
 
 class TranslationFixture : public MainWindowFixture {
-protected:
+  protected:
     // Binds every trigger and game key, with `changes` on top, and starts remap mode.
     void startWith(const std::map<int, HotkeyValue>& changes = {}) {
         std::map<int, HotkeyValue> slots = kGameKeys;
@@ -93,7 +95,9 @@ struct ActionCase {
     std::vector<Seen> expected;
 };
 
-void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ActionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ActionTable : public TranslationFixture, public testing::WithParamInterface<ActionCase> {};
 
@@ -112,8 +116,7 @@ TEST_P(ActionTable, FocusedWindowReceivesTheGameKeysOfTheAction) {
 INSTANTIATE_TEST_SUITE_P(
     EveryEntry, ActionTable,
     testing::Values(
-        ActionCase{"Attack", 1, {}, tapAt(0, kC)},
-        ActionCase{"Jump", 2, {}, tapAt(0, kX)},
+        ActionCase{"Attack", 1, {}, tapAt(0, kC)}, ActionCase{"Jump", 2, {}, tapAt(0, kX)},
         ActionCase{"JumpKick", 3, {}, joined({tapAt(0, kX), tapAt(50, kC), tapAt(350, kC)})},
         ActionCase{"SkillA", 6, {}, tapAt(0, kKeySkillA)},
         ActionCase{"SkillS", 7, {}, tapAt(0, kKeySkillS)},
@@ -126,11 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"ChordRow2", 15, {}, chordAt(0, {'Y', 'U', 'I'})},
         ActionCase{"ChordRow1MiddleEmpty", 11, {{13, 0}}, chordAt(0, {'E', 0, 'T'})},
         ActionCase{"ChordRow2FirstEmpty", 15, {{16, 0}}, chordAt(0, {0, 'U', 'I'})},
-        ActionCase{"SequenceRow1RunsFromKey24Down", 26, {},
+        ActionCase{"SequenceRow1RunsFromKey24Down",
+                   26,
+                   {},
                    joined({tapAt(0, '1'), tapAt(100, '2'), tapAt(200, '3')})},
-        ActionCase{"SequenceRow2", 25, {},
-                   joined({tapAt(0, '4'), tapAt(100, '5'), tapAt(200, '6')})},
-        ActionCase{"SequenceMiddleEmptyKeepsItsPause", 25, {{20, 0}},
+        ActionCase{
+            "SequenceRow2", 25, {}, joined({tapAt(0, '4'), tapAt(100, '5'), tapAt(200, '6')})},
+        ActionCase{"SequenceMiddleEmptyKeepsItsPause",
+                   25,
+                   {{20, 0}},
                    joined({tapAt(0, '4'), tapAt(200, '6')})}),
     [](const testing::TestParamInfo<ActionCase>& param) { return std::string(param.param.name); });
 
@@ -144,8 +151,7 @@ TEST_F(TranslationFixture, ChordWithAnEmptyBoxIsOneRequestWithZeroInThatPlace) {
 TEST_F(TranslationFixture, DashIsATapThenATwoKeyChord) {
     startWith();
     press(4);
-    EXPECT_EQ(fake.input.requests(),
-              (std::vector<std::vector<HotkeyValue>>{{kLeft}, {kLeft, kC}}));
+    EXPECT_EQ(fake.input.requests(), (std::vector<std::vector<HotkeyValue>>{{kLeft}, {kLeft, kC}}));
 }
 
 TEST_F(TranslationFixture, AllEmptySequenceStillMakesThreeRequestsWithItsTwoPauses) {
@@ -274,7 +280,8 @@ TEST_F(TranslationFixture, GameKeySavedWhileOnIsSentOnlyAfterTheNextStart) {
 
 TEST(ActionTableShape, EveryEntryFollowsTheTriggerOrder) {
     const auto& table = actionTable();
-    for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].triggerSlot, kTriggerSlots[i]);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(table[i].triggerSlot, kTriggerSlots[i]);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ inline platform::WindowSpec mainWindowSpec() {
     stop.caption = "停止改键(F12)";
     stop.enabled = false;
     platform::UnitSpec status = unit(kStatusBar, UnitKind::StatusBar);
-    status.statusParts = {{100, "改键状态"}, {120, kRemapWaitingText}, {100, "增强功能状态"}, {60, ""}};
+    status.statusParts = {
+        {100, "改键状态"}, {120, kRemapWaitingText}, {100, "增强功能状态"}, {60, ""}};
     spec.units = {receiver, start, stop, status};
     return spec;
 }
@@ -45,7 +46,7 @@ inline platform::WindowSpec mainWindowSpec() {
 // receiver's notification runs the translation, the two buttons start and stop. The game pane
 // has the focus.
 class MainWindowFixture : public ::testing::Test {
-protected:
+  protected:
     explicit MainWindowFixture(Edition edition = {kFullCaption, true}) : remap(makeRemap(edition)) {
         fake.input.setFocus(kGame);
         window.on(kHotkeyReceiver, platform::Event::HotkeyNotification,
@@ -69,7 +70,7 @@ protected:
     SequencePlayer player{fake.input, fake.scheduler};
     std::unique_ptr<RemapMode> remap;
 
-private:
+  private:
     std::unique_ptr<RemapMode> makeRemap(Edition edition) {
         return std::make_unique<RemapMode>(RemapServices{fake.input, fake.files, fake.ini, player},
                                            window, std::move(edition));

@@ -15,9 +15,15 @@ constexpr HotkeyValue kJ = 0x4A;
 constexpr HotkeyValue kK = 0x4B;
 constexpr HotkeyValue kL = 0x4C;
 
-fake::KeyEvent down(HotkeyValue key) { return {{}, key, true, "game"}; }
-fake::KeyEvent up(HotkeyValue key) { return {{}, key, false, "game"}; }
-std::vector<fake::KeyEvent> tapOf(HotkeyValue key) { return {down(key), up(key)}; }
+fake::KeyEvent down(HotkeyValue key) {
+    return {{}, key, true, "game"};
+}
+fake::KeyEvent up(HotkeyValue key) {
+    return {{}, key, false, "game"};
+}
+std::vector<fake::KeyEvent> tapOf(HotkeyValue key) {
+    return {down(key), up(key)};
+}
 
 // Each trigger slot bound to 100 + its number, each game-key slot to 200 + its number.
 std::map<int, HotkeyValue> distinctBindings() {
@@ -28,7 +34,7 @@ std::map<int, HotkeyValue> distinctBindings() {
 }
 
 class RemapModeTest : public MainWindowFixture {
-protected:
+  protected:
     void expectOnState(const std::string& caption) {
         EXPECT_EQ(window.caption(), "正在进行改键    " + caption);
         EXPECT_FALSE(window.isEnabled(kStartButton));
@@ -125,7 +131,7 @@ TEST_F(RemapModeTest, ButtonsRunStartAndStop) {
 }
 
 class ClassicRemapModeTest : public MainWindowFixture {
-protected:
+  protected:
     ClassicRemapModeTest() : MainWindowFixture(Edition{"Vantorel V2.00Beat2版", false}) {}
 };
 
@@ -164,16 +170,16 @@ TEST_F(RemapModeTest, BindingsSavedWhileOnCountFromTheNextStart) {
 
     fake.input.pressPhysicalKey(kJ);
     fake.input.pressPhysicalKey(kK);
-    EXPECT_EQ(gameReceived(), (std::vector<fake::KeyEvent>{down(kKeyAttack), up(kKeyAttack),
-                                                          down(kK), up(kK)}));
+    EXPECT_EQ(gameReceived(),
+              (std::vector<fake::KeyEvent>{down(kKeyAttack), up(kKeyAttack), down(kK), up(kK)}));
 
     remap->stop();
     remap->start();
     fake.input.clearRecords();
     fake.input.pressPhysicalKey(kJ);
     fake.input.pressPhysicalKey(kK);
-    EXPECT_EQ(gameReceived(), (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kKeyAttack),
-                                                          up(kKeyAttack)}));
+    EXPECT_EQ(gameReceived(),
+              (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kKeyAttack), up(kKeyAttack)}));
 }
 
 TEST_F(RemapModeTest, TwoTriggerSlotsWithOneKeyAreBothAskedAndTheFirstInTableOrderAnswersOnce) {
@@ -201,8 +207,8 @@ TEST_F(RemapModeTest, KeyHeldByAnotherProgramStaysTheirsWhileTheOtherTriggersWor
 
     fake.input.pressPhysicalKey(kJ);
     fake.input.pressPhysicalKey(kK);
-    EXPECT_EQ(gameReceived(), (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kKeyJump),
-                                                          up(kKeyJump)}));
+    EXPECT_EQ(gameReceived(),
+              (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kKeyJump), up(kKeyJump)}));
     ASSERT_EQ(fake.input.requests().size(), 1u);
 }
 
@@ -216,8 +222,8 @@ TEST_F(RemapModeTest, AfterStopAnOldTriggerReachesTheFocusedWindowAndNothingIsSe
     remap->onHotkeyNotification(attackId);  // a press that was already on its way
     fake.scheduler.runAll();
 
-    EXPECT_EQ(gameReceived(), (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kK), up(kK),
-                                                          down(kL), up(kL)}));
+    EXPECT_EQ(gameReceived(),
+              (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kK), up(kK), down(kL), up(kL)}));
     EXPECT_TRUE(fake.input.requests().empty());
     EXPECT_TRUE(fake.input.notifications().empty());
 }

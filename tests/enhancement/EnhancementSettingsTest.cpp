@@ -12,7 +12,7 @@ namespace {
 constexpr char kPath[] = "/prog/mykey.ini";
 
 class EnhancementSettingsTest : public testing::Test {
-protected:
+  protected:
     Status save(const EnhancementSettings& settings) {
         return saveEnhancementSettings(fake.files, fake.ini, settings);
     }
@@ -20,8 +20,12 @@ protected:
         loadEnhancementSettings(fake.files, fake.ini, settings);
     }
     // The file as the program's text, whatever its encoding on disk.
-    std::string fileText() const { return fake.codec.gbkToUtf8(fake.files.contents(kPath).value_or("")); }
-    void setFileText(const std::string& utf8) { fake.files.setFile(kPath, fake.codec.utf8ToGbk(utf8)); }
+    std::string fileText() const {
+        return fake.codec.gbkToUtf8(fake.files.contents(kPath).value_or(""));
+    }
+    void setFileText(const std::string& utf8) {
+        fake.files.setFile(kPath, fake.codec.utf8ToGbk(utf8));
+    }
 
     fake::FakePlatform fake;
 };
@@ -61,8 +65,9 @@ TEST_F(EnhancementSettingsTest, InitialValuesAreTheKeys09876NoStepsAndTenMillise
 TEST_F(EnhancementSettingsTest, FirstSaveOfTheInitialValuesWritesTheFileInItsOrderInGbk) {
     ASSERT_TRUE(save(EnhancementSettings::initial()).ok);
 
-    std::string expected = "[延迟]\r\n时间=10\r\n[热键]\r\n热键1=48\r\n热键2=57\r\n热键3=56\r\n"
-                           "热键4=55\r\n热键5=54\r\n";
+    std::string expected =
+        "[延迟]\r\n时间=10\r\n[热键]\r\n热键1=48\r\n热键2=57\r\n热键3=56\r\n"
+        "热键4=55\r\n热键5=54\r\n";
     for (int m = 1; m <= kMacroCount; ++m) {
         expected += "[热键" + std::to_string(m) + "]\r\n";
         for (int s = 1; s <= kStepsPerMacro; ++s) {
@@ -71,7 +76,8 @@ TEST_F(EnhancementSettingsTest, FirstSaveOfTheInitialValuesWritesTheFileInItsOrd
     }
     EXPECT_EQ(fileText(), expected);
     // On disk: "[延迟]" and "时间=" as GBK bytes.
-    EXPECT_TRUE(fake.files.contents(kPath)->starts_with("[\xD1\xD3\xB3\xD9]\r\n\xCA\xB1\xBC\xE4=10\r\n"));
+    EXPECT_TRUE(
+        fake.files.contents(kPath)->starts_with("[\xD1\xD3\xB3\xD9]\r\n\xCA\xB1\xBC\xE4=10\r\n"));
 }
 
 TEST_F(EnhancementSettingsTest, SaveThenLoadGivesBackEveryValueAndTheDelayTextAsTyped) {
@@ -163,8 +169,8 @@ TEST_F(EnhancementSettingsTest, NamesAndStepNumbers) {
     struct Numbered {
         int m, s, number;
     };
-    for (const Numbered n : {Numbered{1, 1, 1}, Numbered{1, 10, 10}, Numbered{2, 1, 11},
-                             Numbered{5, 10, 50}}) {
+    for (const Numbered n :
+         {Numbered{1, 1, 1}, Numbered{1, 10, 10}, Numbered{2, 1, 11}, Numbered{5, 10, 50}}) {
         EXPECT_EQ(stepNumber(n.m, n.s), n.number) << n.m << "_" << n.s;
     }
 }

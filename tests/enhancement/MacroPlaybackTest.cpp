@@ -44,7 +44,7 @@ platform::WindowSpec enhancementWindowSpec() {
 }
 
 class MacroPlaybackTest : public testing::Test {
-protected:
+  protected:
     MacroPlaybackTest() {
         fake.input.setFocus(kGame);
         window.on(kMacroHotkeyReceiver, platform::Event::HotkeyNotification,
@@ -67,7 +67,8 @@ protected:
     }
     static std::vector<Tap> evenly(HotkeyValue first, long startMs, long stepMs) {
         std::vector<Tap> result;
-        for (int s = 0; s < kStepsPerMacro; ++s) result.push_back({startMs + s * stepMs, first + s});
+        for (int s = 0; s < kStepsPerMacro; ++s)
+            result.push_back({startMs + s * stepMs, first + s});
         return result;
     }
     void advanceTo(long ms) { fake.scheduler.advanceTo(milliseconds{ms}); }
@@ -123,15 +124,16 @@ TEST_F(MacroPlaybackTest, DelayTextDecidesTheWaitAfterEveryStep) {
         const char* delay;
         long stepMs;
     };
-    for (const Case c : {Case{"2.9", 2}, Case{"0", 0}, Case{"-3", 0}, Case{"", 0}, Case{"abc", 0}}) {
+    for (const Case c :
+         {Case{"2.9", 2}, Case{"0", 0}, Case{"-3", 0}, Case{"", 0}, Case{"abc", 0}}) {
         SCOPED_TRACE(c.delay);
         fake::FakePlatform caseFake;
         auto caseWindow = caseFake.windows.create(enhancementWindowSpec(), nullptr);
         EnhancementSettings caseSettings = settings;
         caseSettings.delayText = c.delay;
         SettingsMacroSource caseSource{caseSettings};
-        KeyEnhancement casePlayback{caseFake.input, caseFake.input, caseFake.scheduler,
-                                    *caseWindow, caseSource};
+        KeyEnhancement casePlayback{caseFake.input, caseFake.input, caseFake.scheduler, *caseWindow,
+                                    caseSource};
         caseFake.input.setFocus(kGame);
 
         casePlayback.playMacro(1);
@@ -139,7 +141,10 @@ TEST_F(MacroPlaybackTest, DelayTextDecidesTheWaitAfterEveryStep) {
 
         std::vector<Tap> seen;
         for (const auto& e : caseFake.input.receivedBy(kGame)) {
-            if (e.down) seen.push_back({static_cast<long>(std::chrono::duration_cast<milliseconds>(e.time).count()), e.key});
+            if (e.down)
+                seen.push_back(
+                    {static_cast<long>(std::chrono::duration_cast<milliseconds>(e.time).count()),
+                     e.key});
         }
         EXPECT_EQ(seen, evenly('A', 0, c.stepMs));
         EXPECT_EQ(caseFake.scheduler.now(), milliseconds{10 * c.stepMs});
@@ -156,8 +161,15 @@ TEST_F(MacroPlaybackTest, EditsOfDelayAndStepsWhileRunningCountFromTheNextStep) 
     settings.step(1, 5) = 'Z';
     fake.scheduler.runAll();
 
-    EXPECT_EQ(taps(), (std::vector<Tap>{{0, 'A'}, {10, 'B'}, {20, 'C'}, {30, 'D'}, {80, 'Z'},
-                                        {130, 'F'}, {180, 'G'}, {230, 'H'}, {280, 'I'},
+    EXPECT_EQ(taps(), (std::vector<Tap>{{0, 'A'},
+                                        {10, 'B'},
+                                        {20, 'C'},
+                                        {30, 'D'},
+                                        {80, 'Z'},
+                                        {130, 'F'},
+                                        {180, 'G'},
+                                        {230, 'H'},
+                                        {280, 'I'},
                                         {330, 'J'}}));
     EXPECT_EQ(fake.scheduler.now(), milliseconds{380});
 }

@@ -14,11 +14,15 @@ constexpr HotkeyValue kA = 0x41;
 constexpr HotkeyValue kB = 0x42;
 constexpr HotkeyValue kC = 0x43;
 
-KeyEvent down(HotkeyValue key) { return {{}, key, true, "game"}; }
-KeyEvent up(HotkeyValue key) { return {{}, key, false, "game"}; }
+KeyEvent down(HotkeyValue key) {
+    return {{}, key, true, "game"};
+}
+KeyEvent up(HotkeyValue key) {
+    return {{}, key, false, "game"};
+}
 
 class FakeInputTest : public testing::Test {
-protected:
+  protected:
     FakeInputTest() {
         input.setFocus("game");
         input.setNotificationSink([this](NativeHandle receiver, HotkeyId id) {
@@ -125,12 +129,18 @@ struct ChordCase {
 TEST_F(FakeInputTest, ChordsPressInOrderReleaseInReverseAndReleaseEverythingPressed) {
     const std::vector<ChordCase> cases = {
         {"two keys", {kA, kC}, {}, {down(kA), down(kC), up(kC), up(kA)}, true},
-        {"three keys", {kA, kB, kC}, {}, {down(kA), down(kB), down(kC), up(kC), up(kB), up(kA)},
+        {"three keys",
+         {kA, kB, kC},
+         {},
+         {down(kA), down(kB), down(kC), up(kC), up(kB), up(kA)},
          true},
         {"zero presses nothing", {kA, 0, kC}, {}, {down(kA), down(kC), up(kC), up(kA)}, true},
         {"all zero", {0, 0, 0}, {}, {}, true},
-        {"a failing press leaves the others", {kA, kB, kC}, {kB},
-         {down(kA), down(kC), up(kC), up(kA)}, false},
+        {"a failing press leaves the others",
+         {kA, kB, kC},
+         {kB},
+         {down(kA), down(kC), up(kC), up(kA)},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);

@@ -18,7 +18,7 @@ struct TaskRun {
 };
 
 class FakeSchedulerTest : public testing::Test {
-protected:
+  protected:
     void schedule(platform::MonotonicTime when, std::string name) {
         scheduler.callAt(when, [this, name] { runs.push_back({name, scheduler.now()}); });
     }
@@ -35,9 +35,9 @@ TEST_F(FakeSchedulerTest, TasksRunInTimeOrderThenInTheOrderTheyWereScheduled) {
     scheduler.runAll();
 
     EXPECT_EQ(runs, (std::vector<TaskRun>{{"now", milliseconds{0}},
-                                      {"first at 10", milliseconds{10}},
-                                      {"second at 10", milliseconds{10}},
-                                      {"late", milliseconds{20}}}));
+                                          {"first at 10", milliseconds{10}},
+                                          {"second at 10", milliseconds{10}},
+                                          {"late", milliseconds{20}}}));
 }
 
 TEST_F(FakeSchedulerTest, AdvancingRunsOnlyWhatIsDueAndLeavesTheClockAtTheTarget) {

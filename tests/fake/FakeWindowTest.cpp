@@ -32,7 +32,7 @@ platform::WindowSpec smallWindow() {
 }
 
 class FakeWindowTest : public testing::Test {
-protected:
+  protected:
     FakePlatform fake;
     std::unique_ptr<platform::Window> owned = fake.windows.create(smallWindow(), nullptr);
     FakeWindow& window = static_cast<FakeWindow&>(*owned);

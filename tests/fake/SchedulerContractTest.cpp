@@ -13,18 +13,24 @@ namespace {
 
 using std::chrono::milliseconds;
 
-void runToEnd(fake::FakeScheduler& scheduler) { scheduler.runAll(); }
-void runToEnd(LoopScheduler& scheduler) { scheduler.run(); }
+void runToEnd(fake::FakeScheduler& scheduler) {
+    scheduler.runAll();
+}
+void runToEnd(LoopScheduler& scheduler) {
+    scheduler.run();
+}
 
 template <typename SchedulerType>
 class SchedulerContract : public testing::Test {
-protected:
+  protected:
     struct Ran {
         std::string task;
         bool onTime;  // not before its moment
     };
     void schedule(MonotonicTime when, std::string name) {
-        scheduler.callAt(when, [this, when, name] { ran.push_back({name, scheduler.now() >= when}); });
+        scheduler.callAt(when, [this, when, name] {
+            ran.push_back({name, scheduler.now() >= when});
+        });
     }
     std::vector<std::string> order() const {
         std::vector<std::string> names;
@@ -64,8 +70,8 @@ TYPED_TEST(SchedulerContract, TaskMayScheduleMoreAndCancelOthers) {
 
     runToEnd(this->scheduler);
 
-    EXPECT_EQ(this->order(), (std::vector<std::string>{"outer", "inner already due",
-                                                       "inner at the same moment"}));
+    EXPECT_EQ(this->order(),
+              (std::vector<std::string>{"outer", "inner already due", "inner at the same moment"}));
 }
 
 TYPED_TEST(SchedulerContract, OverdueTaskRunsAtOnce) {
