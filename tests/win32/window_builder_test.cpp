@@ -146,12 +146,13 @@ WindowSpec everyKindSpec() {
         stop,
         status,
         slider,
-        unit("游戏主窗口", UnitKind::BrowserPane, {-20, -18, 1020, 580}, "about:blank"),
-        unit("标签1", UnitKind::Label, {0, 0, 16, 16}),
-        warning,
         unit("分组框2", UnitKind::GroupBox, {16, 8, 120, 152}, "基本键位"),
         unit("key1", UnitKind::HotkeyBox, {75, 29, 37, 16}, "", "分组框2"),
         unit("标签2", UnitKind::Label, {8, 29, 40, 16}, "攻击", "分组框2"),
+        unit("按钮1", UnitKind::Button, {8, 100, 80, 24}, "保存键设置", "分组框2"),
+        unit("游戏主窗口", UnitKind::BrowserPane, {-20, -18, 1020, 580}, "about:blank"),
+        unit("标签1", UnitKind::Label, {0, 0, 16, 16}),
+        warning,
         unit("延迟", UnitKind::EditBox, {68, 156, 57, 16}, "10"),
         unit("图片框1", UnitKind::PictureBox, {0, 552, 152, 112}, "picture1"),
         unit("简单超文本框1", UnitKind::HypertextBox, {8, 5, 360, 403}, "<b>帮助</b>"),
@@ -616,6 +617,87 @@ TEST_F(WindowBuilderTest, RebindingReplacesTheHandler) {
     SendMessageW(unitWindow("启动改键"), BM_CLICK, 0, 0);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
+}
+
+// --- Real input: the system's own hit testing and key routing ---
+
+void sendKey(WORD key) {
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = inputs[1].ki.wVk = key;
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+void clickAt(POINT screen) {
+    SetCursorPos(screen.x, screen.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+POINT centreOf(HWND window) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+}
+
+class ShownWindowTest : public WindowBuilderTest {
+protected:
+    void SetUp() override {
+        WindowBuilderTest::SetUp();
+        window->setBounds("", {0, 0, 950, 688});
+        window->show();
+        SetForegroundWindow(hwnd());
+        pumpUntil([this] { return GetForegroundWindow() == hwnd(); });
+    }
+};
+
+TEST_F(ShownWindowTest, ClickOnAButtonInsideAGroupBoxRaisesClick) {
+    record("按钮1", Event::Click);
+    clickAt(centreOf(unitWindow("按钮1")));
+    pumpUntil([this] { return !records.empty(); });
+    EXPECT_EQ(records, (std::vector<Record>{{"按钮1", 0}}));
+}
+
+TEST_F(ShownWindowTest, UnitsBeneathTheGamePaneGetNoClicks) {
+    record("标签54", Event::MouseDown);
+    record("游戏主窗口", Event::MouseDown);
+    clickAt(centreOf(unitWindow("标签54")));
+    pumpUntil([this] { return !records.empty(); });
+    EXPECT_EQ(records, (std::vector<Record>{{"游戏主窗口", 0}}));
+}
+
+TEST_F(ShownWindowTest, PressingF10InAnEditBoxRunsItsMenuItem) {
+    record("启动", Event::MenuCommand);
+    SetFocus(unitWindow("延迟"));
+    sendKey(VK_F10);
+    pumpUntil([this] { return !records.empty(); });
+    EXPECT_EQ(records, (std::vector<Record>{{"启动", 0}}));
+    // The menu bar did not take the keyboard.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetCurrentThreadId(), &info);
+    EXPECT_EQ(info.flags & GUI_INMENUMODE, 0u);
+}
+
+// Picks the first item of whatever menu is open when the timer fires.
+void CALLBACK chooseFirstMenuItem(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    sendKey(VK_DOWN);
+    sendKey(VK_RETURN);
+}
+
+TEST_F(ShownWindowTest, PoppedUpMenuReportsTheChosenItem) {
+    record("显示主窗口", Event::MenuCommand);
+    record("退出", Event::MenuCommand);
+    SetCursorPos(200, 200);
+    SetTimer(nullptr, 0, 200, chooseFirstMenuItem);
+    window->popUpMenu("托盘菜单");
+    pumpUntil([this] { return !records.empty(); });
+    EXPECT_EQ(records, (std::vector<Record>{{"显示主窗口", 0}}));
 }
 
 // --- Lifetime ---
