@@ -12,13 +12,18 @@ std::string link(std::string_view address, std::string_view text) {
     return "<a href=\"" + std::string(address) + "\">" + std::string(text) + "</a>";
 }
 
-std::string makerSiteLine() { return "Morvane网" + link(kMakerSite, kMakerSite); }
-
-std::string contactLine() {
-    return "帖，或" + link(std::string("mailto:") + kContactMail, std::string("E_mail：") + kContactMail);
+std::string makerSiteLine() {
+    return "Morvane网" + link(kMakerSite, kMakerSite);
 }
 
-std::string guideLine() { return ">>>>点击进入" + link(kGuideSite, kGuideSiteName); }
+std::string contactLine() {
+    return "帖，或" +
+           link(std::string("mailto:") + kContactMail, std::string("E_mail：") + kContactMail);
+}
+
+std::string guideLine() {
+    return ">>>>点击进入" + link(kGuideSite, kGuideSiteName);
+}
 
 }  // namespace
 

@@ -74,8 +74,13 @@ void KeymapperMainWindow::startUp() {
     openHelpWindow(platform_, window_.get());
 }
 
-void KeymapperMainWindow::startRemap() { remap_.start(); }
-void KeymapperMainWindow::stopRemap() { remap_.stop(); }
+void KeymapperMainWindow::startRemap() {
+    remap_.start();
+}
+
+void KeymapperMainWindow::stopRemap() {
+    remap_.stop();
+}
 
 void KeymapperMainWindow::openKeySettings() {
     remap_.stop();
@@ -87,11 +92,25 @@ void KeymapperMainWindow::openKeyEnhancement() {
     enhancementWindow_.open();
 }
 
-void KeymapperMainWindow::reloadGamePage() { window_->setBrowserAddress(kGamePane, kGamePage); }
-void KeymapperMainWindow::raiseOpacity() { shell::raiseOpacity(*window_); }
-void KeymapperMainWindow::lowerOpacity() { shell::lowerOpacity(*window_); }
-void KeymapperMainWindow::showHelp() { openHelpWindow(platform_, window_.get()); }
-void KeymapperMainWindow::openMakerSite() { shell::openMakerSite(platform_.desktop, kMakerSite); }
+void KeymapperMainWindow::reloadGamePage() {
+    window_->setBrowserAddress(kGamePane, kGamePage);
+}
+
+void KeymapperMainWindow::raiseOpacity() {
+    shell::raiseOpacity(*window_);
+}
+
+void KeymapperMainWindow::lowerOpacity() {
+    shell::lowerOpacity(*window_);
+}
+
+void KeymapperMainWindow::showHelp() {
+    openHelpWindow(platform_, window_.get());
+}
+
+void KeymapperMainWindow::openMakerSite() {
+    shell::openMakerSite(platform_.desktop, kMakerSite);
+}
 
 // The tip keeps the caption of this moment, taken while remap mode may still be on.
 void KeymapperMainWindow::minimiseToTray() {
@@ -114,14 +133,18 @@ void KeymapperMainWindow::showMainWindow() {
     window_->setShowState(platform::ShowState::Normal);
 }
 
-void KeymapperMainWindow::popUpMainMenu() { window_->popUpMenu(kMainMenu); }
+void KeymapperMainWindow::popUpMainMenu() {
+    window_->popUpMenu(kMainMenu);
+}
 
 void KeymapperMainWindow::minimise() {
     remap_.stop();
     window_->setShowState(platform::ShowState::Minimized);
 }
 
-void KeymapperMainWindow::exit() { window_->destroy(); }
+void KeymapperMainWindow::exit() {
+    window_->destroy();
+}
 
 // Every way out ends here.
 void KeymapperMainWindow::onDestroying() {

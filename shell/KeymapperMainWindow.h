@@ -14,7 +14,7 @@ namespace km::shell {
 // enhancement windows, the menus, the tray icon, opacity and help. Built hidden; startUp()
 // lays it out and shows it.
 class KeymapperMainWindow {
-public:
+  public:
     explicit KeymapperMainWindow(platform::Platform& platform);
     // Destroys the window if it is still there, so its last handler runs while all it uses lives.
     ~KeymapperMainWindow();
@@ -30,9 +30,10 @@ public:
     const settings_window::KeySettingsWindow& keySettings() const { return keySettings_; }
     const enhancement::KeyEnhancementWindow& keyEnhancement() const { return enhancementWindow_; }
 
-private:
+  private:
     void bindHandlers();
-    void bindCommand(const char* menuItem, const char* button, void (KeymapperMainWindow::*handler)());
+    void bindCommand(const char* menuItem, const char* button,
+                     void (KeymapperMainWindow::*handler)());
 
     void startRemap();
     void stopRemap();

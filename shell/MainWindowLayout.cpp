@@ -19,7 +19,9 @@ constexpr Rect kGamePaneRect{-20, -18, 1020, 580};
 constexpr int kGamePaneOverhang = 18;
 constexpr int kTickerFromBottom = 40;
 
-double half(int value) { return static_cast<double>(value) / 2.0; }
+double half(int value) {
+    return static_cast<double>(value) / 2.0;
+}
 
 void moveTo(Window& window, const char* unit, int left, int top) {
     Rect rect = window.bounds(unit);
@@ -44,8 +46,8 @@ void placeLowerRow(Window& window) {
     const int width = window.bounds("").width;
     const int top = window.bounds(kGamePane).height - kGamePaneOverhang;
     moveTo(window, kButtonBar, width - window.bounds(kButtonBar).width, top);
-    moveTo(window, kAdvertGroup, truncateToInt(half(width) - half(window.bounds(kAdvertGroup).width)),
-           top);
+    moveTo(window, kAdvertGroup,
+           truncateToInt(half(width) - half(window.bounds(kAdvertGroup).width)), top);
 }
 
 void placeTicker(Window& window) {

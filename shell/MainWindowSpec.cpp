@@ -33,8 +33,8 @@ UnitSpec minimiseButton() {
 }
 
 UnitSpec stopButton() {
-    UnitSpec spec = unit(engine::kStopButton, UnitKind::Button, kButtonBar, {5, 31, 96, 20},
-                         "停止改键(F12)");
+    UnitSpec spec =
+        unit(engine::kStopButton, UnitKind::Button, kButtonBar, {5, 31, 96, 20}, "停止改键(F12)");
     spec.enabled = false;
     return spec;
 }
@@ -42,7 +42,8 @@ UnitSpec stopButton() {
 UnitSpec statusBar() {
     // Docked along the bottom edge of the client area by the platform; the rectangle says where.
     UnitSpec spec = unit(engine::kStatusBar, UnitKind::StatusBar, "", {0, 648, 950, 20});
-    spec.statusParts = {{60, "当前状态"}, {90, engine::kRemapWaitingText}, {90, "增强功能状态"}, {25, ""}};
+    spec.statusParts = {
+        {60, "当前状态"}, {90, engine::kRemapWaitingText}, {90, "增强功能状态"}, {25, ""}};
     return spec;
 }
 

@@ -17,7 +17,9 @@ struct CommandCase {
     friend void PrintTo(const CommandCase& row, std::ostream* out) { *out << row.label; }
 };
 
-void menu(fake::FakeWindow& w, const char* item) { w.chooseMenu(item); }
+void menu(fake::FakeWindow& w, const char* item) {
+    w.chooseMenu(item);
+}
 
 // Each command run while remap mode is on: what remap mode and the window show afterwards.
 class CommandWhileRemapping : public ShellFixture,
@@ -39,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, CommandWhileRemapping,
     ::testing::Values(
         CommandCase{"StopMenu", [](auto& w) { menu(w, kMenuStop); }, false, true},
-        CommandCase{"StopButton", [](auto& w) { EXPECT_TRUE(w.click(engine::kStopButton)); }, false, true},
+        CommandCase{"StopButton", [](auto& w) { EXPECT_TRUE(w.click(engine::kStopButton)); }, false,
+                    true},
         CommandCase{"StartMenuAgain", [](auto& w) { menu(w, kMenuStart); }, true, true},
         CommandCase{"KeySettings", [](auto& w) { menu(w, kMenuKeySettings); }, false, true},
         CommandCase{"KeyEnhancement", [](auto& w) { menu(w, kMenuKeyEnhancement); }, false, true},
@@ -49,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Help", [](auto& w) { menu(w, kMenuHelp); }, true, true},
         CommandCase{"About", [](auto& w) { menu(w, kMenuAbout); }, true, true},
         CommandCase{"MinimiseToTray", [](auto& w) { menu(w, kMenuMinimiseToTray); }, false, false},
-        CommandCase{"MinimiseButton", [](auto& w) { EXPECT_TRUE(w.click(kMinimiseButton)); }, false, true},
+        CommandCase{"MinimiseButton", [](auto& w) { EXPECT_TRUE(w.click(kMinimiseButton)); }, false,
+                    true},
         CommandCase{"MenuTab", [](auto& w) { EXPECT_TRUE(w.click(kMenuTab)); }, true, true},
         CommandCase{"ShowMainWindow", [](auto& w) { menu(w, kTrayMenuShow); }, true, true}),
     [](const auto& row) { return std::string(row.param.label); });
@@ -68,9 +72,10 @@ TEST_P(StartFromWaiting, TurnsRemapModeOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, StartFromWaiting,
-    ::testing::Values(
-        CommandCase{"StartMenu", [](auto& w) { menu(w, kMenuStart); }, true, true},
-        CommandCase{"StartButton", [](auto& w) { EXPECT_TRUE(w.click(engine::kStartButton)); }, true, true}),
+    ::testing::Values(CommandCase{"StartMenu", [](auto& w) { menu(w, kMenuStart); }, true, true},
+                      CommandCase{"StartButton",
+                                  [](auto& w) { EXPECT_TRUE(w.click(engine::kStartButton)); }, true,
+                                  true}),
     [](const auto& row) { return std::string(row.param.label); });
 
 TEST_F(Commands, KeySettingsStopsRemapModeBeforeItsWindowAppearsWithoutWaiting) {
@@ -146,7 +151,8 @@ TEST_F(Commands, ABoundKeyPressedWhileRemappingReachesTheFocusedWindowAsTheGameK
     launchRemapping();
     fake.input.pressPhysicalKey(0x41);  // key1, attack
     std::vector<std::pair<HotkeyValue, bool>> received;
-    for (const auto& event : fake.input.receivedBy(kGameFocus)) received.emplace_back(event.key, event.down);
+    for (const auto& event : fake.input.receivedBy(kGameFocus))
+        received.emplace_back(event.key, event.down);
     EXPECT_THAT(received, ElementsAre(std::pair{engine::kKeyAttack, true},
                                       std::pair{engine::kKeyAttack, false}));
 }

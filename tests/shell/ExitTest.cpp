@@ -16,7 +16,7 @@ struct ExitCase {
 };
 
 class Exit : public ShellFixture, public ::testing::WithParamInterface<ExitCase> {
-public:
+  public:
     void tearDownProgram() { app.reset(); }
 };
 
@@ -49,14 +49,16 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, Exit,
     ::testing::Values(
         ExitCase{"ExitMenu", [](ShellFixture&, fake::FakeWindow& w) { w.chooseMenu(kMenuExit); }},
-        ExitCase{"TrayMenuExit", [](ShellFixture&, fake::FakeWindow& w) { w.chooseMenu(kTrayMenuExit); },
+        ExitCase{"TrayMenuExit",
+                 [](ShellFixture&, fake::FakeWindow& w) { w.chooseMenu(kTrayMenuExit); },
                  [](fake::FakeWindow& w) {
                      w.chooseMenu(kMenuMinimiseToTray);
                      w.chooseMenu(kMenuStart);  // F10 still works while the window is in the tray
                  }},
         ExitCase{"CloseBoxOrAltF4", [](ShellFixture&, fake::FakeWindow& w) { w.closeBox(); }},
-        ExitCase{"ProgramTornDown",
-                 [](ShellFixture& f, fake::FakeWindow&) { static_cast<Exit&>(f).tearDownProgram(); }}),
+        ExitCase{
+            "ProgramTornDown",
+            [](ShellFixture& f, fake::FakeWindow&) { static_cast<Exit&>(f).tearDownProgram(); }}),
     [](const auto& row) { return std::string(row.param.label); });
 
 class ExitOrder : public ShellFixture {};
@@ -65,11 +67,13 @@ TEST_F(ExitOrder, HotkeysGoBeforeTheKeyEnhancementWindowAndTheButtonsAreLeftAlon
     launchRemapping();
     const std::size_t before = windows.steps().size();
     main->closeBox();
-    EXPECT_LT(step(mainStep(std::string("caption ") + kOffCaption)), step("enhancement.window destroy"));
+    EXPECT_LT(step(mainStep(std::string("caption ") + kOffCaption)),
+              step("enhancement.window destroy"));
     for (std::size_t i = before; i < windows.steps().size(); ++i) {
         EXPECT_EQ(windows.steps()[i].find("status"), std::string::npos) << windows.steps()[i];
     }
-    EXPECT_FALSE(main->isEnabled(engine::kStartButton)) << "release alone, no off state on the buttons";
+    EXPECT_FALSE(main->isEnabled(engine::kStartButton))
+        << "release alone, no off state on the buttons";
 }
 
 TEST_F(ExitOrder, ExitWithoutEverStartingReleasesTheFourteenEmptyIdentifiersAndOpensTheSite) {
@@ -80,7 +84,7 @@ TEST_F(ExitOrder, ExitWithoutEverStartingReleasesTheFourteenEmptyIdentifiersAndO
 }
 
 class SessionEnd : public ShellFixture {
-protected:
+  protected:
     // Remap mode on and the macros running: nineteen keys held system-wide.
     void launchWithEverythingRegistered() {
         launchRemapping();

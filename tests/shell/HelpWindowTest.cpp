@@ -23,7 +23,8 @@ constexpr Rgb kRed{255, 0, 0};
 std::vector<std::string> splitOnCrLf(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t begin = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", begin)) {
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", begin)) {
         lines.push_back(text.substr(begin, at - begin));
         begin = at + 2;
     }
@@ -35,13 +36,17 @@ const std::vector<std::string>& lines() {
     static const std::vector<std::string> split = splitOnCrLf(helpText());
     return split;
 }
-const std::string& line(std::size_t number) { return lines().at(number - 1); }
+const std::string& line(std::size_t number) {
+    return lines().at(number - 1);
+}
 
 const std::vector<win32::MarkupLine>& parsed() {
     static const std::vector<win32::MarkupLine> shown = win32::parseHypertext(helpText());
     return shown;
 }
-const std::vector<win32::TextRun>& runsOf(std::size_t number) { return parsed().at(number - 1).runs; }
+const std::vector<win32::TextRun>& runsOf(std::size_t number) {
+    return parsed().at(number - 1).runs;
+}
 
 TEST(HelpText, HasThirtyThreeLinesJoinedByCrLfOnly) {
     EXPECT_EQ(lines().size(), 33u);
@@ -52,7 +57,9 @@ TEST(HelpText, HasThirtyThreeLinesJoinedByCrLfOnly) {
     EXPECT_EQ(parsed().size(), 33u) << "the box shows as many lines as the text has";
 }
 
-TEST(HelpText, FirstLineIsFourSpaces) { EXPECT_EQ(line(1), "    "); }
+TEST(HelpText, FirstLineIsFourSpaces) {
+    EXPECT_EQ(line(1), "    ");
+}
 
 struct PlainLine {
     std::size_t number;
@@ -61,7 +68,15 @@ struct PlainLine {
 
 TEST(HelpText, PlainLinesReadExactly) {
     const std::vector<PlainLine> plain = {
-        {3, ""}, {5, ""}, {8, ""}, {10, ""}, {12, ""}, {15, ""}, {22, ""}, {30, ""}, {32, ""},
+        {3, ""},
+        {5, ""},
+        {8, ""},
+        {10, ""},
+        {12, ""},
+        {15, ""},
+        {22, ""},
+        {30, ""},
+        {32, ""},
         {9, "第一次使用请设置热键，可点击右上角菜单，或按F8"},
         {11, "本软件为绿色版，不添加任何文件，卸载时直接删除即可。"},
         {13, "Vantorelv2.1版，如有建议或意见，请登陆Morvane网Zenkaro专区发"},
@@ -166,7 +181,7 @@ TEST(HelpWindowSpec, IsTheFixedToolWindowWithTheTextBoxAndTheOkButton) {
 }
 
 class OpenHelpWindow : public ::testing::Test {
-protected:
+  protected:
     OpenHelpWindow() { owner = fake.windows.create(ownerSpec(), nullptr); }
     static platform::WindowSpec ownerSpec() {
         platform::WindowSpec spec;

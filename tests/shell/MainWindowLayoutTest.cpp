@@ -34,7 +34,7 @@ platform::WindowSpec displacedSpec(const std::function<void(platform::UnitSpec&)
 }
 
 class MainWindowLayout : public ::testing::Test {
-protected:
+  protected:
     fake::FakeWindow& make(const platform::WindowSpec& spec) {
         window = fake.windows.create(spec, nullptr);
         return static_cast<fake::FakeWindow&>(*window);
@@ -89,9 +89,9 @@ TEST_P(MainWindowLayoutBySize, LeftFollowsTheUnitsWidth) {
 INSTANTIATE_TEST_SUITE_P(
     Widths, MainWindowLayoutBySize,
     ::testing::Values(SizeCase{kButtonBar, 100, {850, 562, 100, 56}},
-                      SizeCase{kAdvertGroup, 735, {107, 562, 735, 88}},    // 475 - 367.5
-                      SizeCase{kAdvertGroup, 739, {105, 562, 739, 88}},    // 475 - 369.5
-                      SizeCase{kTickerGroup, 183, {383, 648, 183, 16}},    // 475 - 91.5
+                      SizeCase{kAdvertGroup, 735, {107, 562, 735, 88}},  // 475 - 367.5
+                      SizeCase{kAdvertGroup, 739, {105, 562, 739, 88}},  // 475 - 369.5
+                      SizeCase{kTickerGroup, 183, {383, 648, 183, 16}},  // 475 - 91.5
                       SizeCase{kMenuTab, 20, {930, 0, 20, 51}},
                       SizeCase{kMinimiseButton, 16, {934, 0, 16, 15}}));
 

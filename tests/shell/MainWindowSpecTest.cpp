@@ -45,11 +45,11 @@ TEST(MainWindowSpec, MainMenuHasEveryItemWithItsShortcutAndTheSeparators) {
     ASSERT_EQ(menus.size(), 2u);
     EXPECT_EQ(menus[0].caption, "主菜单");
     EXPECT_FALSE(menus[0].hiddenFromBar);
-    EXPECT_THAT(itemsOf(menus[0]),
-                ElementsAre("启动|F10", "停止|F12", "-|", "键位设置|F8", "按键增强功能|F7", "-|",
-                            "刷新|F5", "-|", "透明度增加|Ctrl+U", "透明度减少|Ctrl+D", "-|",
-                            "帮助|F1", "关于Morvane|F2", "-|", "最小化到托盘|Ctrl+F12",
-                            "退出(Alt+F4)|"));
+    EXPECT_THAT(
+        itemsOf(menus[0]),
+        ElementsAre("启动|F10", "停止|F12", "-|", "键位设置|F8", "按键增强功能|F7", "-|", "刷新|F5",
+                    "-|", "透明度增加|Ctrl+U", "透明度减少|Ctrl+D", "-|", "帮助|F1",
+                    "关于Morvane|F2", "-|", "最小化到托盘|Ctrl+F12", "退出(Alt+F4)|"));
 }
 
 TEST(MainWindowSpec, TrayMenuIsHiddenFromTheBarAndHasNoShortcuts) {
@@ -98,10 +98,10 @@ TEST(MainWindowSpec, UnitsStandInStackingOrderWithKindParentRectAndCaption) {
 }
 
 TEST(MainWindowSpec, NamesThatTheHandlersAndTheEngineAddressAreThere) {
-    for (const char* name : {kMinimiseButton, kMenuTab, kTickerGroup, kTickerPane, kButtonBar,
-                             kGamePane, kAdvertGroup, kAdvertPane, engine::kStartButton,
-                             engine::kStopButton, engine::kHotkeyReceiver, engine::kStatusBar,
-                             kOpacitySlider}) {
+    for (const char* name :
+         {kMinimiseButton, kMenuTab, kTickerGroup, kTickerPane, kButtonBar, kGamePane, kAdvertGroup,
+          kAdvertPane, engine::kStartButton, engine::kStopButton, engine::kHotkeyReceiver,
+          engine::kStatusBar, kOpacitySlider}) {
         EXPECT_NE(findUnit(name), nullptr) << name;
     }
 }
@@ -124,7 +124,8 @@ TEST(MainWindowSpec, StatusBarHasFourPartsWithWidthsAndInitialTexts) {
     const UnitSpec* bar = findUnit(engine::kStatusBar);
     ASSERT_NE(bar, nullptr);
     std::vector<std::string> parts;
-    for (const auto& part : bar->statusParts) parts.push_back(std::to_string(part.width) + "|" + part.text);
+    for (const auto& part : bar->statusParts)
+        parts.push_back(std::to_string(part.width) + "|" + part.text);
     EXPECT_THAT(parts, ElementsAre("60|当前状态", "90|等待改键中...", "90|增强功能状态", "25|"));
 }
 

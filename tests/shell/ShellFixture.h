@@ -33,7 +33,7 @@ inline engine::Bindings distinctBindings() {
 // keymapper on the fake desktop, its windows seen through a step recorder. The user closes the
 // start-up help window at once unless a test plays it differently.
 class ShellFixture : public ::testing::Test {
-protected:
+  protected:
     ShellFixture() { fake.input.setFocus(kGameFocus); }
 
     void givenBindings(const engine::Bindings& values) {

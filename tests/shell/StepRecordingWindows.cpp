@@ -12,7 +12,7 @@ using platform::ShowState;
 using std::string_view;
 
 class RecordingWindow final : public platform::Window {
-public:
+  public:
     RecordingWindow(std::unique_ptr<platform::Window> inner, StepRecordingWindows& log,
                     std::string name)
         : inner_(std::move(inner)), log_(log), name_(std::move(name)) {}
@@ -79,7 +79,7 @@ public:
     void popUpMenu(string_view menu) override { inner_->popUpMenu(menu); }
     void setTrayIcon(string_view tip) override { inner_->setTrayIcon(tip); }
 
-private:
+  private:
     void note(const std::string& what) { log_.record(name_ + " " + what); }
 
     std::unique_ptr<platform::Window> inner_;

@@ -12,7 +12,7 @@ namespace km::shell::test {
 // the steps whose order across windows the tests check: creation, showing, hiding, opacity,
 // caption and status texts, and destruction. Each entry begins with the window's spec name.
 class StepRecordingWindows final : public platform::WindowSystem {
-public:
+  public:
     explicit StepRecordingWindows(platform::WindowSystem& inner) : inner_(inner) {}
 
     std::unique_ptr<platform::Window> create(const platform::WindowSpec& spec,
@@ -25,7 +25,7 @@ public:
     // Where `step` was first recorded; steps().size() when never.
     std::size_t indexOf(const std::string& step) const;
 
-private:
+  private:
     platform::WindowSystem& inner_;
     std::vector<std::string> steps_;
 };
