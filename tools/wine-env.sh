@@ -1,0 +1,69 @@
+# Sourced by the scripts that run the Windows programs under Wine:
+#   KM_WINE_BUILD_DIR=build/windows source tools/wine-env.sh   ...   km_wine_env_stop
+# Exports WINEPREFIX (a prefix of its own under the build directory unless already set), quiet
+# Wine settings and KM_XDOTOOL (used by the tests to type "physical" keys), and starts a virtual
+# X display when DISPLAY is unset. km_wine_env_stop ends only what this file started.
+
+km_repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+: "${KM_WINE_BUILD_DIR:=$km_repo_root/build/windows}"
+mkdir -p "$KM_WINE_BUILD_DIR"
+
+export WINEPREFIX="${WINEPREFIX:-$(cd "$KM_WINE_BUILD_DIR" && pwd)/wineprefix}"
+export WINEDEBUG=-all
+# No Mono or Gecko installers: the tests need neither, and the prompts would stall them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+if command -v xdotool >/dev/null 2>&1; then
+  export KM_XDOTOOL="$(command -v xdotool)"
+fi
+
+KM_XVFB_PID=""
+
+km_free_display() {
+  local n
+  for n in $(seq 90 199); do
+    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
+      echo ":$n"
+      return 0
+    fi
+  done
+  return 1
+}
+
+km_start_xvfb() {
+  local display
+  display="$(km_free_display)" || { echo "wine-env: no free X display" >&2; return 1; }
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  KM_XVFB_PID=$!
+  local tries
+  for tries in $(seq 1 100); do
+    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
+    if ! kill -0 "$KM_XVFB_PID" 2>/dev/null; then
+      echo "wine-env: Xvfb did not start" >&2
+      KM_XVFB_PID=""
+      return 1
+    fi
+    sleep 0.1
+  done
+  export DISPLAY="$display"
+}
+
+km_wine_env_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [[ -n "$KM_XVFB_PID" ]]; then
+    kill "$KM_XVFB_PID" 2>/dev/null || true
+    wait "$KM_XVFB_PID" 2>/dev/null || true
+    KM_XVFB_PID=""
+  fi
+}
+
+if [[ -z "${DISPLAY:-}" ]]; then
+  km_start_xvfb || return 1
+fi
+
+# The first run creates the prefix; later runs reuse it.
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  echo "wine-env: creating the Wine prefix $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
