@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Desktop.h"
 
 #include <windows.h>
+// After windows.h, which they build on.
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>

@@ -8,7 +8,7 @@
 namespace km::win32 {
 
 class Win32Desktop final : public platform::Desktop {
-public:
+  public:
     Win32Desktop() = default;
     // Waits for addresses still being opened: the program opens one on its way out.
     ~Win32Desktop() override;
@@ -23,7 +23,7 @@ public:
                    std::string_view title) override;
     void openAddress(std::string_view address) override;
 
-private:
+  private:
     std::vector<std::thread> launches_;
 };
 

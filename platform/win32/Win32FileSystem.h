@@ -6,7 +6,7 @@ namespace km::win32 {
 
 // Files through the wide APIs, so that paths with any characters work.
 class Win32FileSystem final : public platform::FileSystem {
-public:
+  public:
     std::string programDirectory() const override;
     char pathSeparator() const override { return '\\'; }
     bool fileExists(std::string_view path) const override;

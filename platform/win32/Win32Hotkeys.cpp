@@ -24,18 +24,34 @@ struct HookState {
 };
 thread_local HookState tHook;
 
-HWND toWindow(NativeHandle handle) { return reinterpret_cast<HWND>(handle.value); }
+HWND toWindow(NativeHandle handle) {
+    return reinterpret_cast<HWND>(handle.value);
+}
 
-bool isDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+bool isDown(int virtualKey) {
+    return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
+}
 
 // The generic modifier a key stands for, 0 for the other keys.
 platform::ModifierSet modifierOf(DWORD virtualKey) {
     switch (virtualKey) {
-        case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: return MOD_SHIFT;
-        case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return MOD_CONTROL;
-        case VK_MENU: case VK_LMENU: case VK_RMENU: return MOD_ALT;
-        case VK_LWIN: case VK_RWIN: return MOD_WIN;
-        default: return 0;
+        case VK_SHIFT:
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+            return MOD_SHIFT;
+        case VK_CONTROL:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+            return MOD_CONTROL;
+        case VK_MENU:
+        case VK_LMENU:
+        case VK_RMENU:
+            return MOD_ALT;
+        case VK_LWIN:
+        case VK_RWIN:
+            return MOD_WIN;
+        default:
+            return 0;
     }
 }
 
@@ -54,9 +70,12 @@ platform::ModifierSet heldModifiersBesides(DWORD virtualKey) {
 bool sameKey(HotkeyValue registered, DWORD pressed) {
     if (registered == static_cast<HotkeyValue>(pressed)) return true;
     switch (registered) {
-        case VK_SHIFT: case VK_CONTROL: case VK_MENU:
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
             return modifierOf(pressed) == modifierOf(static_cast<DWORD>(registered));
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -99,8 +118,9 @@ void detach(Win32Hotkeys* service) {
 }
 
 bool heldByThisThread(platform::ModifierSet modifiers, HotkeyValue key) {
-    return std::any_of(tHook.services.begin(), tHook.services.end(),
-                       [&](const Win32Hotkeys* service) { return service->holdsKey(modifiers, key); });
+    return std::any_of(
+        tHook.services.begin(), tHook.services.end(),
+        [&](const Win32Hotkeys* service) { return service->holdsKey(modifiers, key); });
 }
 
 // Whether no program (this one included, through RegisterHotKey) holds the key.
@@ -112,7 +132,9 @@ bool systemHasKeyFree(HWND owner, platform::ModifierSet modifiers, HotkeyValue k
 
 }  // namespace
 
-Win32Hotkeys::~Win32Hotkeys() { detach(this); }
+Win32Hotkeys::~Win32Hotkeys() {
+    detach(this);
+}
 
 HotkeyId Win32Hotkeys::registerHotkey(NativeHandle owner, NativeHandle receiver,
                                       platform::ModifierSet modifiers, HotkeyValue key) {
@@ -148,7 +170,8 @@ bool Win32Hotkeys::takePhysicalKeyDown(DWORD virtualKey) {
             if (registrations_.empty()) detach(this);
             return false;
         }
-        PostMessageW(registration.receiver, kHotkeyNotifyMessage, static_cast<WPARAM>(it->first), 0);
+        PostMessageW(registration.receiver, kHotkeyNotifyMessage, static_cast<WPARAM>(it->first),
+                     0);
         return true;
     }
     return false;

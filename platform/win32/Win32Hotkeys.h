@@ -16,7 +16,7 @@ namespace km::win32 {
 // the key is free and is undone at once: a kept system registration would take our own
 // injected key-downs too (Windows and Wine both turn them into WM_HOTKEY).
 class Win32Hotkeys final : public platform::HotkeyService {
-public:
+  public:
     Win32Hotkeys() = default;
     ~Win32Hotkeys() override;
     Win32Hotkeys(const Win32Hotkeys&) = delete;
@@ -30,7 +30,7 @@ public:
     bool takePhysicalKeyDown(DWORD virtualKey);
     bool holdsKey(platform::ModifierSet modifiers, HotkeyValue key) const;
 
-private:
+  private:
     struct Registration {
         HWND owner = nullptr;
         HWND receiver = nullptr;

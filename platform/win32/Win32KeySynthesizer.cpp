@@ -10,10 +10,23 @@ namespace {
 // Keys whose scan code carries the E0 prefix; without the flag an arrow arrives as a keypad key.
 bool isExtendedKey(WORD virtualKey) {
     switch (virtualKey) {
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-        case VK_INSERT: case VK_DELETE: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
-        case VK_NUMLOCK: case VK_DIVIDE: case VK_RCONTROL: case VK_RMENU:
-        case VK_APPS: case VK_LWIN: case VK_RWIN:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_INSERT:
+        case VK_DELETE:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_NUMLOCK:
+        case VK_DIVIDE:
+        case VK_RCONTROL:
+        case VK_RMENU:
+        case VK_APPS:
+        case VK_LWIN:
+        case VK_RWIN:
             return true;
         default:
             return false;
@@ -26,8 +39,8 @@ INPUT keyEvent(HotkeyValue key, bool release) {
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = virtualKey;
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = (isExtendedKey(virtualKey) ? KEYEVENTF_EXTENDEDKEY : 0u) |
-                       (release ? KEYEVENTF_KEYUP : 0u);
+    input.ki.dwFlags =
+        (isExtendedKey(virtualKey) ? KEYEVENTF_EXTENDEDKEY : 0u) | (release ? KEYEVENTF_KEYUP : 0u);
     return input;
 }
 

@@ -62,8 +62,7 @@ platform::MonotonicTime Win32Scheduler::now() const {
                                    rest * 1'000'000'000LL / frequency_.QuadPart);
 }
 
-platform::TimerId Win32Scheduler::callAt(platform::MonotonicTime when,
-                                         std::function<void()> task) {
+platform::TimerId Win32Scheduler::callAt(platform::MonotonicTime when, std::function<void()> task) {
     const platform::TimerId id = ++lastId_;
     const bool earliest = tasks_.empty() || Key{when, id} < tasks_.begin()->first;
     tasks_.emplace(Key{when, id}, std::move(task));

@@ -17,7 +17,7 @@ namespace km::win32 {
 // then posts to a hidden message-only window; whichever message loop is running on the UI
 // thread, ours or a message box's, dispatches that message and the due tasks run there.
 class Win32Scheduler final : public platform::Scheduler {
-public:
+  public:
     Win32Scheduler();
     ~Win32Scheduler() override;
     Win32Scheduler(const Win32Scheduler&) = delete;
@@ -27,7 +27,7 @@ public:
     platform::TimerId callAt(platform::MonotonicTime when, std::function<void()> task) override;
     void cancel(platform::TimerId id) override;
 
-private:
+  private:
     using Key = std::pair<platform::MonotonicTime, platform::TimerId>;
 
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -55,8 +55,8 @@ std::wstring decodeLenient(std::string_view gbk) {
 void markCharactersBeyondTheBasicPlane(std::wstring& wide) {
     std::size_t out = 0;
     for (std::size_t at = 0; at < wide.size(); ++at, ++out) {
-        const bool pair = IS_HIGH_SURROGATE(wide[at]) && at + 1 < wide.size() &&
-                          IS_LOW_SURROGATE(wide[at + 1]);
+        const bool pair =
+            IS_HIGH_SURROGATE(wide[at]) && at + 1 < wide.size() && IS_LOW_SURROGATE(wide[at + 1]);
         wide[out] = pair ? L'?' : wide[at];
         if (pair) ++at;
     }

@@ -1,9 +1,8 @@
 // The Windows services against the real system (Wine in CI): hotkeys, key synthesis, the
 // scheduler, files, the GBK codec and the linked pictures.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <array>
@@ -70,7 +69,7 @@ std::string nameOf(const ::testing::TestParamInfo<Case>& testCase) {
 // A visible top-level window with the keyboard focus that records the keys and hotkey
 // notifications it receives.
 class TestWindow {
-public:
+  public:
     explicit TestWindow(bool visible) {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
@@ -121,9 +120,11 @@ public:
         return found;
     }
     // Anything already posted by the time the marker arrives is in the lists by then.
-    void drain() { pumpUntil([] { return false; }, 0); }
+    void drain() {
+        pumpUntil([] { return false; }, 0);
+    }
 
-private:
+  private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_NCCREATE) {
             const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -155,7 +156,7 @@ private:
 // A keyboard press that does not come from SendInput: xdotool types it into the X display that
 // Wine draws on, over the test window. tools/run-win32-tests.sh names the program.
 class PhysicalKeyboard {
-public:
+  public:
     PhysicalKeyboard() {
         wchar_t path[MAX_PATH];
         const DWORD length = GetEnvironmentVariableW(L"KM_XDOTOOL", path, MAX_PATH);
@@ -173,26 +174,26 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &startup, &process))
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process))
             return false;
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         return true;
     }
 
-private:
+  private:
     std::wstring xdotool_;
 };
 
-#define REQUIRE_PHYSICAL_KEYBOARD(keyboard)                                              \
+#define REQUIRE_PHYSICAL_KEYBOARD(keyboard) \
     if (!(keyboard).available()) GTEST_SKIP() << "KM_XDOTOOL is not set: no physical keys"
 
 // ---------------------------------------------------------------------------------------------
 // Hotkey registration
 
 class HotkeyRegistration : public ::testing::Test {
-protected:
+  protected:
     TestWindow& window = TestWindow::focused();
     Win32Hotkeys hotkeys;
 };
@@ -304,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Hotkeys and synthesis together: what reaches the window, what reaches the receiver
 
 class HotkeyPresses : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(window.hasFocus()); }
 
     // Waits for the release of the marker key, sent or typed after the keys under test.
@@ -328,8 +329,7 @@ TEST_F(HotkeyPresses, SynthesisedRegisteredKeyReachesTheWindowAndNeverNotifies) 
     EXPECT_TRUE(synthesizer.sendKeys(marker));
     waitForMarker('M');
 
-    EXPECT_EQ(window.keysOf('C'),
-              (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
+    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
     EXPECT_TRUE(window.notifications().empty());
 }
 
@@ -353,8 +353,7 @@ TEST_F(HotkeyPresses, PhysicalPressAfterUnregisterReachesTheWindowOnly) {
     waitForMarker('B');
 
     EXPECT_TRUE(window.notifications().empty());
-    EXPECT_EQ(window.keysOf('C'),
-              (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
+    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
 }
 
 TEST_F(HotkeyPresses, PhysicalPressWhileTheGameKeyIsSentGoesToTheRightPlaces) {
@@ -374,8 +373,7 @@ TEST_F(HotkeyPresses, PhysicalPressWhileTheGameKeyIsSentGoesToTheRightPlaces) {
 
     EXPECT_EQ(window.notifications(), std::vector<HotkeyId>{j});
     EXPECT_TRUE(window.keysOf('J').empty());
-    EXPECT_EQ(window.keysOf('C'),
-              (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
+    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -449,13 +447,13 @@ TEST(Win32SchedulerTest, DestroyingWithPendingTasksRunsNone) {
 // Files
 
 class ChineseFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         wchar_t temp[MAX_PATH];
         const DWORD length = GetTempPathW(MAX_PATH, temp);
         ASSERT_GT(length, 0u);
-        folder_ = std::wstring(temp, length) + L"键位设置测试-" +
-                  std::to_wstring(GetCurrentProcessId());
+        folder_ =
+            std::wstring(temp, length) + L"键位设置测试-" + std::to_wstring(GetCurrentProcessId());
         ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr) ||
                     GetLastError() == ERROR_ALREADY_EXISTS);
     }
@@ -548,13 +546,15 @@ TEST_P(GbkRoundTrip, ConvertsBothWays) {
     EXPECT_EQ(codec.gbkToUtf8(GetParam().gbk), GetParam().utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Win32, GbkRoundTrip,
-    ::testing::Values(CodecCase{"Empty", "", ""},
-                      CodecCase{"Ascii", "[UserSetting]\r\nkey1=74", "[UserSetting]\r\nkey1=74"},
-                      CodecCase{"Delay", "延迟", "\xD1\xD3\xB3\xD9"},
-                      CodecCase{"HotkeySection", "热键1", "\xC8\xC8\xBC\xFC" "1"}),
-    nameOf<CodecCase>);
+INSTANTIATE_TEST_SUITE_P(Win32, GbkRoundTrip,
+                         ::testing::Values(CodecCase{"Empty", "", ""},
+                                           CodecCase{"Ascii", "[UserSetting]\r\nkey1=74",
+                                                     "[UserSetting]\r\nkey1=74"},
+                                           CodecCase{"Delay", "延迟", "\xD1\xD3\xB3\xD9"},
+                                           CodecCase{"HotkeySection", "热键1",
+                                                     "\xC8\xC8\xBC\xFC"
+                                                     "1"}),
+                         nameOf<CodecCase>);
 
 struct OneWayCase {
     const char* name;
@@ -572,7 +572,11 @@ INSTANTIATE_TEST_SUITE_P(
     Win32, GbkDamage,
     ::testing::Values(OneWayCase{"LoneLeadByteAtEnd", "a\x81", "a\xEF\xBF\xBD"},
                       OneWayCase{"LeadByteBeforeBlank", "\x81 x", "\xEF\xBF\xBD x"},
-                      OneWayCase{"ByteFF", "\xFF" "1", "\xEF\xBF\xBD" "1"},
+                      OneWayCase{"ByteFF",
+                                 "\xFF"
+                                 "1",
+                                 "\xEF\xBF\xBD"
+                                 "1"},
                       OneWayCase{"DamageBetweenGoodText", "\xD1\xD3\xFF\xB3\xD9",
                                  "延\xEF\xBF\xBD迟"}),
     nameOf<OneWayCase>);
@@ -583,11 +587,13 @@ TEST_P(GbkUnavailable, CharacterGbkLacksBecomesQuestionMark) {
     EXPECT_EQ(Win32TextCodec().utf8ToGbk(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Win32, GbkUnavailable,
-    ::testing::Values(OneWayCase{"Hangul", "키1", "?1"},
-                      OneWayCase{"EmojiBecomesOneMark", "键\xF0\x9F\x8E\xAE" "1", "\xBC\xFC?1"}),
-    nameOf<OneWayCase>);
+INSTANTIATE_TEST_SUITE_P(Win32, GbkUnavailable,
+                         ::testing::Values(OneWayCase{"Hangul", "키1", "?1"},
+                                           OneWayCase{"EmojiBecomesOneMark",
+                                                      "键\xF0\x9F\x8E\xAE"
+                                                      "1",
+                                                      "\xBC\xFC?1"}),
+                         nameOf<OneWayCase>);
 
 TEST(Win32TextTest, WideRoundTripAndBadUtf8) {
     EXPECT_EQ(toWide("键位 key"), L"键位 key");
