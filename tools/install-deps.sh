@@ -6,7 +6,7 @@ packages=(
   cmake g++ make python3 libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   mingw-w64 g++-mingw-w64-x86-64-posix
-  wine64 xvfb xdotool imagemagick x11-utils
+  wine64 xvfb xdotool imagemagick x11-utils fonts-wqy-zenhei
 )
 
 missing=()
