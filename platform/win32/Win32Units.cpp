@@ -25,7 +25,8 @@ DWORD kindStyle(const platform::UnitSpec& spec) {
         case UnitKind::CaptionlessGroup: return WS_CLIPCHILDREN;
         case UnitKind::EditBox: return ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP;
         case UnitKind::HotkeyBox: return WS_TABSTOP;
-        case UnitKind::PictureBox: return SS_BITMAP | SS_NOTIFY | WS_CLIPCHILDREN;
+        // Not clipping its children: the labels on a picture are drawn over it, transparently.
+        case UnitKind::PictureBox: return SS_BITMAP | SS_NOTIFY;
         case UnitKind::Slider: return TBS_HORZ | TBS_NOTICKS | WS_TABSTOP;
         case UnitKind::StatusBar: return CCS_BOTTOM;
         case UnitKind::BrowserPane: return WS_CLIPCHILDREN | WS_TABSTOP;
@@ -64,14 +65,13 @@ void initialiseSlider(HWND slider, const platform::UnitSpec& spec) {
 }
 
 void drawCaption(const DRAWITEMSTRUCT& item, RECT area) {
-    int length = GetWindowTextLengthW(item.hwndItem);
     std::wstring caption = windowText(item.hwndItem);
     SetBkMode(item.hDC, TRANSPARENT);
     bool disabled = (item.itemState & ODS_DISABLED) != 0;
     SetTextColor(item.hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
     HGDIOBJ previous = font != nullptr ? SelectObject(item.hDC, font) : nullptr;
-    DrawTextW(item.hDC, caption.c_str(), length, &area,
+    DrawTextW(item.hDC, caption.c_str(), static_cast<int>(caption.size()), &area,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (previous != nullptr) SelectObject(item.hDC, previous);
 }

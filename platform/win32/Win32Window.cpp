@@ -533,6 +533,9 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (unit.spec.kind == UnitKind::StatusBar) SendMessageW(unit.window, WM_SIZE, 0, 0);
             }
             break;
+        case WM_ACTIVATE:
+            if (onActivate(LOWORD(wParam))) return 0;
+            break;
         case WM_SYSKEYDOWN:
             if (onSystemKey(wParam)) return 0;
             break;
@@ -624,6 +627,19 @@ bool Win32Window::onSystemKey(WPARAM key) {
     std::optional<UINT> command = menus_.commandForKey(VK_F10, heldModifiers());
     if (!command) return false;
     onCommand(MAKEWPARAM(*command, 1), 0);
+    return true;
+}
+
+// Like a dialog, the window gives the keyboard back to the unit that had it when the user
+// left, so that a hotkey box keeps taking keys after switching programs.
+bool Win32Window::onActivate(WORD state) {
+    if (state == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        focusBeforeLeaving_ = IsChild(window_, focus) ? focus : nullptr;
+        return false;
+    }
+    if (focusBeforeLeaving_ == nullptr || !IsChild(window_, focusBeforeLeaving_)) return false;
+    SetFocus(focusBeforeLeaving_);
     return true;
 }
 

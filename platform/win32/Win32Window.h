@@ -119,6 +119,7 @@ private:
     LRESULT onLabelColor(HDC dc, HWND label, UINT message, WPARAM wParam, LPARAM lParam);
     bool onDrawItem(const DRAWITEMSTRUCT& item);
     bool onSystemKey(WPARAM key);
+    bool onActivate(WORD state);
     void onDpiChanged(UINT dpi, const RECT& suggested);
     void onClose();
     void onDestroy();
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::map<std::pair<std::string, platform::Event>, platform::EventHandler> handlers_;
     HWND modalOwner_ = nullptr;
+    HWND focusBeforeLeaving_ = nullptr;
     bool destroying_ = false;
     // Shared with a running modal loop, which must not read a deleted object.
     std::shared_ptr<bool> destroyed_ = std::make_shared<bool>(false);

@@ -3,21 +3,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/win32/BrowserPane.h"
+#include "platform/win32/HotkeyBox.h"
+#include "platform/win32/HypertextBox.h"
 #include "platform/win32/Win32Units.h"
 #include "platform/win32/Win32Window.h"
-
-#if __has_include("platform/win32/HotkeyBox.h")
-#include "platform/win32/HotkeyBox.h"
-#define KM_HAVE_HOTKEY_BOX 1
-#endif
-#if __has_include("platform/win32/HypertextBox.h")
-#include "platform/win32/HypertextBox.h"
-#define KM_HAVE_HYPERTEXT_BOX 1
-#endif
-#if __has_include("platform/win32/BrowserPane.h")
-#include "platform/win32/BrowserPane.h"
-#define KM_HAVE_BROWSER_PANE 1
-#endif
 
 namespace km::win32 {
 
@@ -27,15 +17,9 @@ Win32WindowSystem::Win32WindowSystem() {
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES;
     InitCommonControlsEx(&controls);
     registerUnitGroupClass();
-#ifdef KM_HAVE_HOTKEY_BOX
     registerHotkeyBoxClass();
-#endif
-#ifdef KM_HAVE_HYPERTEXT_BOX
     registerHypertextBoxClass();
-#endif
-#ifdef KM_HAVE_BROWSER_PANE
     registerBrowserPaneClass();
-#endif
 }
 
 std::unique_ptr<platform::Window> Win32WindowSystem::create(const platform::WindowSpec& spec,

@@ -160,6 +160,15 @@ WindowSpec everyKindSpec() {
     return spec;
 }
 
+WindowSpec helpSpec() {
+    WindowSpec spec;
+    spec.caption = "帮助信息（请认真查看！）";
+    spec.frame = Frame::FixedTool;
+    spec.outerSize = {380, 461};
+    spec.units = {unit("按钮1", UnitKind::Button, {136, 408, 88, 20}, "确定")};
+    return spec;
+}
+
 class WindowBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -664,10 +673,15 @@ TEST_F(ShownWindowTest, ClickOnAButtonInsideAGroupBoxRaisesClick) {
 
 TEST_F(ShownWindowTest, UnitsBeneathTheGamePaneGetNoClicks) {
     record("标签54", Event::MouseDown);
-    record("游戏主窗口", Event::MouseDown);
-    clickAt(centreOf(unitWindow("标签54")));
+    record("按钮1", Event::Click);
+    POINT hidden = centreOf(unitWindow("标签54"));
+    HWND hit = WindowFromPoint(hidden);
+    EXPECT_TRUE(hit == unitWindow("游戏主窗口") || IsChild(unitWindow("游戏主窗口"), hit));
+    clickAt(hidden);
+    // A click that is reported comes after the first one has been handled.
+    clickAt(centreOf(unitWindow("按钮1")));
     pumpUntil([this] { return !records.empty(); });
-    EXPECT_EQ(records, (std::vector<Record>{{"游戏主窗口", 0}}));
+    EXPECT_EQ(records, (std::vector<Record>{{"按钮1", 0}}));
 }
 
 TEST_F(ShownWindowTest, PressingF10InAnEditBoxRunsItsMenuItem) {
@@ -681,6 +695,19 @@ TEST_F(ShownWindowTest, PressingF10InAnEditBoxRunsItsMenuItem) {
     info.cbSize = sizeof(info);
     GetGUIThreadInfo(GetCurrentThreadId(), &info);
     EXPECT_EQ(info.flags & GUI_INMENUMODE, 0u);
+}
+
+TEST_F(ShownWindowTest, FocusReturnsToTheUnitThatHadItWhenTheWindowIsActivatedAgain) {
+    SetFocus(unitWindow("延迟"));
+    auto other = windowSystem().create(helpSpec(), nullptr);
+    ASSERT_NE(other, nullptr);
+    other->show();
+    SetForegroundWindow(reinterpret_cast<HWND>(other->handle().value));
+    pumpUntil([&] { return GetForegroundWindow() == reinterpret_cast<HWND>(other->handle().value); });
+    SetFocus(reinterpret_cast<HWND>(other->unitHandle("按钮1").value));
+    SetForegroundWindow(hwnd());
+    pumpUntil([this] { return GetForegroundWindow() == hwnd(); });
+    EXPECT_EQ(GetFocus(), unitWindow("延迟"));
 }
 
 // Picks the first item of whatever menu is open when the timer fires.
@@ -765,15 +792,6 @@ TEST_F(WindowBuilderTest, EndOfSessionDestroysTheWindow) {
     SendMessageW(hwnd(), WM_ENDSESSION, TRUE, 0);
     EXPECT_TRUE(window->isDestroyed());
     EXPECT_EQ(destroying, 1);
-}
-
-WindowSpec helpSpec() {
-    WindowSpec spec;
-    spec.caption = "帮助信息（请认真查看！）";
-    spec.frame = Frame::FixedTool;
-    spec.outerSize = {380, 461};
-    spec.units = {unit("按钮1", UnitKind::Button, {136, 408, 88, 20}, "确定")};
-    return spec;
 }
 
 TEST_F(WindowBuilderTest, ModalWindowDisablesItsOwnerUntilItIsDestroyed) {
