@@ -64,8 +64,8 @@ void KeyEnhancementWindow::open() {
 }
 
 void KeyEnhancementWindow::destroy() {
-    // Playback goes first: its pending steps read the boxes and must not outlive them. The
-    // registrations are left as they are; they go with the window.
+    // Playback goes first: its pending steps read the boxes and must not outlive them, and its
+    // macro hotkeys go with it, as they would with the window.
     playback_.reset();
     source_.reset();
     if (!window_) return;

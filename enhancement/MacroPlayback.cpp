@@ -50,10 +50,18 @@ void KeyEnhancement::startMacros() {
     window_.setEnabled(kStopMacrosButton, true);
 }
 
-void KeyEnhancement::stopMacros() {
+KeyEnhancement::~KeyEnhancement() {
+    if (registered_) unregisterMacros();
+}
+
+void KeyEnhancement::unregisterMacros() {
     const NativeHandle owner = window_.handle();
     for (HotkeyId id : macroHotkeyIds_) hotkeys_.unregisterHotkey(owner, id);
     registered_ = false;
+}
+
+void KeyEnhancement::stopMacros() {
+    unregisterMacros();
     window_.setEnabled(kRunButton, true);
     window_.setEnabled(kStopMacrosButton, false);
 }

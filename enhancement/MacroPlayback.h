@@ -47,6 +47,11 @@ public:
     KeyEnhancement(platform::HotkeyService& hotkeys, platform::KeySynthesizer& keys,
                    platform::Scheduler& scheduler, platform::Window& window,
                    const MacroSource& source);
+    // The macro hotkeys go with their window, as an operating system drops a destroyed
+    // window's hotkeys; none is left registered behind it.
+    ~KeyEnhancement();
+    KeyEnhancement(const KeyEnhancement&) = delete;
+    KeyEnhancement& operator=(const KeyEnhancement&) = delete;
 
     void startMacros();
     void stopMacros();
@@ -57,6 +62,8 @@ public:
     std::size_t runningPlaybacks() const { return player_.runningCount(); }
 
 private:
+    void unregisterMacros();
+
     platform::HotkeyService& hotkeys_;
     platform::Window& window_;
     const MacroSource& source_;

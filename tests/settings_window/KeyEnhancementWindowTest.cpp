@@ -413,14 +413,14 @@ TEST_F(KeyEnhancementWindowTest, DestroyDuringAPlaybackLeavesNothingToRunAgainst
     live().click("按钮3");
     fake.input.pressPhysicalKey(48);
     const std::size_t sent = fake.input.requests().size();
-    const std::size_t unregistered = fake.input.unregistrations().size();
 
     enhancement.destroy();
     fake.scheduler.runAll();
     fake.input.pressPhysicalKey(48);
 
     EXPECT_EQ(fake.input.requests().size(), sent);
-    EXPECT_EQ(fake.input.unregistrations().size(), unregistered);  // the macros are not stopped
+    // The trigger went with the window: the press above reached the focused window instead.
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
     EXPECT_EQ(fake.windows.find(kKeyEnhancementWindowName), nullptr);
     EXPECT_EQ(enhancement.window(), nullptr);
     EXPECT_EQ(enhancement.playback(), nullptr);
