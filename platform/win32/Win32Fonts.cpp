@@ -1,6 +1,9 @@
 #include "platform/win32/Win32Fonts.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <vector>
 #include <map>
 
 #include "platform/win32/Win32Dpi.h"
@@ -14,6 +17,50 @@ constexpr int kDefaultPointSize = 9;
 int CALLBACK noteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
+}
+
+int CALLBACK collectHorizontalFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM faces) {
+    // Faces named with "@" are the vertical variants of Chinese fonts.
+    if (font->lfFaceName[0] != L'@') {
+        reinterpret_cast<std::vector<std::wstring>*>(faces)->push_back(font->lfFaceName);
+    }
+    return 1;
+}
+
+// Whether the face draws both Latin letters and Chinese: some fallback fonts hold only the
+// latter, and the program's texts mix them ("启动改键(F10)").
+bool drawsLatinAndChinese(HDC dc, const std::wstring& face) {
+    LOGFONTW request{};
+    request.lfCharSet = DEFAULT_CHARSET;
+    request.lfHeight = -12;
+    face.copy(request.lfFaceName, LF_FACESIZE - 1);
+    Font font(CreateFontIndirectW(&request));
+    HGDIOBJ previous = SelectObject(dc, font.get());
+    constexpr wchar_t kProbe[] = L"AF1宋键";
+    WORD glyphs[std::size(kProbe) - 1] = {};
+    DWORD found = GetGlyphIndicesW(dc, kProbe, static_cast<int>(std::size(glyphs)), glyphs,
+                                   GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, previous);
+    if (found == GDI_ERROR) return false;
+    return std::none_of(std::begin(glyphs), std::end(glyphs), [](WORD glyph) { return glyph == 0xFFFF; });
+}
+
+// Any font that holds simplified Chinese, for systems without the usual ones (Wine, above all).
+std::wstring anyChineseFace() {
+    LOGFONTW query{};
+    query.lfCharSet = GB2312_CHARSET;
+    std::vector<std::wstring> faces;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &query, collectHorizontalFace, reinterpret_cast<LPARAM>(&faces), 0);
+    std::wstring chosen;
+    for (const std::wstring& face : faces) {
+        if (drawsLatinAndChinese(screen, face)) {
+            chosen = face;
+            break;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return chosen;
 }
 
 std::wstring messageFontFace() {
@@ -69,13 +116,15 @@ std::wstring resolveFontFace(std::wstring_view requested) {
     if (!isFontInstalled(face)) {
         static constexpr std::array<const wchar_t*, 2> kChineseUiFaces = {L"Microsoft YaHei UI",
                                                                           L"Microsoft YaHei"};
-        face = messageFontFace();
+        face.clear();
         for (const wchar_t* candidate : kChineseUiFaces) {
             if (isFontInstalled(candidate)) {
                 face = candidate;
                 break;
             }
         }
+        if (face.empty()) face = anyChineseFace();
+        if (face.empty()) face = messageFontFace();
     }
     resolved.emplace(std::wstring(requested), face);
     return face;

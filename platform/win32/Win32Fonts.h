@@ -28,8 +28,8 @@ private:
 };
 
 // The installed face to use for a requested one: the Chinese name of SimSun maps to its
-// Latin name, and a face the system lacks falls back to the Chinese UI fonts, then to the
-// system's message font.
+// Latin name, and a face the system lacks falls back to the Chinese UI fonts, then to any font
+// that holds simplified Chinese, then to the system's message font.
 std::wstring resolveFontFace(std::wstring_view requested);
 
 bool isFontInstalled(std::wstring_view face);

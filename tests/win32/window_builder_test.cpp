@@ -433,6 +433,22 @@ TEST(FontFaces, ResolvedFaceIsInstalledOrTheMessageFont) {
     if (isFontInstalled(L"SimSun")) {
         EXPECT_EQ(resolveFontFace(L"宋体"), L"SimSun");
     }
+    // Where SimSun is missing, the stand-in must still hold Chinese whenever the system has
+    // any such font.
+    LOGFONTW chinese{};
+    chinese.lfCharSet = GB2312_CHARSET;
+    wcscpy(chinese.lfFaceName, resolveFontFace(L"宋体").c_str());
+    bool holdsChinese = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        screen, &chinese,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+            *reinterpret_cast<bool*>(found) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&holdsChinese), 0);
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(holdsChinese) << toUtf8(resolveFontFace(L"宋体"));
 }
 
 TEST_F(WindowBuilderTest, WindowCarriesTheProgramIconFromTheResources) {
