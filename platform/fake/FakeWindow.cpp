@@ -58,6 +58,7 @@ bool FakeWindow::hasHandler(std::string_view unit, Event event) const {
 void FakeWindow::setCaption(std::string_view text) {
     caption_ = std::string(text);
     log_.push_back("caption " + caption_);
+    system_.note(*this, "caption " + caption_);
 }
 
 void FakeWindow::setText(std::string_view unit, std::string_view text) {
@@ -82,6 +83,7 @@ bool FakeWindow::isEnabled(std::string_view unit) const {
 }
 
 void FakeWindow::setStatusText(std::string_view statusBar, int part, std::string_view text) {
+    system_.note(*this, "status " + std::to_string(part) + " " + std::string(text));
     Unit* found = find(statusBar);
     if (!found || part < 0 || static_cast<std::size_t>(part) >= found->statusTexts.size()) return;
     found->statusTexts[static_cast<std::size_t>(part)] = std::string(text);
@@ -143,16 +145,19 @@ void FakeWindow::setBounds(std::string_view unit, const platform::Rect& rect) {
 void FakeWindow::setOpacity(int level) {
     opacity_ = level;
     opacityWrites_.push_back(level);
+    system_.note(*this, "opacity " + std::to_string(level));
 }
 
 void FakeWindow::show() {
     visible_ = true;
     log_.push_back("show");
+    system_.note(*this, "show");
 }
 
 void FakeWindow::hide() {
     visible_ = false;
     log_.push_back("hide");
+    system_.note(*this, "hide");
 }
 
 void FakeWindow::setShowState(platform::ShowState state) {
@@ -164,11 +169,13 @@ void FakeWindow::showModal() {
     modal_ = true;
     visible_ = true;
     log_.push_back("modal");
+    system_.note(*this, "modal");
     system_.runModal(*this);
 }
 
 void FakeWindow::destroy() {
     if (destroyed_) return;
+    system_.note(*this, "destroy");  // before the Destroying handlers, whose steps follow it
     fire("", Event::Destroying);
     destroyed_ = true;
     visible_ = false;

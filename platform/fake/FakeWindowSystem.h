@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Window.h"
@@ -13,6 +15,7 @@ namespace km::fake {
 class FakeWindowSystem final : public platform::WindowSystem {
 public:
     using ModalHandler = std::function<void(FakeWindow&)>;
+    using CreateObserver = std::function<void(const platform::WindowSpec&)>;
 
     std::unique_ptr<platform::Window> create(const platform::WindowSpec& spec,
                                              const platform::Window* owner) override;
@@ -25,20 +28,32 @@ public:
     // Plays the user while a modal window is open; the window is closed afterwards unless the
     // handler has closed it. Without a handler the user closes it at once.
     void setModalHandler(ModalHandler handler) { modalHandler_ = std::move(handler); }
+    // Runs just before each window is made, to note what else has happened by then.
+    void setCreateObserver(CreateObserver observer) { createObserver_ = std::move(observer); }
 
     // The live window made from the WindowSpec of this name, the most recent one; nullptr if none.
     FakeWindow* find(std::string_view specName) const;
     const std::vector<std::string>& createdNames() const { return createdNames_; }
     bool quitRequested() const { return quitRequested_; }
 
+    // One list for all windows of the steps whose order across windows matters: "<spec name>
+    // create", then "<spec name> opacity 225", "show", "hide", "modal", "destroy",
+    // "caption <text>" and "status <part> <text>" as the program makes them.
+    const std::vector<std::string>& journal() const { return journal_; }
+    // Where `entry` was first written; journal().size() when never.
+    std::size_t indexOf(const std::string& entry) const;
+
     // Called by FakeWindow.
     void runModal(FakeWindow& window);
     void forget(const FakeWindow& window);
+    void note(const FakeWindow& window, std::string_view what);
     void deliverNotification(NativeHandle receiver, HotkeyId id);
 
 private:
     std::vector<FakeWindow*> live_;
     std::vector<std::string> createdNames_;
+    std::vector<std::string> journal_;
+    CreateObserver createObserver_;
     ModalHandler modalHandler_;
     std::uintptr_t nextHandle_ = 0x1000;
     bool running_ = false;

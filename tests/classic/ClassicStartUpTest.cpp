@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "ClassicFixture.h"
-#include "OrderRecordingWindows.h"
 #include "classic/ClassicAddresses.h"
 #include "classic/ClassicMainWindow.h"
 
@@ -82,23 +81,16 @@ TEST_F(ClassicFirstRun, ClosingTheFirstRunWindowWithoutSavingLeavesNoFile) {
 
 class ClassicStartUpOrder : public ClassicFixture {
   protected:
-    // The main window's platform is the recorder below, so it must go first.
-    ~ClassicStartUpOrder() override { app.reset(); }
-
-    OrderRecordingWindows recorder{fake.windows};
-    platform::Platform recorded{fake.input, fake.input, fake.scheduler, fake.files,
-                                fake.ini,   recorder,   fake.desktop};
     std::size_t themedLooksAtMainCreation = 0;
 
     std::vector<std::string> launchRecorded() {
-        recorder.setCreateObserver([this](const platform::WindowSpec& spec) {
+        fake.windows.setCreateObserver([this](const platform::WindowSpec& spec) {
             if (spec.name == kClassicMainWindowName) {
                 themedLooksAtMainCreation = fake.desktop.themedLooks().size();
             }
         });
-        app = launchClassicMainWindow(recorded);
-        main = fake.windows.find(kClassicMainWindowName);
-        return recorder.steps();
+        launch();
+        return fake.windows.journal();
     }
 };
 
@@ -116,7 +108,8 @@ TEST_F(ClassicStartUpOrder, ThemedLookOneComesFirstAndTheFirstRunWindowAfterTheM
     const std::string name = kClassicMainWindowName;
     EXPECT_THAT(launchRecorded(),
                 ElementsAre(name + " create", name + " opacity 225", name + " show",
-                            keySettingsName() + " create", keySettingsName() + " modal"));
+                            keySettingsName() + " create", keySettingsName() + " modal",
+                            keySettingsName() + " destroy"));
     EXPECT_THAT(fake.desktop.themedLooks(), ElementsAre(1));
     EXPECT_EQ(themedLooksAtMainCreation, 1u);
 }

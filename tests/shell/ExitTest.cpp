@@ -65,12 +65,12 @@ class ExitOrder : public ShellFixture {};
 
 TEST_F(ExitOrder, HotkeysGoBeforeTheKeyEnhancementWindowAndTheButtonsAreLeftAlone) {
     launchRemapping();
-    const std::size_t before = windows.steps().size();
+    const std::size_t before = steps().size();
     main->closeBox();
     EXPECT_LT(step(mainStep(std::string("caption ") + kOffCaption)),
               step("enhancement.window destroy"));
-    for (std::size_t i = before; i < windows.steps().size(); ++i) {
-        EXPECT_EQ(windows.steps()[i].find("status"), std::string::npos) << windows.steps()[i];
+    for (std::size_t i = before; i < steps().size(); ++i) {
+        EXPECT_EQ(steps()[i].find("status"), std::string::npos) << steps()[i];
     }
     EXPECT_FALSE(main->isEnabled(engine::kStartButton))
         << "release alone, no off state on the buttons";

@@ -5,8 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "StepRecordingWindows.h"
 #include "engine/BindingSlots.h"
 #include "enhancement/KeyEnhancementWindow.h"
 #include "platform/fake/FakePlatform.h"
@@ -30,8 +30,8 @@ inline engine::Bindings distinctBindings() {
     return values;
 }
 
-// keymapper on the fake desktop, its windows seen through a step recorder. The user closes the
-// start-up help window at once unless a test plays it differently.
+// keymapper on the fake desktop, the order of its window steps read from the fake's journal. The
+// user closes the start-up help window at once unless a test plays it differently.
 class ShellFixture : public ::testing::Test {
   protected:
     ShellFixture() { fake.input.setFocus(kGameFocus); }
@@ -41,7 +41,7 @@ class ShellFixture : public ::testing::Test {
     }
 
     fake::FakeWindow& launch() {
-        app = launchKeymapper(platform);
+        app = launchKeymapper(fake.platform);
         main = fake.windows.find(kMainWindowName);
         EXPECT_NE(main, nullptr);
         return *main;
@@ -66,7 +66,8 @@ class ShellFixture : public ::testing::Test {
         for (const auto& name : fake.windows.createdNames()) count += name == specName ? 1 : 0;
         return count;
     }
-    std::size_t step(const std::string& what) const { return windows.indexOf(what); }
+    std::size_t step(const std::string& what) const { return fake.windows.indexOf(what); }
+    const std::vector<std::string>& steps() const { return fake.windows.journal(); }
     static std::string mainStep(const std::string& what) {
         return std::string(kMainWindowName) + " " + what;
     }
@@ -87,9 +88,6 @@ class ShellFixture : public ::testing::Test {
     }
 
     fake::FakePlatform fake;
-    StepRecordingWindows windows{fake.windows};
-    platform::Platform platform{fake.input, fake.input, fake.scheduler, fake.files,
-                                fake.ini,   windows,    fake.desktop};
     std::unique_ptr<KeymapperMainWindow> app;
     fake::FakeWindow* main = nullptr;
 };

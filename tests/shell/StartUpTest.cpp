@@ -98,8 +98,12 @@ TEST_F(StartUp, EndsWithTheHelpWindowOpenedModallyToTheMainWindowAndClosedAgain)
     EXPECT_EQ(helpOwner, &app->window());
     EXPECT_EQ(createdCount(kHelpWindowName), 1);
     EXPECT_EQ(fake.windows.find(kHelpWindowName), nullptr);
-    EXPECT_EQ(step(std::string(kHelpWindowName) + " modal"), windows.steps().size() - 1)
-        << "the help window is the last thing start-up opens";
+    const std::string help = kHelpWindowName;
+    const std::size_t modal = step(help + " modal");
+    ASSERT_LT(modal, steps().size());
+    EXPECT_THAT(std::vector(steps().begin() + static_cast<std::ptrdiff_t>(modal), steps().end()),
+                ElementsAre(help + " modal", help + " destroy"))
+        << "the help window is the last thing start-up opens, and only its closing follows";
 }
 
 TEST_F(StartUp, TheKeyEnhancementWindowStaysHiddenAfterStartUp) {
@@ -110,7 +114,7 @@ TEST_F(StartUp, TheKeyEnhancementWindowStaysHiddenAfterStartUp) {
 }
 
 TEST_F(StartUp, RunKeymapperRunsTheLoopAndLeavesByTheOrdinaryExit) {
-    EXPECT_EQ(runKeymapper(platform), 0);
+    EXPECT_EQ(runKeymapper(fake.platform), 0);
     EXPECT_EQ(createdCount(kMainWindowName), 1);
     EXPECT_EQ(createdCount(kHelpWindowName), 1);
     EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));

@@ -32,7 +32,7 @@ TEST_F(Tray, DoubleClickShowsTheWindowAndRestoresItWithoutRestartingRemapMode) {
     main->tray(2);
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->showState(), ShowState::Normal);
-    EXPECT_LT(step(mainStep("show")), windows.steps().size());
+    EXPECT_LT(step(mainStep("show")), steps().size());
     expectRemapOff();
 }
 
