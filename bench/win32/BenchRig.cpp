@@ -1,0 +1,87 @@
+#include "bench/win32/BenchRig.h"
+
+#include <windows.h>
+
+#include "engine/BindingSlots.h"
+#include "engine/RemapTables.h"
+
+namespace km::bench {
+namespace {
+
+platform::WindowSpec windowWith(const char* name, std::vector<const char*> unitNames) {
+    platform::WindowSpec spec;
+    spec.name = name;
+    for (const char* unitName : unitNames) {
+        platform::UnitSpec unit;
+        unit.name = unitName;
+        spec.units.push_back(unit);
+    }
+    return spec;
+}
+
+}  // namespace
+
+RecordingKeys::RecordingKeys(std::function<platform::MonotonicTime()> clock,
+                             platform::KeySynthesizer& next)
+    : clock_(std::move(clock)), next_(next) {
+    calls_.reserve(64);
+    returns_.reserve(64);
+}
+
+bool RecordingKeys::sendKeys(std::span<const HotkeyValue> keys) {
+    calls_.push_back(clock_());
+    const bool sent = next_.sendKeys(keys);
+    returns_.push_back(clock_());
+    return sent;
+}
+
+void RecordingKeys::clear() {
+    calls_.clear();
+    returns_.clear();
+}
+
+RemapRig::RemapRig(platform::HotkeyService& hotkeys, platform::KeySynthesizer& keys,
+                   platform::Scheduler& scheduler)
+    : window_(windows_.create(windowWith("主窗口", {engine::kHotkeyReceiver, engine::kStartButton,
+                                                    engine::kStopButton, engine::kStatusBar}),
+                              nullptr)),
+      player_(keys, scheduler) {
+    engine::Bindings bindings{};
+    for (std::size_t i = 0; i < bindings.size(); ++i)
+        bindings[i] = 0x41 + static_cast<HotkeyValue>(i);
+    engine::saveBindings(files_, ini_, bindings);
+    remap_ =
+        std::make_unique<engine::RemapMode>(engine::RemapServices{hotkeys, files_, ini_, player_},
+                                            *window_, engine::Edition{"Vantorel V2.1版", true});
+    remap_->start();
+}
+
+MacroRig::MacroRig(platform::HotkeyService& hotkeys, platform::KeySynthesizer& keys,
+                   platform::Scheduler& scheduler, std::string delay)
+    : window_(windows_.create(
+          windowWith("按键增强", {enhancement::kRunButton, enhancement::kStopMacrosButton,
+                                  enhancement::kMacroHotkeyReceiver}),
+          nullptr)) {
+    for (int s = 1; s <= enhancement::kStepsPerMacro; ++s) settings_.step(1, s) = 0x40 + s;
+    settings_.delayText = std::move(delay);
+    playback_ =
+        std::make_unique<enhancement::KeyEnhancement>(hotkeys, keys, scheduler, *window_, source_);
+    playback_->startMacros();
+}
+
+bool pumpUntil(const std::function<bool()>& done, unsigned timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (!done()) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+}  // namespace km::bench

@@ -1,0 +1,261 @@
+// Where the time goes between a physical press of a trigger key and the first key the program
+// synthesises in answer. Moments noted on the performance counter:
+//   hook     the low-level keyboard hook sees the physical key-down (a hook of ours, installed
+//            after the hotkey service's so that it runs first and passes the event on),
+//   receipt  the receiver window's procedure gets the hotkey notification,
+//   call     the engine's first synthesis request reaches the key synthesiser,
+//   return   SendInput has taken the keys and the synthesiser returns.
+#include "bench/win32/HotkeyLatency.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/win32/BenchRig.h"
+#include "bench/win32/PerformanceClock.h"
+#include "bench/win32/Summary.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/Win32Hotkeys.h"
+#include "platform/win32/Win32KeySynthesizer.h"
+#include "platform/win32/Win32Scheduler.h"
+
+namespace km::bench {
+namespace {
+
+using platform::MonotonicTime;
+
+constexpr unsigned kKeyDelayMs = 100;  // between xdotool's keystrokes
+
+// A visible window in front that receives the hotkey notifications. Without a window manager
+// Wine waits two seconds whenever a visible window goes, so one serves both rounds.
+class ReceiverWindow {
+  public:
+    using Handler = std::function<void(HotkeyId id, MonotonicTime receipt)>;
+
+    ReceiverWindow() {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &ReceiverWindow::procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"KeymapperBenchReceiver";
+        RegisterClassExW(&windowClass);
+        handle_ = CreateWindowExW(0, windowClass.lpszClassName, L"keymapper bench",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320, 240, nullptr,
+                                  nullptr, windowClass.hInstance, this);
+        SetForegroundWindow(handle_);
+        SetFocus(handle_);
+    }
+    ~ReceiverWindow() { DestroyWindow(handle_); }
+    ReceiverWindow(const ReceiverWindow&) = delete;
+    ReceiverWindow& operator=(const ReceiverWindow&) = delete;
+
+    bool valid() const { return handle_ != nullptr; }
+    NativeHandle native() const { return {reinterpret_cast<std::uintptr_t>(handle_)}; }
+    POINT centre() const {
+        RECT rect;
+        GetWindowRect(handle_, &rect);
+        return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+    void setHandler(Handler handler) { handler_ = std::move(handler); }
+
+  private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == win32::kHotkeyNotifyMessage) {
+            const MonotonicTime receipt = performanceNow();
+            auto* self = reinterpret_cast<ReceiverWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (self != nullptr && self->handler_) self->handler_(static_cast<HotkeyId>(wParam), receipt);
+            return 0;
+        }
+        if (message == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND handle_ = nullptr;
+    Handler handler_;
+};
+
+// The moment of the latest physical key-down, noted by a hook that then passes the event on.
+// Installed after the hotkey service's hook, it is called before it.
+class ArrivalHook {
+  public:
+    ArrivalHook() {
+        hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, &ArrivalHook::procedure,
+                                  GetModuleHandleW(nullptr), 0);
+    }
+    ~ArrivalHook() {
+        if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+        latest_.reset();
+    }
+    ArrivalHook(const ArrivalHook&) = delete;
+    ArrivalHook& operator=(const ArrivalHook&) = delete;
+
+    // The moment `key` last went down physically, once; nothing if it did not since.
+    static std::optional<MonotonicTime> take(HotkeyValue key) {
+        std::optional<Arrival> arrival = latest_;
+        latest_.reset();
+        if (!arrival || arrival->key != static_cast<DWORD>(key)) return std::nullopt;
+        return arrival->at;
+    }
+
+  private:
+    struct Arrival {
+        DWORD key = 0;
+        MonotonicTime at{};
+    };
+
+    static LRESULT CALLBACK procedure(int code, WPARAM message, LPARAM data) {
+        if (code == HC_ACTION) {
+            const MonotonicTime at = performanceNow();
+            const auto& event = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
+            const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+            if (down && (event.flags & LLKHF_INJECTED) == 0) latest_ = Arrival{event.vkCode, at};
+        }
+        return CallNextHookEx(nullptr, code, message, data);
+    }
+
+    HHOOK hook_ = nullptr;
+    static inline std::optional<Arrival> latest_;
+};
+
+// The X key name of a letter or digit key.
+std::wstring xKeyName(HotkeyValue key) {
+    if (key >= 'A' && key <= 'Z') return std::wstring(1, static_cast<wchar_t>(key - 'A' + 'a'));
+    return std::wstring(1, static_cast<wchar_t>(key));
+}
+
+// xdotool, started through Wine, puts the pointer over the window (X sends the keys to the
+// window under the pointer when nothing holds the focus) and taps the key `presses` times.
+// Wine cannot tell when a Unix program ends, so the caller waits for the notifications.
+bool startTyping(const ReceiverWindow& window, HotkeyValue key, int presses) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"KM_XDOTOOL", path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const POINT at = window.centre();
+    std::wstring command = std::wstring(path, length) + L" mousemove " + std::to_wstring(at.x) +
+                           L" " + std::to_wstring(at.y) + L" sleep 0.3 key --delay " +
+                           std::to_wstring(kKeyDelayMs);
+    for (int i = 0; i < presses; ++i) command += L" " + xKeyName(key);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+struct Spans {
+    std::vector<double> hookToReceipt;
+    std::vector<double> receiptToCall;
+    std::vector<double> hookToCall;
+    std::vector<double> sendInput;
+    int unanswered = 0;  // notifications that synthesised nothing
+    int notifications = 0;
+};
+
+// One round: the rig is registered already; types the trigger and times every answer.
+Spans measureRound(ReceiverWindow& window, RecordingKeys& keys, HotkeyValue trigger, int presses,
+                   const std::function<void(HotkeyId)>& notify, const std::function<bool()>& idle) {
+    Spans spans;
+    const ArrivalHook hook;
+    window.setHandler([&](HotkeyId id, MonotonicTime receipt) {
+        ++spans.notifications;
+        const std::optional<MonotonicTime> pressed = ArrivalHook::take(trigger);
+        keys.clear();
+        notify(id);
+        if (keys.calls().empty()) {
+            ++spans.unanswered;
+            return;
+        }
+        const MonotonicTime call = keys.calls().front();
+        spans.receiptToCall.push_back(microseconds(call - receipt));
+        spans.sendInput.push_back(microseconds(keys.returns().front() - call));
+        if (pressed) {
+            spans.hookToReceipt.push_back(microseconds(receipt - *pressed));
+            spans.hookToCall.push_back(microseconds(call - *pressed));
+        }
+    });
+    if (!startTyping(window, trigger, presses)) {
+        std::fprintf(stderr, "hotkey latency: could not start xdotool\n");
+    } else {
+        const unsigned timeoutMs = static_cast<unsigned>(presses) * kKeyDelayMs * 2 + 10000;
+        if (!pumpUntil([&] { return spans.notifications >= presses; }, timeoutMs))
+            std::fprintf(stderr, "hotkey latency: %d of %d presses notified\n",
+                         spans.notifications, presses);
+        // The last release and the rest of the sequence pass before the hooks go.
+        pumpUntil([] { return false; }, 2 * kKeyDelayMs);
+        pumpUntil(idle, 5000);
+    }
+    window.setHandler({});
+    if (spans.unanswered > 0)
+        std::fprintf(stderr, "hotkey latency: %d notifications synthesised nothing\n",
+                     spans.unanswered);
+    return spans;
+}
+
+void printRound(const std::string& name, const Spans& spans) {
+    printTableRow(name + ": hook → notification receipt", summarise(spans.hookToReceipt));
+    printTableRow(name + ": notification receipt → sendKeys", summarise(spans.receiptToCall));
+    printTableRow(name + ": hook → sendKeys", summarise(spans.hookToCall));
+    printTableRow(name + ": sendKeys (SendInput) call", summarise(spans.sendInput));
+}
+
+}  // namespace
+
+bool runHotkeyLatency(int presses) {
+    if (GetEnvironmentVariableW(L"KM_XDOTOOL", nullptr, 0) == 0) {
+        std::printf("hotkey latency skipped: KM_XDOTOOL is not set, no physical keys\n");
+        return false;
+    }
+    ReceiverWindow window;
+    if (!window.valid()) return false;
+    win32::Win32Hotkeys system;
+    RedirectedHotkeys hotkeys{system, window.native()};
+    win32::Win32KeySynthesizer synthesizer;
+    RecordingKeys keys{performanceNow, synthesizer};
+    win32::Win32Scheduler scheduler;
+
+    std::printf("%d physical presses per round, %u ms apart\n", presses, kKeyDelayMs);
+    printTableHeader("span");
+    bool measured = false;
+    {
+        RemapRig rig{hotkeys, keys, scheduler};
+        // Entry 0 is the attack: its trigger, slot 1, is A and it taps one game key.
+        if (rig.idOfEntry(0) == kNoHotkeyId) {
+            std::fprintf(stderr, "hotkey latency: the attack trigger did not register\n");
+        } else {
+            const Spans spans = measureRound(
+                window, keys, rig.keyOfEntry(0), presses,
+                [&](HotkeyId id) { rig.remap().onHotkeyNotification(id); },
+                [&] { return rig.idle(); });
+            printRound("remap attack", spans);
+            measured = measured || spans.notifications > 0;
+        }
+    }
+    {
+        MacroRig rig{hotkeys, keys, scheduler, "1"};
+        if (rig.idOfMacro(1) == kNoHotkeyId) {
+            std::fprintf(stderr, "hotkey latency: the trigger of macro 1 did not register\n");
+        } else {
+            const Spans spans = measureRound(
+                window, keys, rig.keyOfMacro(1), presses,
+                [&](HotkeyId id) { rig.playback().onMacroHotkey(id); },
+                [&] { return rig.idle(); });
+            printRound("macro 1", spans);
+            measured = measured || spans.notifications > 0;
+        }
+    }
+    return measured;
+}
+
+}  // namespace km::bench
