@@ -550,9 +550,12 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE: onClose(); return 0;
         case WM_QUERYENDSESSION: return TRUE;
         case WM_ENDSESSION:
-            // The session ends whatever we do: go the ordinary way out, so that the program
-            // releases what it holds while it still can.
-            if (wParam != FALSE && !destroying_) destroyNow();
+            // The session ends whatever we do: the program is told first, so that it releases
+            // what it holds and opens nothing, and then the window goes the ordinary way.
+            if (wParam != FALSE && !destroying_) {
+                raise("", Event::SessionEnding, 0);
+                if (!destroying_) destroyNow();
+            }
             return 0;
         case WM_DESTROY: onDestroy(); return 0;
         default:

@@ -800,14 +800,17 @@ TEST_F(WindowBuilderTest, ClickHandlerMayDestroyTheWindow) {
     EXPECT_EQ(destroying, 1);
 }
 
-TEST_F(WindowBuilderTest, EndOfSessionDestroysTheWindow) {
-    int destroying = 0;
-    window->on("", Event::Destroying, [&](std::int32_t) { ++destroying; });
+TEST_F(WindowBuilderTest, EndOfSessionTellsTheProgramFirstThenDestroysTheWindow) {
+    std::vector<std::string> events;
+    window->on("", Event::SessionEnding, [&](std::int32_t) { events.push_back("session ending"); });
+    window->on("", Event::Destroying, [&](std::int32_t) { events.push_back("destroying"); });
     EXPECT_EQ(SendMessageW(hwnd(), WM_QUERYENDSESSION, 0, 0), TRUE);
     EXPECT_FALSE(window->isDestroyed());
+    SendMessageW(hwnd(), WM_ENDSESSION, FALSE, 0);
+    EXPECT_TRUE(events.empty());  // another program refused: the session goes on
     SendMessageW(hwnd(), WM_ENDSESSION, TRUE, 0);
     EXPECT_TRUE(window->isDestroyed());
-    EXPECT_EQ(destroying, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"session ending", "destroying"}));
 }
 
 TEST_F(WindowBuilderTest, ModalWindowDisablesItsOwnerUntilItIsDestroyed) {
