@@ -67,3 +67,19 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
+
+# A fresh prefix has no Chinese font of its own. Let Wine's own texts (title bars, menus, message
+# boxes) fall back to the system's WenQuanYi font, and let "SimSun" name it, as a Chinese
+# Windows would supply SimSun.
+if [[ ! -f "$WINEPREFIX/.km-fonts" ]]; then
+  for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >/dev/null 2>&1
+  done
+  for face in SimSun 宋体 NSimSun; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
+      /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1
+  done
+  wineserver -w
+  touch "$WINEPREFIX/.km-fonts"
+fi
