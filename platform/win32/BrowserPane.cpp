@@ -1,0 +1,434 @@
+#include "platform/win32/BrowserPane.h"
+
+#include <windows.h>
+// The COM headers need the base types first.
+#include <exdisp.h>
+#include <exdispid.h>
+#include <ole2.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/win32/BrowserEmulation.h"
+#include "platform/win32/ExternalLinks.h"
+#include "platform/win32/Messages.h"
+
+namespace km::win32 {
+namespace {
+
+// --- Owned COM and BSTR values ---
+
+template <typename Interface>
+class ComPtr {
+  public:
+    ComPtr() = default;
+    ComPtr(const ComPtr& other) : pointer_(other.pointer_) {
+        if (pointer_ != nullptr) pointer_->AddRef();
+    }
+    ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
+    ComPtr& operator=(ComPtr other) noexcept {
+        std::swap(pointer_, other.pointer_);
+        return *this;
+    }
+    ~ComPtr() { reset(); }
+
+    // Takes over a reference the caller already holds.
+    static ComPtr adopt(Interface* pointer) {
+        ComPtr owned;
+        owned.pointer_ = pointer;
+        return owned;
+    }
+
+    Interface* get() const { return pointer_; }
+    Interface* operator->() const { return pointer_; }
+    explicit operator bool() const { return pointer_ != nullptr; }
+    void reset() {
+        if (pointer_ != nullptr) std::exchange(pointer_, nullptr)->Release();
+    }
+    // For functions that return a new reference through an out parameter.
+    void** put() {
+        reset();
+        return reinterpret_cast<void**>(&pointer_);
+    }
+
+    template <typename Other>
+    ComPtr<Other> query(REFIID iid) const {
+        ComPtr<Other> result;
+        if (pointer_ != nullptr) pointer_->QueryInterface(iid, result.put());
+        return result;
+    }
+
+  private:
+    Interface* pointer_ = nullptr;
+};
+
+class Bstr {
+  public:
+    explicit Bstr(std::wstring_view text)
+        : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    ~Bstr() { SysFreeString(value_); }
+    BSTR get() const { return value_; }
+
+  private:
+    BSTR value_;
+};
+
+// OLE wants a single-threaded apartment on the user-interface thread. The program normally
+// set it up already; this only adds a reference, kept for the life of the process.
+bool oleReady() {
+    static const bool ready = SUCCEEDED(OleInitialize(nullptr));
+    return ready;
+}
+
+// --- The container side of the embedding ---
+
+// What the browser control talks to: client site, in-place site and frame (the pane window is
+// all of them), and the receiver of the control's events. Reference-counted by COM; the pane
+// detaches it when it goes, so that late calls find no window.
+class BrowserSite final : public IOleClientSite,
+                          public IOleInPlaceSite,
+                          public IOleInPlaceFrame,
+                          public IDispatch {
+  public:
+    explicit BrowserSite(HWND pane) : pane_(pane) {}
+    void detach() { pane_ = nullptr; }
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        *object = nullptr;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite)) {
+            *object = static_cast<IOleClientSite*>(this);
+        } else if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IOleInPlaceSite)) {
+            *object = static_cast<IOleInPlaceSite*>(this);
+        } else if (IsEqualIID(iid, IID_IOleInPlaceUIWindow) ||
+                   IsEqualIID(iid, IID_IOleInPlaceFrame)) {
+            *object = static_cast<IOleInPlaceFrame*>(this);
+        } else if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
+            *object = static_cast<IDispatch*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override {
+        return static_cast<ULONG>(InterlockedIncrement(&references_));
+    }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    // IOleClientSite
+    STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
+        if (moniker != nullptr) *moniker = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetContainer(IOleContainer** container) override {
+        if (container != nullptr) *container = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP ShowObject() override { return S_OK; }
+    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+    // IOleWindow
+    STDMETHODIMP GetWindow(HWND* window) override {
+        if (window == nullptr) return E_POINTER;
+        *window = pane_;
+        return pane_ != nullptr ? S_OK : E_FAIL;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+    // IOleInPlaceSite
+    STDMETHODIMP CanInPlaceActivate() override { return pane_ != nullptr ? S_OK : S_FALSE; }
+    STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
+    STDMETHODIMP OnUIActivate() override { return S_OK; }
+    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+                                  LPRECT position, LPRECT clip,
+                                  LPOLEINPLACEFRAMEINFO info) override;
+    STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+    STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }
+    STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
+    STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
+    STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+
+    // IOleInPlaceUIWindow and IOleInPlaceFrame: no toolbars, menus or accelerators to share.
+    STDMETHODIMP GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
+    STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
+    STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
+    STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
+    STDMETHODIMP RemoveMenus(HMENU) override { return E_NOTIMPL; }
+    STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+    STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+    // IDispatch, for DWebBrowserEvents2 only
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count != nullptr) *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*,
+                        EXCEPINFO*, UINT*) override;
+
+  private:
+    virtual ~BrowserSite() = default;
+
+    LONG references_ = 1;
+    HWND pane_;
+};
+
+STDMETHODIMP BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+                                           LPRECT position, LPRECT clip,
+                                           LPOLEINPLACEFRAMEINFO info) {
+    if (frame == nullptr || document == nullptr || position == nullptr || clip == nullptr ||
+        info == nullptr) {
+        return E_POINTER;
+    }
+    *frame = static_cast<IOleInPlaceFrame*>(this);
+    AddRef();
+    *document = nullptr;
+    RECT client{};
+    if (pane_ != nullptr) GetClientRect(pane_, &client);
+    *position = client;
+    *clip = client;
+    info->fMDIApp = FALSE;
+    info->hwndFrame = pane_ != nullptr ? GetAncestor(pane_, GA_ROOT) : nullptr;
+    info->haccel = nullptr;
+    info->cAccelEntries = 0;
+    return S_OK;
+}
+
+// The argument `index` counted from the first as declared (DISPPARAMS holds them in reverse),
+// if it has the type `type`.
+VARIANT* argument(DISPPARAMS* parameters, UINT index, VARTYPE type) {
+    if (parameters == nullptr || parameters->rgvarg == nullptr || index >= parameters->cArgs)
+        return nullptr;
+    VARIANT* value = &parameters->rgvarg[parameters->cArgs - 1 - index];
+    return value->vt == type ? value : nullptr;
+}
+
+void cancel(VARIANT* flag) {
+    if (flag != nullptr && flag->pboolVal != nullptr) *flag->pboolVal = VARIANT_TRUE;
+}
+
+STDMETHODIMP BrowserSite::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters,
+                                 VARIANT*, EXCEPINFO*, UINT*) {
+    switch (member) {
+        case DISPID_NEWWINDOW3: {
+            // (ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl): a page wants a window of
+            // its own; it gets the system browser instead of a bare Internet Explorer frame.
+            cancel(argument(parameters, 1, VT_BYREF | VT_BOOL));
+            VARIANT* url = argument(parameters, 4, VT_BSTR);
+            if (url != nullptr && url->bstrVal != nullptr) {
+                openExternalLink(std::wstring_view(url->bstrVal, SysStringLen(url->bstrVal)));
+            }
+            return S_OK;
+        }
+        case DISPID_WINDOWCLOSING:
+            // (IsChildWindow, Cancel): a page's window.close() must not tear the control down.
+            cancel(argument(parameters, 1, VT_BYREF | VT_BOOL));
+            return S_OK;
+        default:
+            return S_OK;
+    }
+}
+
+// --- The pane ---
+
+class BrowserPane {
+  public:
+    explicit BrowserPane(HWND window) : window_(window) {}
+    BrowserPane(const BrowserPane&) = delete;
+    BrowserPane& operator=(const BrowserPane&) = delete;
+    ~BrowserPane() { release(); }
+
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    bool hasBrowser() const { return static_cast<bool>(browser_); }
+
+  private:
+    bool embed();
+    void connectEvents();
+    void navigate();
+    void resize();
+    void release();
+
+    HWND window_;
+    ComPtr<BrowserSite> site_;
+    ComPtr<IOleObject> object_;
+    ComPtr<IWebBrowser2> browser_;
+    ComPtr<IConnectionPoint> events_;
+    DWORD eventsCookie_ = 0;
+};
+
+std::wstring textOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return text;
+}
+
+LRESULT BrowserPane::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            if (embed()) {
+                navigate();
+            } else {
+                release();
+            }
+            return 0;
+        case WM_SETTEXT: {
+            const LRESULT stored = DefWindowProcW(window_, message, wParam, lParam);
+            if (stored) navigate();
+            return stored;
+        }
+        case WM_SIZE:
+            resize();
+            return 0;
+        case WM_SETFOCUS:
+            if (object_) {
+                RECT client{};
+                GetClientRect(window_, &client);
+                object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_.get(), 0, window_, &client);
+            }
+            return 0;
+        case WM_DESTROY:
+            release();
+            return 0;
+        default:
+            return DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+bool BrowserPane::embed() {
+    if (!oleReady()) return false;
+    ensureBrowserEmulation();
+    site_ = ComPtr<BrowserSite>::adopt(new BrowserSite(window_));
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                object_.put()))) {
+        return false;
+    }
+    if (FAILED(object_->SetClientSite(site_.get()))) return false;
+    OleSetContainedObject(object_.get(), TRUE);
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (FAILED(
+            object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, window_, &client))) {
+        return false;
+    }
+    browser_ = object_.query<IWebBrowser2>(IID_IWebBrowser2);
+    if (!browser_) return false;
+    browser_->put_Silent(VARIANT_TRUE);
+    connectEvents();
+    resize();
+    return true;
+}
+
+void BrowserPane::connectEvents() {
+    auto container = browser_.query<IConnectionPointContainer>(IID_IConnectionPointContainer);
+    if (!container) return;
+    ComPtr<IConnectionPoint> point;
+    if (FAILED(container->FindConnectionPoint(DIID_DWebBrowserEvents2,
+                                              reinterpret_cast<IConnectionPoint**>(point.put())))) {
+        return;
+    }
+    DWORD cookie = 0;
+    if (SUCCEEDED(point->Advise(static_cast<IDispatch*>(site_.get()), &cookie))) {
+        events_ = point;
+        eventsCookie_ = cookie;
+    }
+}
+
+void BrowserPane::navigate() {
+    const std::wstring address = textOf(window_);
+    if (!browser_ || address.empty()) return;
+    const Bstr url(address);
+    VARIANT none;
+    VariantInit(&none);
+    browser_->Navigate(url.get(), &none, &none, &none, &none);
+}
+
+void BrowserPane::resize() {
+    auto inPlace = object_.query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    if (!inPlace) return;
+    RECT client{};
+    GetClientRect(window_, &client);
+    inPlace->SetObjectRects(&client, &client);
+}
+
+// Undoes embed() in reverse, whatever part of it succeeded.
+void BrowserPane::release() {
+    if (events_) events_->Unadvise(eventsCookie_);
+    events_.reset();
+    eventsCookie_ = 0;
+    if (browser_) browser_->Stop();
+    browser_.reset();
+    if (object_) {
+        object_->Close(OLECLOSE_NOSAVE);
+        object_->SetClientSite(nullptr);
+    }
+    object_.reset();
+    if (site_) site_->detach();
+    site_.reset();
+}
+
+LRESULT CALLBACK browserPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* pane = reinterpret_cast<BrowserPane*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        pane = new BrowserPane(window);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pane));
+    }
+    if (pane == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete pane;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return pane->handle(message, wParam, lParam);
+}
+
+bool isBrowserPane(HWND window) {
+    std::array<wchar_t, 64> name{};
+    const int length = GetClassNameW(window, name.data(), static_cast<int>(name.size()));
+    return length > 0 &&
+           std::wstring_view(name.data(), static_cast<std::size_t>(length)) == kBrowserPaneClass;
+}
+
+}  // namespace
+
+void registerBrowserPaneClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = browserPaneProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+        windowClass.lpszClassName = kBrowserPaneClass;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+}
+
+bool browserPaneHasBrowser(HWND pane) {
+    if (pane == nullptr || !isBrowserPane(pane)) return false;
+    const auto* state =
+        reinterpret_cast<const BrowserPane*>(GetWindowLongPtrW(pane, GWLP_USERDATA));
+    return state != nullptr && state->hasBrowser();
+}
+
+}  // namespace km::win32

@@ -1,0 +1,389 @@
+#include "platform/win32/HotkeyBox.h"
+
+#include <windows.h>
+// The visual-style headers need the base types first.
+#include <uxtheme.h>
+#include <vsstyle.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "platform/win32/Messages.h"
+#include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32Fonts.h"
+
+namespace km::win32 {
+namespace {
+
+// --- Key names ---
+
+struct NamedKey {
+    UINT key;
+    const wchar_t* name;
+};
+
+// Short names that fit the small boxes of the settings windows; GetKeyNameTextW gives long
+// ones ("Page Down") and, under Wine, not always the same ones.
+constexpr NamedKey kKeyNames[] = {
+    {VK_SPACE, L"Space"},    {VK_RETURN, L"Enter"},   {VK_TAB, L"Tab"},
+    {VK_ESCAPE, L"Esc"},     {VK_BACK, L"Back"},      {VK_LEFT, L"Left"},
+    {VK_UP, L"Up"},          {VK_RIGHT, L"Right"},    {VK_DOWN, L"Down"},
+    {VK_INSERT, L"Ins"},     {VK_DELETE, L"Del"},     {VK_HOME, L"Home"},
+    {VK_END, L"End"},        {VK_PRIOR, L"PgUp"},     {VK_NEXT, L"PgDn"},
+    {VK_MULTIPLY, L"Num*"},  {VK_ADD, L"Num+"},       {VK_SUBTRACT, L"Num-"},
+    {VK_DECIMAL, L"Num."},   {VK_DIVIDE, L"Num/"},    {VK_SEPARATOR, L"Num,"},
+    {VK_CLEAR, L"Clear"},    {VK_PAUSE, L"Pause"},    {VK_CAPITAL, L"Caps"},
+    {VK_NUMLOCK, L"NumLk"},  {VK_SCROLL, L"ScrLk"},   {VK_SNAPSHOT, L"PrtSc"},
+    {VK_APPS, L"Apps"},      {VK_SHIFT, L"Shift"},    {VK_CONTROL, L"Ctrl"},
+    {VK_MENU, L"Alt"},       {VK_LSHIFT, L"LShift"},  {VK_RSHIFT, L"RShift"},
+    {VK_LCONTROL, L"LCtrl"}, {VK_RCONTROL, L"RCtrl"}, {VK_LMENU, L"LAlt"},
+    {VK_RMENU, L"RAlt"},     {VK_LWIN, L"Win"},
+};
+
+std::wstring layoutKeyName(UINT key) {
+    // The unshifted character of the keyboard layout, for the punctuation keys.
+    const UINT character = MapVirtualKeyW(key, MAPVK_VK_TO_CHAR) & 0x7FFFu;
+    if (character > L' ' && character < 0xD800u)
+        return std::wstring(1, static_cast<wchar_t>(character));
+    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC_EX);
+    if (scan == 0) return {};
+    LONG lParam = static_cast<LONG>((scan & 0xFFu) << 16);
+    if ((scan & 0xFF00u) == 0xE000u) lParam |= 1L << 24;
+    std::array<wchar_t, 64> name{};
+    const int length = GetKeyNameTextW(lParam, name.data(), static_cast<int>(name.size()));
+    return length > 0 ? std::wstring(name.data(), static_cast<std::size_t>(length))
+                      : std::wstring();
+}
+
+// --- Which presses the box takes ---
+
+bool isModifierKey(UINT key) {
+    switch (key) {
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_LMENU:
+        case VK_RMENU:
+        case VK_LWIN:
+        case VK_RWIN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Keys that carry no key of their own: IME composition, injected characters, "no key".
+bool isPseudoKey(UINT key) {
+    return key == 0 || key == VK_PROCESSKEY || key == VK_PACKET || key >= 0xFF;
+}
+
+bool isAltF4(UINT key, LPARAM lParam) {
+    constexpr LPARAM kAltHeld = 1L << 29;
+    return key == VK_F4 && (lParam & kAltHeld) != 0;
+}
+
+// --- Themed frame ---
+
+// uxtheme is loaded at run time, so that the box still draws a classic edge where it is absent.
+class ThemeApi {
+  public:
+    static const ThemeApi& get() {
+        static const ThemeApi api;
+        return api;
+    }
+    bool available() const { return open_ && close_ && draw_; }
+    HTHEME open(HWND window) const { return available() ? open_(window, L"Edit") : nullptr; }
+    void close(HTHEME theme) const {
+        if (theme && close_) close_(theme);
+    }
+    void draw(HTHEME theme, HDC dc, int part, int state, const RECT& rect) const {
+        if (draw_) draw_(theme, dc, part, state, &rect, nullptr);
+    }
+
+  private:
+    ThemeApi() {
+        HMODULE module = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (module == nullptr) return;
+        load(module, "OpenThemeData", open_);
+        load(module, "CloseThemeData", close_);
+        load(module, "DrawThemeBackground", draw_);
+    }
+    template <typename Function>
+    static void load(HMODULE module, const char* name, Function& function) {
+        FARPROC address = GetProcAddress(module, name);
+        static_assert(sizeof(function) == sizeof(address));
+        std::memcpy(&function, &address, sizeof(function));
+    }
+    decltype(&::OpenThemeData) open_ = nullptr;
+    decltype(&::CloseThemeData) close_ = nullptr;
+    decltype(&::DrawThemeBackground) draw_ = nullptr;
+};
+
+class ThemeHandle {
+  public:
+    ThemeHandle() = default;
+    ThemeHandle(const ThemeHandle&) = delete;
+    ThemeHandle& operator=(const ThemeHandle&) = delete;
+    ~ThemeHandle() { ThemeApi::get().close(theme_); }
+    void reopen(HWND window) {
+        ThemeApi::get().close(std::exchange(theme_, nullptr));
+        theme_ = ThemeApi::get().open(window);
+    }
+    HTHEME get() const { return theme_; }
+
+  private:
+    HTHEME theme_ = nullptr;
+};
+
+// --- The box ---
+
+class HotkeyBox {
+  public:
+    explicit HotkeyBox(HWND window) : window_(window) {}
+
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  private:
+    bool takeKey(UINT key, LPARAM lParam);
+    void setValue(HotkeyValue value, bool byUser);
+    HFONT font();
+    void paint();
+    bool paintThemedFrame();
+    void placeCaret();
+    void redrawAll() { RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); }
+    LRESULT copyText(WPARAM capacity, LPARAM buffer) const;
+
+    HWND window_;
+    HotkeyValue value_ = 0;
+    HFONT givenFont_ = nullptr;
+    Font ownFont_;
+    ThemeHandle theme_;
+};
+
+LRESULT HotkeyBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            theme_.reopen(window_);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (takeKey(static_cast<UINT>(wParam), lParam)) return 0;
+            break;
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR:
+        case WM_CHAR:
+            // Swallowed, so that F10 or Alt do not open the owner's menu and letters do not beep.
+            return 0;
+        case kHotkeyBoxSetValue:
+            setValue(static_cast<HotkeyValue>(static_cast<std::uint32_t>(wParam)), false);
+            return 0;
+        case kHotkeyBoxGetValue:
+            return value_;
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(hotkeyKeyName(value_).size());
+        case WM_GETTEXT:
+            return copyText(wParam, lParam);
+        case WM_SETTEXT:
+            return TRUE;  // the text follows the value
+        case WM_SETFONT:
+            givenFont_ = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) InvalidateRect(window_, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(givenFont_);
+        case WM_LBUTTONDOWN:
+            SetFocus(window_);
+            return 0;
+        case WM_SETFOCUS:
+            placeCaret();
+            redrawAll();
+            return 0;
+        case WM_KILLFOCUS:
+            DestroyCaret();
+            redrawAll();
+            return 0;
+        case WM_ENABLE:
+            redrawAll();
+            return 0;
+        case WM_THEMECHANGED:
+            theme_.reopen(window_);
+            redrawAll();
+            return 0;
+        case WM_NCPAINT:
+            if (paintThemedFrame()) return 0;
+            break;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            paint();
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+bool HotkeyBox::takeKey(UINT key, LPARAM lParam) {
+    if (key == VK_BACK) {
+        setValue(0, true);
+        return true;
+    }
+    // Alt+F4 keeps closing the window; F4 alone is still a key the box takes.
+    if (isAltF4(key, lParam) || isModifierKey(key) || isPseudoKey(key)) return false;
+    setValue(static_cast<HotkeyValue>(key), true);
+    return true;
+}
+
+void HotkeyBox::setValue(HotkeyValue value, bool byUser) {
+    if (value == value_) return;
+    value_ = value;
+    InvalidateRect(window_, nullptr, TRUE);
+    if (GetFocus() == window_) placeCaret();
+    if (!byUser) return;
+    HWND parent = GetParent(window_);
+    if (parent == nullptr) return;
+    const auto id = static_cast<WORD>(GetDlgCtrlID(window_));
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(window_));
+}
+
+HFONT HotkeyBox::font() {
+    if (givenFont_ != nullptr) return givenFont_;
+    if (ownFont_.get() == nullptr) ownFont_ = createUnitFont(std::nullopt, dpiForWindow(window_));
+    return ownFont_.get();
+}
+
+void HotkeyBox::placeCaret() {
+    HDC dc = GetDC(window_);
+    HGDIOBJ previous = SelectObject(dc, font());
+    const std::wstring name = hotkeyKeyName(value_);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(window_, dc);
+
+    RECT client{};
+    GetClientRect(window_, &client);
+    const int margin = toDevice(2, dpiForWindow(window_));
+    const int height = std::min<int>(metrics.tmHeight, client.bottom);
+    DestroyCaret();
+    CreateCaret(window_, nullptr, 1, height);
+    SetCaretPos(margin + extent.cx, (client.bottom - height) / 2);
+    ShowCaret(window_);
+}
+
+void HotkeyBox::paint() {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(window_, &ps);
+    RECT client{};
+    GetClientRect(window_, &client);
+    const bool enabled = IsWindowEnabled(window_) != FALSE;
+    FillRect(dc, &client, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    HGDIOBJ previous = SelectObject(dc, font());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    RECT text = client;
+    text.left += toDevice(2, dpiForWindow(window_));
+    const std::wstring name = hotkeyKeyName(value_);
+    DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    EndPaint(window_, &ps);
+}
+
+// The edit border of the visual style over the client edge; false where there is no theme.
+bool HotkeyBox::paintThemedFrame() {
+    if (theme_.get() == nullptr) return false;
+    RECT outer{};
+    GetWindowRect(window_, &outer);
+    RECT client{};
+    GetClientRect(window_, &client);
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    OffsetRect(&client, -outer.left, -outer.top);
+    OffsetRect(&outer, -outer.left, -outer.top);
+
+    int state = EPSN_NORMAL;
+    if (!IsWindowEnabled(window_)) {
+        state = EPSN_DISABLED;
+    } else if (GetFocus() == window_) {
+        state = EPSN_FOCUSED;
+    }
+    HDC dc = GetWindowDC(window_);
+    ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+    ThemeApi::get().draw(theme_.get(), dc, EP_EDITBORDER_NOSCROLL, state, outer);
+    ReleaseDC(window_, dc);
+    return true;
+}
+
+LRESULT HotkeyBox::copyText(WPARAM capacity, LPARAM buffer) const {
+    if (capacity == 0 || buffer == 0) return 0;
+    const std::wstring name = hotkeyKeyName(value_);
+    const std::size_t count = std::min<std::size_t>(name.size(), capacity - 1);
+    auto* out = reinterpret_cast<wchar_t*>(buffer);
+    name.copy(out, count);
+    out[count] = L'\0';
+    return static_cast<LRESULT>(count);
+}
+
+LRESULT CALLBACK hotkeyBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* box = reinterpret_cast<HotkeyBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        box = new HotkeyBox(window);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
+        // The sunken edge of an edit box, whatever style the creator gave.
+        const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+        SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_CLIENTEDGE);
+    }
+    if (box == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete box;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return box->handle(message, wParam, lParam);
+}
+
+}  // namespace
+
+std::wstring hotkeyKeyName(HotkeyValue value) {
+    if (value == 0) return {};
+    if (value < 0 || value >= 0xFF) return L"#" + std::to_wstring(value);
+    const auto key = static_cast<UINT>(value);
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+        return std::wstring(1, static_cast<wchar_t>(key));
+    }
+    if (key >= VK_F1 && key <= VK_F24) return L"F" + std::to_wstring(key - VK_F1 + 1);
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return L"Num" + std::to_wstring(key - VK_NUMPAD0);
+    for (const NamedKey& named : kKeyNames) {
+        if (named.key == key) return named.name;
+    }
+    std::wstring fromLayout = layoutKeyName(key);
+    return fromLayout.empty() ? L"#" + std::to_wstring(value) : fromLayout;
+}
+
+void registerHotkeyBoxClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.style = CS_HREDRAW | CS_VREDRAW;
+        windowClass.lpfnWndProc = hotkeyBoxProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+        windowClass.lpszClassName = kHotkeyBoxClass;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+}
+
+}  // namespace km::win32

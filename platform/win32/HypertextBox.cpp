@@ -1,0 +1,491 @@
+#include "platform/win32/HypertextBox.h"
+
+#include <windows.h>
+// windowsx.h needs the base types first.
+#include <windowsx.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/ExternalLinks.h"
+#include "platform/win32/HypertextMarkup.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32Fonts.h"
+#include "platform/win32/Win32Text.h"
+
+namespace km::win32 {
+namespace {
+
+constexpr int kMargin = 3;       // around the text, at 96 DPI
+constexpr int kLineSpacing = 2;  // between lines, at 96 DPI
+constexpr COLORREF kBodyColour = RGB(0, 0, 0);
+constexpr COLORREF kLinkColour = RGB(0, 0, 255);
+constexpr int kNoLink = -1;
+
+// A stretch of one run that fits on one line of the box, in document coordinates.
+struct Piece {
+    RECT rect{};
+    std::wstring text;
+    bool bold = false;
+    COLORREF colour = kBodyColour;
+    int link = kNoLink;  // index into the box's link addresses
+};
+
+// An off-screen bitmap to paint into, so that scrolling and hovering do not flicker.
+class MemoryCanvas {
+  public:
+    MemoryCanvas(HDC target, int width, int height)
+        : dc_(CreateCompatibleDC(target)),
+          bitmap_(CreateCompatibleBitmap(target, std::max(width, 1), std::max(height, 1))),
+          previous_(SelectObject(dc_, bitmap_)) {}
+    MemoryCanvas(const MemoryCanvas&) = delete;
+    MemoryCanvas& operator=(const MemoryCanvas&) = delete;
+    ~MemoryCanvas() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC dc() const { return dc_; }
+
+  private:
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ previous_;
+};
+
+// Where to end the first line of a run that does not fit: after the last blank that fits,
+// else after as many characters as fit (at least one, never inside a surrogate pair).
+std::size_t breakPoint(std::wstring_view text, std::size_t fit) {
+    const std::size_t blank =
+        fit > 0 ? text.substr(0, fit).find_last_of(L' ') : std::wstring_view::npos;
+    if (blank != std::wstring_view::npos && blank > 0) return blank + 1;
+    std::size_t take = std::max<std::size_t>(fit, 1);
+    if (take < text.size() && IS_HIGH_SURROGATE(text[take - 1]))
+        take = take > 1 ? take - 1 : take + 1;
+    return take;
+}
+
+std::wstring textOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return text;
+}
+
+class HypertextBox {
+  public:
+    explicit HypertextBox(HWND window) : window_(window) {}
+
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    std::wstring linkAt(POINT clientPoint) const;
+
+  private:
+    void setMarkup(std::wstring_view markup);
+    void layOut();
+    int layOutPieces(HDC dc, int width);
+    void updateScrollBar();
+    void scrollTo(int position);
+    void onScroll(WORD request);
+    void onWheel(short delta);
+    void paint();
+    int linkIndexAt(POINT clientPoint) const;
+    int linkIndexUnderPointer() const;
+    void setHover(int link);
+    void useFont(HFONT given);
+    HFONT fontFor(bool bold, bool underline) const;
+    int clientHeight() const;
+    int maxScroll() const { return std::max(0, documentHeight_ - clientHeight()); }
+
+    HWND window_;
+    std::vector<MarkupLine> lines_;
+    std::vector<Piece> pieces_;
+    std::vector<std::wstring> links_;
+    int documentHeight_ = 0;
+    int lineHeight_ = 1;
+    int margin_ = kMargin;
+    int scroll_ = 0;
+    int hover_ = kNoLink;
+    int pressed_ = kNoLink;
+    bool trackingLeave_ = false;
+    bool layingOut_ = false;
+    HFONT givenFont_ = nullptr;
+    Font ownFont_;
+    Font bold_;
+    Font underline_;
+    Font boldUnderline_;
+};
+
+LRESULT HypertextBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            useFont(nullptr);
+            setMarkup(textOf(window_));
+            return 0;
+        case WM_SETTEXT: {
+            const LRESULT stored = DefWindowProcW(window_, message, wParam, lParam);
+            if (stored) setMarkup(textOf(window_));
+            return stored;
+        }
+        case WM_SETFONT:
+            useFont(reinterpret_cast<HFONT>(wParam));
+            layOut();
+            if (LOWORD(lParam)) InvalidateRect(window_, nullptr, FALSE);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(fontFor(false, false));
+        case WM_DPICHANGED_AFTERPARENT:
+            if (givenFont_ == nullptr) ownFont_ = Font();
+            useFont(givenFont_);
+            layOut();
+            return 0;
+        case WM_SIZE:
+            layOut();
+            return 0;
+        case WM_VSCROLL:
+            onScroll(LOWORD(wParam));
+            return 0;
+        case WM_MOUSEWHEEL:
+            onWheel(GET_WHEEL_DELTA_WPARAM(wParam));
+            return 0;
+        case WM_KEYDOWN:
+            switch (wParam) {
+                case VK_UP:
+                    onScroll(SB_LINEUP);
+                    return 0;
+                case VK_DOWN:
+                    onScroll(SB_LINEDOWN);
+                    return 0;
+                case VK_PRIOR:
+                    onScroll(SB_PAGEUP);
+                    return 0;
+                case VK_NEXT:
+                    onScroll(SB_PAGEDOWN);
+                    return 0;
+                case VK_HOME:
+                    onScroll(SB_TOP);
+                    return 0;
+                case VK_END:
+                    onScroll(SB_BOTTOM);
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        case WM_MOUSEMOVE:
+            if (!trackingLeave_) {
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window_, 0};
+                trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+            }
+            setHover(linkIndexAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+            return 0;
+        case WM_MOUSELEAVE:
+            trackingLeave_ = false;
+            setHover(kNoLink);
+            return 0;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) != HTCLIENT) break;
+            SetCursor(
+                LoadCursorW(nullptr, linkIndexUnderPointer() != kNoLink ? IDC_HAND : IDC_ARROW));
+            return TRUE;
+        case WM_LBUTTONDOWN:
+            SetFocus(window_);
+            pressed_ = linkIndexAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        case WM_LBUTTONUP: {
+            const int link = linkIndexAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (link != kNoLink && link == pressed_)
+                openExternalLink(links_[static_cast<std::size_t>(link)]);
+            pressed_ = kNoLink;
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            paint();
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void HypertextBox::setMarkup(std::wstring_view markup) {
+    lines_ = parseHypertext(toUtf8(markup));
+    scroll_ = 0;
+    hover_ = kNoLink;
+    pressed_ = kNoLink;
+    layOut();
+    InvalidateRect(window_, nullptr, FALSE);
+}
+
+void HypertextBox::useFont(HFONT given) {
+    givenFont_ = given;
+    if (givenFont_ == nullptr && ownFont_.get() == nullptr) {
+        ownFont_ = createUnitFont(std::nullopt, dpiForWindow(window_));
+    }
+    LOGFONTW font{};
+    GetObjectW(fontFor(false, false), sizeof(font), &font);
+    const LONG bodyWeight = font.lfWeight;
+    font.lfWeight = FW_BOLD;
+    bold_ = Font(CreateFontIndirectW(&font));
+    font.lfUnderline = TRUE;
+    boldUnderline_ = Font(CreateFontIndirectW(&font));
+    font.lfWeight = bodyWeight;
+    underline_ = Font(CreateFontIndirectW(&font));
+}
+
+HFONT HypertextBox::fontFor(bool bold, bool underline) const {
+    if (bold && underline) return boldUnderline_.get();
+    if (bold) return bold_.get();
+    if (underline) return underline_.get();
+    return givenFont_ != nullptr ? givenFont_ : ownFont_.get();
+}
+
+int HypertextBox::clientHeight() const {
+    RECT client{};
+    GetClientRect(window_, &client);
+    return client.bottom;
+}
+
+// Showing or hiding the scroll bar changes the width to wrap to, so the text is laid out again
+// once when that happens.
+void HypertextBox::layOut() {
+    if (layingOut_) return;
+    layingOut_ = true;
+    margin_ = toDevice(kMargin, dpiForWindow(window_));
+    for (int pass = 0; pass < 2; ++pass) {
+        RECT client{};
+        GetClientRect(window_, &client);
+        HDC dc = GetDC(window_);
+        documentHeight_ =
+            layOutPieces(dc, std::max<int>(client.right - 2 * margin_, 1)) + 2 * margin_;
+        ReleaseDC(window_, dc);
+        updateScrollBar();
+        RECT after{};
+        GetClientRect(window_, &after);
+        if (after.right == client.right) break;
+    }
+    layingOut_ = false;
+}
+
+// Returns the height of the text.
+int HypertextBox::layOutPieces(HDC dc, int width) {
+    pieces_.clear();
+    links_.clear();
+    HGDIOBJ previous = SelectObject(dc, fontFor(false, false));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    lineHeight_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading +
+                                       toDevice(kLineSpacing, dpiForWindow(window_)));
+    int y = 0;
+    for (const MarkupLine& line : lines_) {
+        int x = 0;
+        for (const TextRun& run : line.runs) {
+            int link = kNoLink;
+            if (!run.link.empty()) {
+                link = static_cast<int>(links_.size());
+                links_.push_back(toWide(run.link));
+            }
+            const COLORREF colour =
+                run.colour ? RGB(run.colour->r, run.colour->g, run.colour->b) : kBodyColour;
+            SelectObject(dc, fontFor(run.bold, false));
+            const std::wstring text = toWide(run.text);
+            std::wstring_view rest = text;
+            while (!rest.empty()) {
+                INT fit = 0;
+                SIZE extent{};
+                GetTextExtentExPointW(dc, rest.data(), static_cast<int>(rest.size()),
+                                      std::max(width - x, 0), &fit, nullptr, &extent);
+                std::size_t take = static_cast<std::size_t>(std::max(fit, 0));
+                if (take < rest.size()) {
+                    if (take == 0 && x > 0) {
+                        x = 0;
+                        y += lineHeight_;
+                        continue;
+                    }
+                    take = breakPoint(rest, take);
+                }
+                const std::wstring_view piece = rest.substr(0, take);
+                GetTextExtentPoint32W(dc, piece.data(), static_cast<int>(piece.size()), &extent);
+                pieces_.push_back(Piece{RECT{x, y, x + extent.cx, y + lineHeight_},
+                                        std::wstring(piece), run.bold, colour, link});
+                x += extent.cx;
+                rest.remove_prefix(take);
+                if (!rest.empty()) {
+                    x = 0;
+                    y += lineHeight_;
+                }
+            }
+        }
+        y += lineHeight_;
+    }
+    SelectObject(dc, previous);
+    return y;
+}
+
+void HypertextBox::updateScrollBar() {
+    scroll_ = std::clamp(scroll_, 0, maxScroll());
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = std::max(documentHeight_ - 1, 0);
+    info.nPage = static_cast<UINT>(std::max(clientHeight(), 0));
+    info.nPos = scroll_;
+    SetScrollInfo(window_, SB_VERT, &info, TRUE);
+}
+
+void HypertextBox::scrollTo(int position) {
+    position = std::clamp(position, 0, maxScroll());
+    if (position == scroll_) return;
+    scroll_ = position;
+    SetScrollPos(window_, SB_VERT, scroll_, TRUE);
+    hover_ = linkIndexUnderPointer();
+    InvalidateRect(window_, nullptr, FALSE);
+}
+
+void HypertextBox::onScroll(WORD request) {
+    const int page = std::max(clientHeight() - lineHeight_, lineHeight_);
+    switch (request) {
+        case SB_LINEUP:
+            scrollTo(scroll_ - lineHeight_);
+            break;
+        case SB_LINEDOWN:
+            scrollTo(scroll_ + lineHeight_);
+            break;
+        case SB_PAGEUP:
+            scrollTo(scroll_ - page);
+            break;
+        case SB_PAGEDOWN:
+            scrollTo(scroll_ + page);
+            break;
+        case SB_TOP:
+            scrollTo(0);
+            break;
+        case SB_BOTTOM:
+            scrollTo(maxScroll());
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO info{};
+            info.cbSize = sizeof(info);
+            info.fMask = SIF_TRACKPOS;
+            GetScrollInfo(window_, SB_VERT, &info);
+            scrollTo(info.nTrackPos);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void HypertextBox::onWheel(short delta) {
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    if (lines == WHEEL_PAGESCROLL)
+        lines = static_cast<UINT>(std::max(clientHeight() / lineHeight_, 1));
+    scrollTo(scroll_ - delta * static_cast<int>(lines) * lineHeight_ / WHEEL_DELTA);
+}
+
+void HypertextBox::paint() {
+    PAINTSTRUCT ps{};
+    HDC target = BeginPaint(window_, &ps);
+    RECT client{};
+    GetClientRect(window_, &client);
+    {
+        MemoryCanvas canvas(target, client.right, client.bottom);
+        HDC dc = canvas.dc();
+        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+        SetBkMode(dc, TRANSPARENT);
+        HGDIOBJ previous = SelectObject(dc, fontFor(false, false));
+        for (const Piece& piece : pieces_) {
+            const int top = margin_ + piece.rect.top - scroll_;
+            if (top >= client.bottom || top + lineHeight_ <= 0) continue;
+            const bool isLink = piece.link != kNoLink;
+            SelectObject(dc, fontFor(piece.bold, isLink && piece.link == hover_));
+            SetTextColor(dc, isLink ? kLinkColour : piece.colour);
+            TextOutW(dc, margin_ + piece.rect.left, top, piece.text.c_str(),
+                     static_cast<int>(piece.text.size()));
+        }
+        SelectObject(dc, previous);
+        BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    }
+    EndPaint(window_, &ps);
+}
+
+int HypertextBox::linkIndexAt(POINT clientPoint) const {
+    const POINT document{clientPoint.x - margin_, clientPoint.y - margin_ + scroll_};
+    for (const Piece& piece : pieces_) {
+        if (piece.link != kNoLink && PtInRect(&piece.rect, document)) return piece.link;
+    }
+    return kNoLink;
+}
+
+int HypertextBox::linkIndexUnderPointer() const {
+    POINT pointer{};
+    if (!GetCursorPos(&pointer) || !ScreenToClient(window_, &pointer)) return kNoLink;
+    RECT client{};
+    GetClientRect(window_, &client);
+    return PtInRect(&client, pointer) ? linkIndexAt(pointer) : kNoLink;
+}
+
+void HypertextBox::setHover(int link) {
+    if (link == hover_) return;
+    hover_ = link;
+    InvalidateRect(window_, nullptr, FALSE);
+}
+
+std::wstring HypertextBox::linkAt(POINT clientPoint) const {
+    const int link = linkIndexAt(clientPoint);
+    return link == kNoLink ? std::wstring() : links_[static_cast<std::size_t>(link)];
+}
+
+LRESULT CALLBACK hypertextBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* box = reinterpret_cast<HypertextBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        box = new HypertextBox(window);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
+    }
+    if (box == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete box;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return box->handle(message, wParam, lParam);
+}
+
+bool isHypertextBox(HWND window) {
+    std::array<wchar_t, 64> name{};
+    const int length = GetClassNameW(window, name.data(), static_cast<int>(name.size()));
+    return length > 0 &&
+           std::wstring_view(name.data(), static_cast<std::size_t>(length)) == kHypertextBoxClass;
+}
+
+}  // namespace
+
+void registerHypertextBoxClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = hypertextBoxProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = kHypertextBoxClass;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+}
+
+std::wstring hypertextLinkAt(HWND box, POINT clientPoint) {
+    if (box == nullptr || !isHypertextBox(box)) return {};
+    const auto* state =
+        reinterpret_cast<const HypertextBox*>(GetWindowLongPtrW(box, GWLP_USERDATA));
+    return state != nullptr ? state->linkAt(clientPoint) : std::wstring();
+}
+
+}  // namespace km::win32
