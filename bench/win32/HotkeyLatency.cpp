@@ -1,7 +1,8 @@
 // Where the time goes between a physical press of a trigger key and the first key the program
 // synthesises in answer. Moments noted on the performance counter:
 //   hook     the low-level keyboard hook sees the physical key-down (a hook of ours, installed
-//            after the hotkey service's so that it runs first and passes the event on),
+//            after the hotkey service's so that it runs first and passes the event on; the
+//            pass-on runs the service's hook, which is timed too),
 //   receipt  the receiver window's procedure gets the hotkey notification,
 //   call     the engine's first synthesis request reaches the key synthesiser,
 //   return   SendInput has taken the keys and the synthesiser returns.
@@ -97,26 +98,32 @@ class ArrivalHook {
     ArrivalHook(const ArrivalHook&) = delete;
     ArrivalHook& operator=(const ArrivalHook&) = delete;
 
-    // The moment `key` last went down physically, once; nothing if it did not since.
-    static std::optional<MonotonicTime> take(HotkeyValue key) {
-        std::optional<Arrival> arrival = latest_;
-        latest_.reset();
-        if (!arrival || arrival->key != static_cast<DWORD>(key)) return std::nullopt;
-        return arrival->at;
-    }
-
-  private:
     struct Arrival {
         DWORD key = 0;
         MonotonicTime at{};
+        MonotonicTime passOn{};  // the calls of the later hooks, the hotkey service's among them
     };
+
+    // The latest physical key-down of `key`, once; nothing if there was none since.
+    static std::optional<Arrival> take(HotkeyValue key) {
+        std::optional<Arrival> arrival = latest_;
+        latest_.reset();
+        if (!arrival || arrival->key != static_cast<DWORD>(key)) return std::nullopt;
+        return arrival;
+    }
+
+  private:
 
     static LRESULT CALLBACK procedure(int code, WPARAM message, LPARAM data) {
         if (code == HC_ACTION) {
             const MonotonicTime at = performanceNow();
             const auto& event = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
             const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-            if (down && (event.flags & LLKHF_INJECTED) == 0) latest_ = Arrival{event.vkCode, at};
+            if (down && (event.flags & LLKHF_INJECTED) == 0) {
+                const LRESULT result = CallNextHookEx(nullptr, code, message, data);
+                latest_ = Arrival{event.vkCode, at, performanceNow() - at};
+                return result;
+            }
         }
         return CallNextHookEx(nullptr, code, message, data);
     }
@@ -155,6 +162,7 @@ bool startTyping(const ReceiverWindow& window, HotkeyValue key, int presses) {
 }
 
 struct Spans {
+    std::vector<double> serviceHook;
     std::vector<double> hookToReceipt;
     std::vector<double> receiptToCall;
     std::vector<double> hookToCall;
@@ -170,7 +178,7 @@ Spans measureRound(ReceiverWindow& window, RecordingKeys& keys, HotkeyValue trig
     const ArrivalHook hook;
     window.setHandler([&](HotkeyId id, MonotonicTime receipt) {
         ++spans.notifications;
-        const std::optional<MonotonicTime> pressed = ArrivalHook::take(trigger);
+        const std::optional<ArrivalHook::Arrival> pressed = ArrivalHook::take(trigger);
         keys.clear();
         notify(id);
         if (keys.calls().empty()) {
@@ -181,8 +189,9 @@ Spans measureRound(ReceiverWindow& window, RecordingKeys& keys, HotkeyValue trig
         spans.receiptToCall.push_back(microseconds(call - receipt));
         spans.sendInput.push_back(microseconds(keys.returns().front() - call));
         if (pressed) {
-            spans.hookToReceipt.push_back(microseconds(receipt - *pressed));
-            spans.hookToCall.push_back(microseconds(call - *pressed));
+            spans.serviceHook.push_back(microseconds(pressed->passOn));
+            spans.hookToReceipt.push_back(microseconds(receipt - pressed->at));
+            spans.hookToCall.push_back(microseconds(call - pressed->at));
         }
     });
     if (!startTyping(window, trigger, presses)) {
@@ -203,7 +212,20 @@ Spans measureRound(ReceiverWindow& window, RecordingKeys& keys, HotkeyValue trig
     return spans;
 }
 
+// The hotkey service's hook asks for the modifier keys' state on every physical key-down; this
+// is what one such question costs here, outside any hook.
+std::vector<double> keyStateQueries(int count) {
+    std::vector<double> spans;
+    for (int i = 0; i < count; ++i) {
+        const MonotonicTime start = performanceNow();
+        GetAsyncKeyState(VK_SHIFT);
+        spans.push_back(microseconds(performanceNow() - start));
+    }
+    return spans;
+}
+
 void printRound(const std::string& name, const Spans& spans) {
+    printTableRow(name + ": hotkey service's hook", summarise(spans.serviceHook));
     printTableRow(name + ": hook → notification receipt", summarise(spans.hookToReceipt));
     printTableRow(name + ": notification receipt → sendKeys", summarise(spans.receiptToCall));
     printTableRow(name + ": hook → sendKeys", summarise(spans.hookToCall));
@@ -227,6 +249,7 @@ bool runHotkeyLatency(int presses) {
 
     std::printf("%d physical presses per round, %u ms apart\n", presses, kKeyDelayMs);
     printTableHeader("span");
+    printTableRow("GetAsyncKeyState, one call", summarise(keyStateQueries(200)));
     bool measured = false;
     {
         RemapRig rig{hotkeys, keys, scheduler};

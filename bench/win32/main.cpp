@@ -9,11 +9,20 @@
 #include "bench/win32/HotkeyLatency.h"
 #include "bench/win32/PauseErrors.h"
 
+namespace {
+constexpr DWORD kHighResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+}
+
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    std::printf("== performance counter %lld Hz\n", frequency.QuadPart);
+    // Win32Scheduler takes this timer where the system has it, else raises the timer resolution.
+    const HANDLE precise = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer,
+                                                  TIMER_ALL_ACCESS);
+    std::printf("== performance counter %lld Hz, high-resolution waitable timer %s\n",
+                frequency.QuadPart, precise != nullptr ? "available" : "refused");
+    if (precise != nullptr) CloseHandle(precise);
     std::printf("== hotkey to first synthesis request, physical presses\n");
     km::bench::runHotkeyLatency(quick ? 5 : 50);
     std::printf("== scheduling error on Win32Scheduler\n");
