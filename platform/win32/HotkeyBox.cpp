@@ -201,6 +201,10 @@ LRESULT HotkeyBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(givenFont_);
+        case WM_DPICHANGED_AFTERPARENT:
+            ownFont_ = Font();  // made again at the new DPI when next needed
+            InvalidateRect(window_, nullptr, TRUE);
+            return 0;
         case WM_LBUTTONDOWN:
             SetFocus(window_);
             return 0;
