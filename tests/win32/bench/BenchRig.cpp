@@ -1,4 +1,4 @@
-#include "bench/win32/BenchRig.h"
+#include "tests/win32/bench/BenchRig.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 //   receipt  the receiver window's procedure gets the hotkey notification,
 //   call     the engine's first synthesis request reaches the key synthesiser,
 //   return   SendInput has taken the keys and the synthesiser returns.
-#include "bench/win32/HotkeyLatency.h"
+#include "tests/win32/bench/HotkeyLatency.h"
 
 #include <windows.h>
 
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/win32/BenchRig.h"
-#include "bench/win32/PerformanceClock.h"
-#include "bench/win32/Summary.h"
+#include "tests/win32/bench/BenchRig.h"
+#include "tests/win32/bench/PerformanceClock.h"
+#include "tests/win32/bench/Summary.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Hotkeys.h"
 #include "platform/win32/Win32KeySynthesizer.h"

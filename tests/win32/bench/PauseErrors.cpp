@@ -2,7 +2,7 @@
 // was made minus the moment the sequence asks for, counted from the sequence's start (taken
 // just before the notification handler is called). The requests are timed and dropped, so no
 // key reaches the desktop; the message loop is the one the program runs between tasks.
-#include "bench/win32/PauseErrors.h"
+#include "tests/win32/bench/PauseErrors.h"
 
 #include <windows.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/win32/BenchRig.h"
-#include "bench/win32/Summary.h"
+#include "tests/win32/bench/BenchRig.h"
+#include "tests/win32/bench/Summary.h"
 #include "platform/win32/Win32Scheduler.h"
 
 namespace km::bench {

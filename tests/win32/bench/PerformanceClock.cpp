@@ -1,4 +1,4 @@
-#include "bench/win32/PerformanceClock.h"
+#include "tests/win32/bench/PerformanceClock.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "bench/win32/Summary.h"
+#include "tests/win32/bench/Summary.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bench/win32/HotkeyLatency.h"
-#include "bench/win32/PauseErrors.h"
+#include "tests/win32/bench/HotkeyLatency.h"
+#include "tests/win32/bench/PauseErrors.h"
 
 namespace {
 constexpr DWORD kHighResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
