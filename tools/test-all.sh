@@ -25,5 +25,6 @@ tools/run-fuzz.sh
 
 step "Windows programs under Wine"
 tools/run-win32-tests.sh
+tools/run-e2e.sh
 
 step "all tests passed"

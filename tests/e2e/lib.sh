@@ -1,0 +1,197 @@
+# shellcheck shell=bash
+# Shared steps of the end-to-end scenarios, sourced by tests/e2e/<scenario>.sh. tools/run-e2e.sh
+# sets up the display and the Wine prefix and exports:
+#   E2E_BUILD_DIR  the Windows build (apps/*.exe, tests/e2e/*.exe)
+#   E2E_RUN_DIR    an empty folder for this run's screenshots, logs and program folders
+# Every wait polls by name with a generous limit, so a slow machine only makes a run longer; a
+# failed check prints what was expected and what was found, and ends the scenario with status 1.
+
+E2E_LIMIT_SECONDS="${E2E_LIMIT_SECONDS:-60}"
+E2E_PROBE="$E2E_BUILD_DIR/tests/e2e/window_probe.exe"
+E2E_KEY_TARGET="$E2E_BUILD_DIR/tests/e2e/key_target.exe"
+E2E_KEY_TARGET_CAPTION="km-key-target"
+E2E_STARTED_PIDS=()
+
+e2e_log() { printf '[%s %s] %s\n' "$(date +%H:%M:%S)" "${E2E_SCENARIO:-e2e}" "$*"; }
+
+e2e_fail() {
+  printf '[%s %s] FAILED: %s\n' "$(date +%H:%M:%S)" "${E2E_SCENARIO:-e2e}" "$*" >&2
+  e2e_shot failure >&2 || true
+  exit 1
+}
+
+# The programs started by this scenario go when it ends, whichever way it ends.
+e2e_stop_started() {
+  local pid
+  for pid in "${E2E_STARTED_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+}
+trap e2e_stop_started EXIT
+
+probe() { wine "$E2E_PROBE" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+
+e2e_shot() {
+  import -window root "$E2E_RUN_DIR/$1.png" 2>/dev/null && e2e_log "screenshot $1.png"
+}
+
+# Polls "$@" every 0.2 s until it succeeds; fails with the message $1 after the limit.
+e2e_wait_for() {
+  local what="$1"
+  shift
+  local deadline=$((SECONDS + E2E_LIMIT_SECONDS))
+  until "$@"; do
+    ((SECONDS < deadline)) || e2e_fail "gave up after ${E2E_LIMIT_SECONDS} s waiting for $what"
+    sleep 0.2
+  done
+}
+
+window_visible() { [[ "$(probe client "$1" | awk '{print $5}')" == visible ]]; }
+window_gone() { ! window_visible "$1"; }
+window_has_focus() { [[ "$(probe foreground)" == "$1" ]]; }
+
+e2e_wait_window() { e2e_wait_for "the window \"$1\"" window_visible "$1"; }
+e2e_wait_window_gone() { e2e_wait_for "the window \"$1\" to close" window_gone "$1"; }
+
+# Screen position of a point of a window's client area: "x y".
+client_point() {
+  local origin left top
+  origin="$(probe client "$1")" || e2e_fail "no window \"$1\""
+  read -r left top _ <<<"$origin"
+  echo "$((left + $2)) $((top + $3))"
+}
+
+# Clicks a point of the client area the way the user does: pointer there, left button.
+click_client() {
+  local point
+  point="$(client_point "$1" "$2" "$3")"
+  # shellcheck disable=SC2086  # "x y"
+  xdotool mousemove $point click 1
+}
+
+# Clicks into a window and waits until it has the keyboard, so that typed keys go there.
+focus_window() {
+  click_client "$1" "$2" "$3"
+  e2e_wait_for "the keyboard focus on \"$1\"" window_has_focus "$1"
+}
+
+# Checks that a control with the expected text lies at a client point, then clicks it.
+click_control() {
+  local caption="$1" x="$2" y="$3" expected="$4" found
+  found="$(probe at "$caption" "$x" "$y")"
+  [[ "$found" == "$expected" ]] ||
+    e2e_fail "\"$caption\" at $x,$y holds \"$found\", expected the control \"$expected\""
+  click_client "$caption" "$x" "$y"
+}
+
+expect_rect() {
+  local found
+  found="$(probe rect "$1")" || e2e_fail "no window \"$1\""
+  [[ "$found" == "$2" ]] || e2e_fail "\"$1\" lies at $found (left top width height), expected $2"
+}
+
+# Starts a Windows program in the background from the folder it lies in; echoes nothing.
+start_program() {
+  local folder="$1" program="$2" log="$3"
+  shift 3
+  (cd "$folder" && exec wine "./$program" "$@" >"$log" 2>&1) &
+  E2E_STARTED_PIDS+=("$!")
+  E2E_LAST_PID=$! # read by the scenarios
+  export E2E_LAST_PID
+}
+
+program_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+e2e_wait_program_end() {
+  e2e_wait_for "$2 to end" program_ended "$1"
+}
+
+# --- the key target ---------------------------------------------------------------------------
+
+# Starts key_target.exe logging into $E2E_RUN_DIR/keys.log and waits for its window.
+start_key_target() {
+  E2E_KEY_LOG="$E2E_RUN_DIR/keys.log"
+  : >"$E2E_KEY_LOG"
+  start_program "$(dirname "$E2E_KEY_TARGET")" "$(basename "$E2E_KEY_TARGET")" \
+    "$E2E_RUN_DIR/key_target.out" "$(winepath -w "$E2E_KEY_LOG" 2>/dev/null)"
+  e2e_wait_window "$E2E_KEY_TARGET_CAPTION"
+}
+
+# The key target's log (CRLF, it is a Windows program) from line $1 on, as "down <vk> <extended>"
+# lines; the scan codes are dropped.
+key_lines_from() { tail -n "+$1" "$E2E_KEY_LOG" | tr -d '\r' | awk '{print $1, $2, $4}'; }
+key_log_length() { wc -l <"$E2E_KEY_LOG"; }
+
+# Types one key into the focused key target and waits until at least $2 messages have arrived,
+# then a little longer, so that a message too many shows up too. Echoes the messages.
+type_into_key_target() {
+  local key="$1" count="$2" start
+  # Near its left edge, which no main window covers on a screen 1366 wide.
+  focus_window "$E2E_KEY_TARGET_CAPTION" 20 80
+  start=$(($(key_log_length) + 1))
+  xdotool key "$key"
+  e2e_wait_for "$count key messages after \"$key\"" key_lines_at_least "$start" "$count"
+  sleep 1.5
+  key_lines_from "$start"
+}
+
+key_lines_at_least() { (($(key_lines_from "$1" | wc -l) >= $2)); }
+
+# Fails unless the messages $1 equal the expected ones, given one per argument.
+expect_keys() {
+  local found="$1" what="$2" expected
+  shift 2
+  expected="$(printf '%s\n' "$@")"
+  [[ "$found" == "$expected" ]] ||
+    e2e_fail "$what: the key target got
+$found
+expected
+$expected"
+  e2e_log "$what: $(echo "$found" | paste -sd, -)"
+}
+
+# --- files ------------------------------------------------------------------------------------
+
+# Writes KeySetting.hh the way the programs store it: section UserSetting, key1..key26, CRLF.
+# Arguments: slot=value pairs; the other slots hold 0.
+write_key_settings() {
+  local file="$1" slot value
+  shift
+  declare -A values=()
+  for pair in "$@"; do values[${pair%%=*}]=${pair#*=}; done
+  {
+    printf '[UserSetting]\r\n'
+    for slot in $(seq 1 26); do
+      value="${values[key$slot]:-0}"
+      printf 'key%d=%s\r\n' "$slot" "$value"
+    done
+  } >"$file"
+}
+
+# The items of KeySetting.hh as "keyN=V" lines, in file order, without CR.
+key_setting_items() { tr -d '\r' <"$1" | grep -v '^\[' | grep -v '^$'; }
+
+expect_file_list() {
+  local folder="$1" found
+  shift
+  found="$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | paste -sd' ' -)"
+  [[ "$found" == "$*" ]] || e2e_fail "the folder $folder holds \"$found\", expected \"$*\""
+}
+
+expect_size() {
+  local found
+  found="$(probe rect "$1" | awk '{print $3, $4}')" || e2e_fail "no window \"$1\""
+  [[ "$found" == "$2 $3" ]] || e2e_fail "\"$1\" is $found (outer width height), expected $2 $3"
+}
+
+screen_size() { xdotool getdisplaygeometry; }
+
+# Fails if the window comes up within $2 seconds.
+expect_no_window_for() {
+  local deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    window_visible "$1" && e2e_fail "the window \"$1\" came up, expected none"
+    sleep 0.2
+  done
+  return 0
+}
