@@ -34,20 +34,20 @@ stop_everything() {
 }
 trap stop_everything EXIT
 
+# Xvfb picks a free display itself and writes its number to the file, so that two runs at once
+# never share one.
 start_own_xvfb() {
-  local n
-  for n in $(seq 90 199); do
-    [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]] && break
-  done
-  Xvfb ":$n" -screen 0 1366x768x24 -nolisten tcp >"$output_dir/xvfb.log" 2>&1 &
+  local number_file="$output_dir/xvfb.display" tries
+  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$number_file" >"$output_dir/xvfb.log" 2>&1 &
   own_xvfb_pid=$!
-  local tries
   for tries in $(seq 1 300); do
-    [[ -e /tmp/.X11-unix/X$n ]] && break
+    [[ -s "$number_file" ]] && break
     kill -0 "$own_xvfb_pid" 2>/dev/null || { echo "run-e2e: Xvfb did not start" >&2; exit 1; }
     sleep 0.1
   done
-  export DISPLAY=":$n"
+  [[ -s "$number_file" ]] || { echo "run-e2e: Xvfb gave no display number" >&2; exit 1; }
+  DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+  export DISPLAY
 }
 
 if [[ -z "${DISPLAY:-}" ]]; then

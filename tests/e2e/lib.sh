@@ -46,8 +46,18 @@ e2e_wait_for() {
   done
 }
 
-window_visible() { [[ "$(probe client "$1" | awk '{print $5}')" == visible ]]; }
-window_gone() { ! window_visible "$1"; }
+# A window counts as shown when Windows says so and its X window is mapped, and as gone when
+# neither holds: without a window manager Wine unmaps a hidden window a while after Windows has
+# hidden it, and a screenshot taken in between would still show it.
+windows_says_visible() { [[ "$(probe client "$1" | awk '{print $5}')" == visible ]]; }
+x_window_mapped() {
+  local pattern
+  # shellcheck disable=SC2016  # the sed expression is meant literally
+  pattern="^$(printf '%s' "$1" | sed 's/[][\\.*^$()+?{}|]/\\&/g')\$"
+  xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1
+}
+window_visible() { windows_says_visible "$1" && x_window_mapped "$1"; }
+window_gone() { ! windows_says_visible "$1" && ! x_window_mapped "$1"; }
 window_has_focus() { [[ "$(probe foreground)" == "$1" ]]; }
 
 e2e_wait_window() { e2e_wait_for "the window \"$1\"" window_visible "$1"; }
