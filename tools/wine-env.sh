@@ -71,15 +71,15 @@ fi
 # A fresh prefix has no Chinese font of its own. Let Wine's own texts (title bars, menus, message
 # boxes) fall back to the system's WenQuanYi font, and let "SimSun" name it, as a Chinese
 # Windows would supply SimSun.
-if [[ ! -f "$WINEPREFIX/.km-fonts" ]]; then
+if [[ ! -f "$WINEPREFIX/.km-fonts-2" ]]; then
   for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-      /v "$face" /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >/dev/null 2>&1
+      /v "$face" /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei Sharp' /f >/dev/null 2>&1
   done
   for face in SimSun 宋体 NSimSun; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
-      /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1
+      /d 'WenQuanYi Zen Hei Sharp' /f >/dev/null 2>&1
   done
   wineserver -w
-  touch "$WINEPREFIX/.km-fonts"
+  touch "$WINEPREFIX/.km-fonts-2"
 fi

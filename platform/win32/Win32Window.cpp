@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/BrowserPane.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Resources.h"
@@ -79,6 +80,13 @@ bool isNotificationForParent(UINT message) {
     }
 }
 
+LRESULT fillWithButtonFace(HWND window, HDC dc) {
+    RECT client{};
+    GetClientRect(window, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    return TRUE;
+}
+
 BYTE heldModifiers() {
     BYTE flags = 0;
     if (GetKeyState(VK_CONTROL) < 0) flags |= FCONTROL;
@@ -94,6 +102,8 @@ void dispatchMessage(MSG& message) {
     if (const Win32Window* window = Win32Window::fromHandle(root)) {
         if (window->translateAccelerator(message)) return;
     }
+    // The menu shortcuts came first; what is left may be the page's own keys.
+    if (translateBrowserKey(message)) return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }
@@ -714,6 +724,11 @@ LRESULT Win32Window::handleUnitMessage(HWND window, std::size_t index, UINT mess
     }
     if (unit.hostsUnits && isNotificationForParent(message) && window_ != nullptr) {
         return SendMessageW(window_, message, wParam, lParam);
+    }
+    if (message == WM_ERASEBKGND && unit.spec.kind == UnitKind::GroupBox) {
+        // A group box never paints its inside, and the window clips its children out of its
+        // own painting: left alone, the inside stays whatever was on the screen (black).
+        return fillWithButtonFace(window, reinterpret_cast<HDC>(wParam));
     }
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     if (message == WM_LBUTTONDOWN) {

@@ -401,6 +401,28 @@ TEST_F(WindowBuilderTest, LabelsDrawInTheirTextColour) {
     DeleteDC(dc);
 }
 
+TEST_F(WindowBuilderTest, GroupBoxPaintsItsInsideInTheButtonFace) {
+    // The window clips its children out of its own painting, so a group box that left its
+    // inside alone would show whatever the screen held there before.
+    HWND group = unitWindow("分组框2");
+    RECT client{};
+    GetClientRect(group, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    RECT all{0, 0, client.right, client.bottom};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+
+    EXPECT_NE(SendMessageW(group, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 0);
+    EXPECT_EQ(GetPixel(dc, client.right / 2, client.bottom / 2), GetSysColor(COLOR_BTNFACE));
+
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST_F(WindowBuilderTest, UnitsUseNinePointSongTiUnlessTheTableGivesAFont) {
     auto fontOf = [this](const char* name) {
         LOGFONTW font{};
