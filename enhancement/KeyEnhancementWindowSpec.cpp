@@ -29,6 +29,10 @@ constexpr int kBoxWidth = 32;
 constexpr int kBoxHeight = 16;
 constexpr int kSignSize = 8;
 
+// The "=" and arrow labels are 8 pixels square: in the window's 12-pixel font only a stroke of
+// the glyph would show, so they get a font that fits them.
+platform::FontSpec signFont() { return {"宋体", kSignSize, false}; }
+
 struct Point {
     int left;
     int top;
@@ -93,8 +97,10 @@ void addTriggerColumn(std::vector<UnitSpec>& units) {
     }
     for (int m = 1; m <= kMacroCount; ++m) {
         const Point sign = kEqualsAt[at(m)];
-        units.push_back(unit("标签" + intToText(m), UnitKind::Label,
-                             {sign.left, sign.top, kSignSize, kSignSize}, "="));
+        UnitSpec equals = unit("标签" + intToText(m), UnitKind::Label,
+                               {sign.left, sign.top, kSignSize, kSignSize}, "=");
+        equals.font = signFont();
+        units.push_back(std::move(equals));
     }
 }
 
@@ -116,7 +122,9 @@ void addArrowGrid(std::vector<UnitSpec>& units) {
         for (int c = 1; c <= kArrowCount; ++c) {
             const Rect rect{kArrowLeft[at(c)], kArrowTop[at(c)] + kArrowRowOffset[at(m)], kSignSize,
                             kSignSize};
-            units.push_back(unit(arrowName(m, c), UnitKind::Label, rect, "→"));
+            UnitSpec arrow = unit(arrowName(m, c), UnitKind::Label, rect, "→");
+            arrow.font = signFont();
+            units.push_back(std::move(arrow));
         }
     }
 }
