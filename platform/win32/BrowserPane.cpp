@@ -95,7 +95,12 @@ class BrowserSite final : public IOleClientSite,
                           public IDispatch {
   public:
     explicit BrowserSite(HWND pane) : pane_(pane) {}
-    void detach() { pane_ = nullptr; }
+    void detach() {
+        pane_ = nullptr;
+        activeObject_.reset();
+    }
+    // What the control named when it became UI-active; it takes the keys meant for the page.
+    ComPtr<IOleInPlaceActiveObject> activeObject() const { return activeObject_; }
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
@@ -165,7 +170,14 @@ class BrowserSite final : public IOleClientSite,
     STDMETHODIMP GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
     STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
     STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
-    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override {
+        activeObject_.reset();
+        if (object != nullptr && pane_ != nullptr) {
+            object->AddRef();
+            activeObject_ = ComPtr<IOleInPlaceActiveObject>::adopt(object);
+        }
+        return S_OK;
+    }
     STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
     STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
     STDMETHODIMP RemoveMenus(HMENU) override { return E_NOTIMPL; }
@@ -190,6 +202,8 @@ class BrowserSite final : public IOleClientSite,
 
     LONG references_ = 1;
     HWND pane_;
+    // Holds the control while it is active: detach() breaks this cycle.
+    ComPtr<IOleInPlaceActiveObject> activeObject_;
 };
 
 STDMETHODIMP BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
@@ -259,6 +273,7 @@ class BrowserPane {
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool hasBrowser() const { return static_cast<bool>(browser_); }
+    bool translateKey(MSG& message) const;
 
   private:
     bool embed();
@@ -370,6 +385,15 @@ void BrowserPane::resize() {
     inPlace->SetObjectRects(&client, &client);
 }
 
+// The control is asked only while it lives; until it names its active object (on becoming
+// UI-active) the control itself stands for it.
+bool BrowserPane::translateKey(MSG& message) const {
+    if (!browser_ || !site_) return false;
+    ComPtr<IOleInPlaceActiveObject> active = site_->activeObject();
+    if (!active) active = object_.query<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
+    return active && active->TranslateAccelerator(&message) == S_OK;
+}
+
 // Undoes embed() in reverse, whatever part of it succeeded.
 void BrowserPane::release() {
     if (events_) events_->Unadvise(eventsCookie_);
@@ -408,6 +432,19 @@ bool isBrowserPane(HWND window) {
            std::wstring_view(name.data(), static_cast<std::size_t>(length)) == kBrowserPaneClass;
 }
 
+// The browser pane that holds `window`, or the window itself if it is one.
+HWND enclosingBrowserPane(HWND window) {
+    for (; window != nullptr; window = GetAncestor(window, GA_PARENT)) {
+        if (isBrowserPane(window)) return window;
+        if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) == 0) return nullptr;
+    }
+    return nullptr;
+}
+
+const BrowserPane* paneState(HWND pane) {
+    return reinterpret_cast<const BrowserPane*>(GetWindowLongPtrW(pane, GWLP_USERDATA));
+}
+
 }  // namespace
 
 void registerBrowserPaneClass() {
@@ -426,9 +463,16 @@ void registerBrowserPaneClass() {
 
 bool browserPaneHasBrowser(HWND pane) {
     if (pane == nullptr || !isBrowserPane(pane)) return false;
-    const auto* state =
-        reinterpret_cast<const BrowserPane*>(GetWindowLongPtrW(pane, GWLP_USERDATA));
+    const BrowserPane* state = paneState(pane);
     return state != nullptr && state->hasBrowser();
+}
+
+bool translateBrowserKey(MSG& message) {
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+    HWND pane = enclosingBrowserPane(message.hwnd);
+    if (pane == nullptr) return false;
+    const BrowserPane* state = paneState(pane);
+    return state != nullptr && state->translateKey(message);
 }
 
 }  // namespace km::win32

@@ -21,7 +21,8 @@ namespace km::win32 {
 inline constexpr wchar_t kWindowClass[] = L"KeymapperWindow";
 
 // Hands one message of a message loop to the accelerators of the top-level window of ours it
-// is meant for (its focus may sit in a child such as a browser pane), else dispatches it.
+// is meant for (its focus may sit in a child such as a browser pane), then to the browser
+// control of the pane it is meant for, else dispatches it.
 void dispatchMessage(MSG& message);
 
 // A top-level window built from a WindowSpec, with its units as child windows.
