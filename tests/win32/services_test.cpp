@@ -356,6 +356,20 @@ TEST_F(HotkeyPresses, PhysicalPressAfterUnregisterReachesTheWindowOnly) {
     EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
 }
 
+TEST_F(HotkeyPresses, PhysicalPressAfterTheServiceIsGoneReachesTheWindowOnly) {
+    REQUIRE_PHYSICAL_KEYBOARD(keyboard);
+    // The program's way out: the service goes with its registrations still held.
+    {
+        Win32Hotkeys leaving;
+        ASSERT_GT(leaving.registerHotkey(window.native(), window.native(), 0, 'C'), 0);
+    }
+    ASSERT_TRUE(keyboard.startTapping(window, {L"c", L"b"}));
+    waitForMarker('B');
+
+    EXPECT_TRUE(window.notifications().empty());
+    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
+}
+
 TEST_F(HotkeyPresses, PhysicalPressWhileTheGameKeyIsSentGoesToTheRightPlaces) {
     REQUIRE_PHYSICAL_KEYBOARD(keyboard);
     // "attack" on J sends C: the press of J notifies, the C that answers it arrives once.

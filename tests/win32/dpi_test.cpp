@@ -1,0 +1,211 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32Window.h"
+#include "platform/win32/Win32WindowSystem.h"
+
+// These tests run in every Wine prefix, and tools/run-win32-tests.sh runs them once more in a
+// prefix set to 144 DPI, telling them so through KM_EXPECTED_DPI.
+
+namespace km::platform {
+
+// Defined with the window builder's tests.
+void PrintTo(const Rect& rect, std::ostream* out);
+
+}  // namespace km::platform
+
+namespace km::win32 {
+namespace {
+
+using platform::Rect;
+using platform::UnitKind;
+using platform::UnitSpec;
+using platform::WindowSpec;
+
+Win32WindowSystem& windowSystem() {
+    static Win32WindowSystem system;
+    return system;
+}
+
+// What the system says about the DPI, asked every way it can be asked.
+struct DpiReport {
+    UINT window = 0;        // GetDpiForWindow of a window of ours
+    UINT system = 0;        // GetDpiForSystem
+    int screen = 0;         // GetDeviceCaps(LOGPIXELSX) of the screen
+    int awareness = -1;     // of the thread: 0 unaware, 1 system, 2 per monitor
+};
+
+DpiReport askTheSystem(HWND window) {
+    DpiReport report;
+    report.window = GetDpiForWindow(window);
+    report.system = GetDpiForSystem();
+    HDC screen = GetDC(nullptr);
+    report.screen = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    report.awareness =
+        static_cast<int>(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()));
+    return report;
+}
+
+std::string describe(const DpiReport& report) {
+    return "GetDpiForWindow " + std::to_string(report.window) + ", GetDpiForSystem " +
+           std::to_string(report.system) + ", LOGPIXELSX " + std::to_string(report.screen) +
+           ", awareness " + std::to_string(report.awareness);
+}
+
+UnitSpec unit(std::string name, UnitKind kind, Rect rect, std::string caption = {},
+              std::string parent = {}) {
+    UnitSpec spec;
+    spec.name = std::move(name);
+    spec.kind = kind;
+    spec.rect = rect;
+    spec.caption = std::move(caption);
+    spec.parent = std::move(parent);
+    return spec;
+}
+
+// Every designed value is a multiple of 4, so that it scales without rounding at 120, 144, 168
+// and 192 DPI.
+WindowSpec smallWindowSpec() {
+    WindowSpec spec;
+    spec.caption = "DPI";
+    spec.frame = platform::Frame::FixedDialog;
+    spec.outerSize = {320, 240};
+    UnitSpec title = unit("标题", UnitKind::Label, {8, 8, 200, 16}, "标题");
+    title.font = platform::FontSpec{"宋体", 12, true};
+    UnitSpec status = unit("状态条", UnitKind::StatusBar, {0, 0, 0, 20});
+    status.statusParts = {{60, "状态"}, {100, "等待"}, {40, ""}};
+    spec.units = {
+        title,
+        unit("确定", UnitKind::Button, {208, 160, 88, 24}, "确定"),
+        unit("分组", UnitKind::GroupBox, {8, 32, 196, 120}, "分组"),
+        unit("延迟", UnitKind::EditBox, {12, 24, 56, 20}, "10", "分组"),
+        unit("越界", UnitKind::Label, {-8, -12, 40, 16}, "", "分组"),
+        status,
+    };
+    return spec;
+}
+
+// The place of a unit in its parent's client area, in physical pixels.
+Rect physicalPlace(HWND unitWindow) {
+    RECT place{};
+    GetWindowRect(unitWindow, &place);
+    MapWindowPoints(HWND_DESKTOP, GetParent(unitWindow), reinterpret_cast<POINT*>(&place), 2);
+    return {place.left, place.top, place.right - place.left, place.bottom - place.top};
+}
+
+class DpiLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        windowSystem();
+        window = Win32Window::create(smallWindowSpec(), nullptr);
+        ASSERT_NE(window, nullptr);
+        report = askTheSystem(hwnd());
+        dpi = dpiForWindow(hwnd());
+        std::printf("DPI seen by the test process: %s\n", describe(report).c_str());
+        if (dpi == kDesignDpi) {
+            GTEST_SKIP() << "the process runs at 96 DPI (" << describe(report)
+                         << "): nothing is scaled here; the 144-DPI run checks the scaling";
+        }
+    }
+
+    HWND hwnd() const { return reinterpret_cast<HWND>(window->handle().value); }
+    HWND unitWindow(std::string_view name) const {
+        return reinterpret_cast<HWND>(window->unitHandle(name).value);
+    }
+    int scaled(int design) const { return design * static_cast<int>(dpi) / 96; }
+    Rect scaled(const Rect& design) const {
+        return {scaled(design.left), scaled(design.top), scaled(design.width),
+                scaled(design.height)};
+    }
+
+    std::unique_ptr<Win32Window> window;
+    DpiReport report;
+    UINT dpi = kDesignDpi;
+};
+
+TEST(DpiEnvironment, ProcessRunsAtTheDpiItsPrefixIsSetTo) {
+    const char* expected = std::getenv("KM_EXPECTED_DPI");
+    windowSystem();
+    auto window = Win32Window::create(smallWindowSpec(), nullptr);
+    ASSERT_NE(window, nullptr);
+    const DpiReport report = askTheSystem(reinterpret_cast<HWND>(window->handle().value));
+    std::printf("DPI seen by the test process: %s\n", describe(report).c_str());
+    // The manifest asks for per-monitor awareness; an unaware process would be scaled by the
+    // system instead of laying itself out.
+    EXPECT_EQ(report.awareness, static_cast<int>(DPI_AWARENESS_PER_MONITOR_AWARE));
+    if (expected == nullptr) {
+        GTEST_SKIP() << "KM_EXPECTED_DPI is not set: nothing to compare " << describe(report)
+                     << " with";
+    }
+    const UINT wanted = static_cast<UINT>(std::atoi(expected));
+    EXPECT_EQ(report.window, wanted) << describe(report);
+    EXPECT_EQ(report.screen, static_cast<int>(wanted)) << describe(report);
+}
+
+TEST_F(DpiLayoutTest, OuterSizeIsTheDesignedOneInPhysicalPixels) {
+    RECT outer{};
+    GetWindowRect(hwnd(), &outer);
+    EXPECT_EQ(outer.right - outer.left, scaled(320));
+    EXPECT_EQ(outer.bottom - outer.top, scaled(240));
+    const Rect read = window->bounds("");
+    EXPECT_EQ(read.width, 320);
+    EXPECT_EQ(read.height, 240);
+}
+
+TEST_F(DpiLayoutTest, UnitsSitAtTheirDesignedPlacesScaledAndReadBackAsDesigned) {
+    struct Case {
+        const char* unit;
+        Rect design;
+    };
+    const Case cases[] = {
+        {"标题", {8, 8, 200, 16}},   {"确定", {208, 160, 88, 24}},
+        {"分组", {8, 32, 196, 120}}, {"延迟", {12, 24, 56, 20}},
+        {"越界", {-8, -12, 40, 16}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(physicalPlace(unitWindow(c.unit)), scaled(c.design)) << c.unit;
+        RECT client{};
+        GetClientRect(unitWindow(c.unit), &client);
+        // Borders (the edit box's) take from the inside, never add to the outside.
+        EXPECT_LE(client.right, scaled(c.design.width)) << c.unit;
+        EXPECT_LE(client.bottom, scaled(c.design.height)) << c.unit;
+        EXPECT_EQ(window->bounds(c.unit), c.design) << c.unit;
+    }
+}
+
+TEST_F(DpiLayoutTest, FontsAndStatusPartsScaleToo) {
+    struct Case {
+        const char* unit;
+        int designHeight;  // 9 point SongTi is 12 pixels at 96 DPI
+    };
+    for (const Case& c : {Case{"标题", 12}, Case{"确定", 12}, Case{"延迟", 12}}) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(unitWindow(c.unit), WM_GETFONT, 0, 0)),
+                   sizeof(font), &font);
+        EXPECT_EQ(font.lfHeight, -scaled(c.designHeight)) << c.unit;
+    }
+    int edges[4] = {};
+    ASSERT_EQ(SendMessageW(unitWindow("状态条"), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)),
+              3);
+    EXPECT_EQ(std::vector<int>(edges, edges + 3),
+              (std::vector<int>{scaled(60), scaled(160), scaled(200)}));
+    // Docked along the bottom of the client area, as wide as it.
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    const Rect bar = physicalPlace(unitWindow("状态条"));
+    EXPECT_EQ(bar.top + bar.height, client.bottom);
+    EXPECT_EQ(bar.width, client.right);
+}
+
+}  // namespace
+}  // namespace km::win32

@@ -1,0 +1,116 @@
+// Both settings files through the whole Windows stack: the program's INI store over the Windows
+// file system and code page 936, in a folder whose name is Chinese.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "engine/BindingSlots.h"
+#include "enhancement/EnhancementSettings.h"
+#include "platform/ini/IniFileStore.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Text.h"
+#include "platform/win32/Win32TextCodec.h"
+
+namespace km::win32 {
+namespace {
+
+// The Windows file system with the program directory moved to a test folder.
+class FolderFiles final : public platform::FileSystem {
+public:
+    explicit FolderFiles(std::string folder) : folder_(std::move(folder)) {}
+    std::string programDirectory() const override { return folder_; }
+    char pathSeparator() const override { return files_.pathSeparator(); }
+    bool fileExists(std::string_view path) const override { return files_.fileExists(path); }
+    std::optional<std::string> readFile(std::string_view path) const override {
+        return files_.readFile(path);
+    }
+    Status replaceFile(std::string_view path, std::string_view bytes) override {
+        return files_.replaceFile(path, bytes);
+    }
+
+private:
+    std::string folder_;
+    Win32FileSystem files_;
+};
+
+std::wstring makeChineseFolder() {
+    wchar_t temp[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH, temp);
+    std::wstring folder =
+        std::wstring(temp, length) + L"按键设置-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+class SettingsFilesInAChineseFolder : public ::testing::Test {
+protected:
+    ~SettingsFilesInAChineseFolder() override {
+        for (const wchar_t* name : {L"KeySetting.hh", L"mykey.ini"}) {
+            const std::wstring path = folder_ + L"\\" + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(path.c_str());
+        }
+        RemoveDirectoryW(folder_.c_str());
+    }
+
+    const std::wstring folder_ = makeChineseFolder();
+    FolderFiles files{toUtf8(folder_)};
+    Win32TextCodec codec;
+    platform::IniFileStore ini{files, codec};
+};
+
+TEST_F(SettingsFilesInAChineseFolder, BindingsSaveAndReadBackBesideTheProgram) {
+    engine::Bindings saved{};
+    saved[0] = 74;   // key1: J
+    saved[2] = 75;   // key3: K
+    saved[23] = 37;  // key24: Left arrow
+    const Status status = engine::saveBindings(files, ini, saved);
+    ASSERT_TRUE(status.ok) << status.error;
+
+    EXPECT_EQ(engine::loadBindings(files, ini), saved);
+    const auto bytes = files.readFile(engine::keySettingsPath(files));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_NE(engine::keySettingsPath(files).find("按键设置-"), std::string::npos);
+    EXPECT_EQ(bytes->substr(0, 36), "[UserSetting]\r\nkey1=74\r\nkey2=0\r\nkey3");
+}
+
+TEST_F(SettingsFilesInAChineseFolder, KeyEnhancementSettingsAreGbkOnDiskAndRoundTrip) {
+    auto saved = enhancement::EnhancementSettings::initial();
+    saved.delayText = "2.9 毫秒";
+    saved.step(3, 10) = 65;
+    ASSERT_TRUE(enhancement::saveEnhancementSettings(files, ini, saved));
+
+    const auto bytes = files.readFile(enhancement::enhancementFilePath(files));
+    ASSERT_TRUE(bytes.has_value());
+    // [延迟] / 时间= / 毫秒 in code page 936.
+    EXPECT_EQ(bytes->substr(0, 10), "[\xD1\xD3\xB3\xD9]\r\n\xCA\xB1");
+    EXPECT_NE(bytes->find("\xBA\xC1\xC3\xEB"), std::string::npos);
+
+    auto loaded = enhancement::EnhancementSettings::initial();
+    loaded.delayText = "unchanged";
+    enhancement::loadEnhancementSettings(files, ini, loaded);
+    EXPECT_EQ(loaded.delayText, saved.delayText);
+    EXPECT_EQ(loaded.step(3, 10), 65);
+    EXPECT_EQ(loaded.macro(2).trigger, 57);
+}
+
+TEST_F(SettingsFilesInAChineseFolder, ReadOnlyKeySettingsFileFailsTheSaveAndKeepsItsKeys) {
+    engine::Bindings first{};
+    first[0] = 74;
+    ASSERT_TRUE(engine::saveBindings(files, ini, first));
+    const std::string path = engine::keySettingsPath(files);
+    const std::wstring widePath = toWide(path);
+    ASSERT_TRUE(SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    engine::Bindings second{};
+    second[0] = 88;
+    const Status status = engine::saveBindings(files, ini, second);
+
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.error.find(path), std::string::npos) << status.error;
+    EXPECT_EQ(engine::readBinding(files, ini, 1), 74);
+}
+
+}  // namespace
+}  // namespace km::win32
