@@ -18,6 +18,8 @@ cp "build/windows/apps/$program.exe" "$run_dir/"
 
 # shellcheck source=tools/wine-env.sh
 source tools/wine-env.sh
+# The virtual display and the Wine server started for this run go when the program ends.
+trap km_wine_env_stop EXIT
 echo "Starting $run_dir/$program.exe under Wine (DISPLAY=$DISPLAY)"
 cd "$run_dir"
-exec wine "./$program.exe"
+wine "./$program.exe"
