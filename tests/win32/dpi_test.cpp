@@ -111,7 +111,6 @@ protected:
         ASSERT_NE(window, nullptr);
         report = askTheSystem(hwnd());
         dpi = dpiForWindow(hwnd());
-        std::printf("DPI seen by the test process: %s\n", describe(report).c_str());
         if (dpi == kDesignDpi) {
             GTEST_SKIP() << "the process runs at 96 DPI (" << describe(report)
                          << "): nothing is scaled here; the 144-DPI run checks the scaling";
