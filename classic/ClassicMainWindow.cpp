@@ -2,7 +2,7 @@
 
 #include "classic/ClassicAddresses.h"
 #include "classic/ClassicHelpText.h"
-#include "classic/ClassicMainWindowSpec.h"
+#include "classic/ClassicMainWindowTable.h"
 #include "engine/BindingSlots.h"
 #include "shell/WindowChrome.h"
 

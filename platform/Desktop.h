@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/WindowSpec.h"
+#include "platform/WindowTable.h"
 
 namespace km::platform {
 

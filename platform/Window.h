@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/Types.h"
-#include "platform/WindowSpec.h"
+#include "platform/WindowTable.h"
 
 namespace km::platform {
 

@@ -2,7 +2,7 @@
 
 #include "shell/HelpWindow.h"
 #include "shell/MainWindowLayout.h"
-#include "shell/MainWindowSpec.h"
+#include "shell/MainWindowTable.h"
 #include "shell/WebAddresses.h"
 #include "shell/WindowChrome.h"
 

@@ -1,7 +1,7 @@
 #include "shell/MainWindowLayout.h"
 
 #include "platform/Conversions.h"
-#include "shell/MainWindowSpec.h"
+#include "shell/MainWindowTable.h"
 
 namespace km::shell {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/WindowSpec.h"
+#include "platform/WindowTable.h"
 
 // The small HTML subset of the help text, parsed into styled runs. Pure text processing, kept
 // free of Windows types so that it is tested natively too.

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/WindowSpec.h"
+#include "platform/WindowTable.h"
 
 namespace km::win32 {
 

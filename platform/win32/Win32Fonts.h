@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/WindowSpec.h"
+#include "platform/WindowTable.h"
 
 namespace km::win32 {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/WindowSpec.h"
+#include "platform/WindowTable.h"
 
 namespace km::win32 {
 

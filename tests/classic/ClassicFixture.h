@@ -7,7 +7,7 @@
 #include <string>
 
 #include "classic/ClassicApp.h"
-#include "classic/ClassicMainWindowSpec.h"
+#include "classic/ClassicMainWindowTable.h"
 #include "engine/BindingSlots.h"
 #include "platform/fake/FakePlatform.h"
 #include "settings_window/KeySettingsWindow.h"

@@ -5,7 +5,7 @@
 
 #include "platform/fake/FakePlatform.h"
 #include "shell/MainWindowLayout.h"
-#include "shell/MainWindowSpec.h"
+#include "shell/MainWindowTable.h"
 
 namespace km::shell::test {
 namespace {

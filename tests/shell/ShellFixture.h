@@ -13,7 +13,7 @@
 #include "settings_window/KeySettingsWindow.h"
 #include "shell/HelpWindow.h"
 #include "shell/KeymapperApp.h"
-#include "shell/MainWindowSpec.h"
+#include "shell/MainWindowTable.h"
 
 namespace km::shell::test {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "classic/ClassicAddresses.h"
-#include "classic/ClassicMainWindowSpec.h"
+#include "classic/ClassicMainWindowTable.h"
 
 namespace km::classic {
 namespace {

@@ -1,4 +1,4 @@
-#include "classic/ClassicMainWindowSpec.h"
+#include "classic/ClassicMainWindowTable.h"
 
 #include "classic/ClassicAddresses.h"
 #include "engine/RemapMode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowSpec.h"
+#include "platform/WindowTable.h"
 
 namespace km::classic {
 

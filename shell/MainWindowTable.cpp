@@ -1,4 +1,4 @@
-#include "shell/MainWindowSpec.h"
+#include "shell/MainWindowTable.h"
 
 #include "engine/RemapMode.h"
 #include "shell/WebAddresses.h"

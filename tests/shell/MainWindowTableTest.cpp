@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/RemapMode.h"
-#include "shell/MainWindowSpec.h"
+#include "shell/MainWindowTable.h"
 #include "shell/WebAddresses.h"
 #include "shell/WindowChrome.h"
 
