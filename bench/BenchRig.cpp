@@ -19,18 +19,29 @@ platform::WindowSpec windowWith(const char* name, std::vector<const char*> unitN
 
 }  // namespace
 
-RecordingKeys::RecordingKeys(std::function<platform::MonotonicTime()> clock)
-    : clock_(std::move(clock)) {
-    times_.reserve(64);
+RecordingKeys::RecordingKeys(std::function<platform::MonotonicTime()> clock,
+                             platform::KeySynthesizer& next)
+    : clock_(std::move(clock)), next_(next) {
+    calls_.reserve(64);
+    returns_.reserve(64);
 }
 
-bool RecordingKeys::sendKeys(std::span<const HotkeyValue>) {
-    times_.push_back(clock_());
-    return true;
+bool RecordingKeys::sendKeys(std::span<const HotkeyValue> keys) {
+    calls_.push_back(clock_());
+    const bool sent = next_.sendKeys(keys);
+    returns_.push_back(clock_());
+    return sent;
 }
 
-RemapRig::RemapRig(platform::KeySynthesizer& keys, platform::Scheduler& scheduler)
-    : window_(windows_.create(windowWith("主窗口", {engine::kHotkeyReceiver, engine::kStartButton,
+void RecordingKeys::clear() {
+    calls_.clear();
+    returns_.clear();
+}
+
+RemapRig::RemapRig(platform::HotkeyService& hotkeys, const platform::TextCodec& codec,
+                   platform::KeySynthesizer& keys, platform::Scheduler& scheduler)
+    : ini_(files_, codec),
+      window_(windows_.create(windowWith("主窗口", {engine::kHotkeyReceiver, engine::kStartButton,
                                                     engine::kStopButton, engine::kStatusBar}),
                               nullptr)),
       player_(keys, scheduler) {
@@ -39,13 +50,13 @@ RemapRig::RemapRig(platform::KeySynthesizer& keys, platform::Scheduler& schedule
         bindings[i] = 0x41 + static_cast<HotkeyValue>(i);
     engine::saveBindings(files_, ini_, bindings);
     remap_ =
-        std::make_unique<engine::RemapMode>(engine::RemapServices{hotkeys_, files_, ini_, player_},
+        std::make_unique<engine::RemapMode>(engine::RemapServices{hotkeys, files_, ini_, player_},
                                             *window_, engine::Edition{"Vantorel V2.1版", true});
     remap_->start();
 }
 
-MacroRig::MacroRig(platform::KeySynthesizer& keys, platform::Scheduler& scheduler,
-                   std::string delay)
+MacroRig::MacroRig(platform::HotkeyService& hotkeys, platform::KeySynthesizer& keys,
+                   platform::Scheduler& scheduler, std::string delay)
     : window_(windows_.create(
           windowWith("按键增强", {enhancement::kRunButton, enhancement::kStopMacrosButton,
                                   enhancement::kMacroHotkeyReceiver}),
@@ -53,7 +64,7 @@ MacroRig::MacroRig(platform::KeySynthesizer& keys, platform::Scheduler& schedule
     for (int s = 1; s <= enhancement::kStepsPerMacro; ++s) settings_.step(1, s) = 0x40 + s;
     settings_.delayText = std::move(delay);
     playback_ =
-        std::make_unique<enhancement::KeyEnhancement>(hotkeys_, keys, scheduler, *window_, source_);
+        std::make_unique<enhancement::KeyEnhancement>(hotkeys, keys, scheduler, *window_, source_);
     playback_->startMacros();
 }
 

@@ -7,6 +7,7 @@
 
 #include "bench/BenchRig.h"
 #include "platform/fake/FakeScheduler.h"
+#include "platform/posix/IconvGbkCodec.h"
 #include "platform/posix/LoopScheduler.h"
 
 namespace km::bench {
@@ -22,28 +23,33 @@ platform::MonotonicTime realNow() {
 
 void remapAction(benchmark::State& state, std::size_t entry) {
     fake::FakeScheduler scheduler;
-    RecordingKeys keys{realNow};
-    RemapRig rig{keys, scheduler};
+    SilentKeys silent;
+    RecordingKeys keys{realNow, silent};
+    CountingHotkeys hotkeys;
+    const platform::IconvGbkCodec codec{};
+    RemapRig rig{hotkeys, codec, keys, scheduler};
     const HotkeyId id = rig.idOfEntry(entry);
     for (auto _ : state) {
         keys.clear();
         const platform::MonotonicTime start = realNow();
         rig.remap().onHotkeyNotification(id);
-        state.SetIterationTime(Seconds(keys.times().front() - start).count());
+        state.SetIterationTime(Seconds(keys.calls().front() - start).count());
         scheduler.runAll();
     }
 }
 
 void macro(benchmark::State& state) {
     fake::FakeScheduler scheduler;
-    RecordingKeys keys{realNow};
-    MacroRig rig{keys, scheduler, "10"};
+    SilentKeys silent;
+    RecordingKeys keys{realNow, silent};
+    CountingHotkeys hotkeys;
+    MacroRig rig{hotkeys, keys, scheduler, "10"};
     const HotkeyId id = rig.idOfMacro(1);
     for (auto _ : state) {
         keys.clear();
         const platform::MonotonicTime start = realNow();
         rig.playback().onMacroHotkey(id);
-        state.SetIterationTime(Seconds(keys.times().front() - start).count());
+        state.SetIterationTime(Seconds(keys.calls().front() - start).count());
         scheduler.runAll();
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchRig.h"
+#include "platform/posix/IconvGbkCodec.h"
 #include "platform/posix/LoopScheduler.h"
 
 namespace km::bench {
@@ -63,7 +64,7 @@ std::vector<double> measure(const Scenario& scenario, platform::LoopScheduler& s
         const platform::MonotonicTime start = scheduler.now();
         scenario.trigger();
         scheduler.run();
-        const auto& times = keys.times();
+        const auto& times = keys.calls();
         if (times.size() != scenario.ideal.size()) {
             std::fprintf(stderr, "%s: %zu requests, expected %zu\n", scenario.name.c_str(),
                          times.size(), scenario.ideal.size());
@@ -80,11 +81,14 @@ std::vector<double> measure(const Scenario& scenario, platform::LoopScheduler& s
 
 int run(bool quick) {
     platform::LoopScheduler scheduler;
-    RecordingKeys keys{[&scheduler] { return scheduler.now(); }};
-    RemapRig remap{keys, scheduler};
-    MacroRig macro1{keys, scheduler, "1"};
-    MacroRig macro10{keys, scheduler, "10"};
-    MacroRig macro100{keys, scheduler, "100"};
+    SilentKeys silent;
+    RecordingKeys keys{[&scheduler] { return scheduler.now(); }, silent};
+    CountingHotkeys hotkeys;
+    const platform::IconvGbkCodec codec{};
+    RemapRig remap{hotkeys, codec, keys, scheduler};
+    MacroRig macro1{hotkeys, keys, scheduler, "1"};
+    MacroRig macro10{hotkeys, keys, scheduler, "10"};
+    MacroRig macro100{hotkeys, keys, scheduler, "100"};
 
     const std::vector<Scenario> scenarios = {
         {"jump kick (0/50/350 ms)",

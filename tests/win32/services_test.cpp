@@ -19,6 +19,7 @@
 #include "platform/win32/Win32Scheduler.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32TextCodec.h"
+#include "tests/win32/PhysicalKeyboard.h"
 
 namespace km::win32 {
 namespace {
@@ -101,11 +102,6 @@ class TestWindow {
 
     HWND hwnd() const { return handle_; }
     NativeHandle native() const { return {reinterpret_cast<std::uintptr_t>(handle_)}; }
-    POINT centre() const {
-        RECT rect;
-        GetWindowRect(handle_, &rect);
-        return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    }
     bool hasFocus() const { return GetForegroundWindow() == handle_ && GetFocus() == handle_; }
 
     const std::vector<KeyMessage>& keys() const { return keys_; }
@@ -153,38 +149,8 @@ class TestWindow {
     std::vector<HotkeyId> notifications_;
 };
 
-// A keyboard press that does not come from SendInput: xdotool types it into the X display that
-// Wine draws on, over the test window. tools/run-win32-tests.sh names the program.
-class PhysicalKeyboard {
-  public:
-    PhysicalKeyboard() {
-        wchar_t path[MAX_PATH];
-        const DWORD length = GetEnvironmentVariableW(L"KM_XDOTOOL", path, MAX_PATH);
-        if (length > 0 && length < MAX_PATH) xdotool_.assign(path, length);
-    }
-    bool available() const { return !xdotool_.empty(); }
-
-    // Starts tapping each named key (X key names: "c", "b") with the pointer over `window`.
-    // Wine cannot tell when a Unix program ends, so the caller waits for the keys instead.
-    bool startTapping(const TestWindow& window, const std::vector<std::wstring>& keyNames) const {
-        const POINT at = window.centre();
-        std::wstring command = xdotool_ + L" mousemove " + std::to_wstring(at.x) + L" " +
-                               std::to_wstring(at.y) + L" key --delay 30";
-        for (const std::wstring& name : keyNames) command += L" " + name;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &process))
-            return false;
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return true;
-    }
-
-  private:
-    std::wstring xdotool_;
-};
+// xdotool's keystrokes into the test window, close together.
+constexpr win32test::PhysicalKeyboard::Pacing kTapping{.settleMs = 0, .keyDelayMs = 30};
 
 #define REQUIRE_PHYSICAL_KEYBOARD(keyboard) \
     if (!(keyboard).available()) GTEST_SKIP() << "KM_XDOTOOL is not set: no physical keys"
@@ -317,7 +283,7 @@ class HotkeyPresses : public ::testing::Test {
     TestWindow& window = TestWindow::focused();
     Win32Hotkeys hotkeys;
     Win32KeySynthesizer synthesizer;
-    PhysicalKeyboard keyboard;
+    win32test::PhysicalKeyboard keyboard;
 };
 
 TEST_F(HotkeyPresses, SynthesisedRegisteredKeyReachesTheWindowAndNeverNotifies) {
@@ -337,7 +303,7 @@ TEST_F(HotkeyPresses, PhysicalPressNotifiesOnceAndIsSwallowed) {
     REQUIRE_PHYSICAL_KEYBOARD(keyboard);
     const HotkeyId id = hotkeys.registerHotkey(window.native(), window.native(), 0, 'C');
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(keyboard.startTapping(window, {L"c", L"b"}));
+    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"c", L"b"}, kTapping));
     waitForMarker('B');
 
     EXPECT_EQ(window.notifications(), std::vector<HotkeyId>{id});
@@ -349,7 +315,7 @@ TEST_F(HotkeyPresses, PhysicalPressAfterUnregisterReachesTheWindowOnly) {
     const HotkeyId id = hotkeys.registerHotkey(window.native(), window.native(), 0, 'C');
     ASSERT_GT(id, 0);
     hotkeys.unregisterHotkey(window.native(), id);
-    ASSERT_TRUE(keyboard.startTapping(window, {L"c", L"b"}));
+    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"c", L"b"}, kTapping));
     waitForMarker('B');
 
     EXPECT_TRUE(window.notifications().empty());
@@ -363,7 +329,7 @@ TEST_F(HotkeyPresses, PhysicalPressAfterTheServiceIsGoneReachesTheWindowOnly) {
         Win32Hotkeys leaving;
         ASSERT_GT(leaving.registerHotkey(window.native(), window.native(), 0, 'C'), 0);
     }
-    ASSERT_TRUE(keyboard.startTapping(window, {L"c", L"b"}));
+    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"c", L"b"}, kTapping));
     waitForMarker('B');
 
     EXPECT_TRUE(window.notifications().empty());
@@ -377,7 +343,7 @@ TEST_F(HotkeyPresses, PhysicalPressWhileTheGameKeyIsSentGoesToTheRightPlaces) {
     const HotkeyId c = hotkeys.registerHotkey(window.native(), window.native(), 0, 'C');
     ASSERT_GT(j, 0);
     ASSERT_GT(c, 0);
-    ASSERT_TRUE(keyboard.startTapping(window, {L"j", L"b"}));
+    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"j", L"b"}, kTapping));
     waitForMarker('B');
     const std::array<HotkeyValue, 1> tapC{'C'};
     const std::array<HotkeyValue, 1> marker{'M'};

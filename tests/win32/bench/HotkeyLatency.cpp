@@ -16,19 +16,24 @@
 #include <string>
 #include <vector>
 
-#include "tests/win32/bench/BenchRig.h"
-#include "tests/win32/bench/PerformanceClock.h"
-#include "tests/win32/bench/Summary.h"
+#include "bench/BenchRig.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Hotkeys.h"
 #include "platform/win32/Win32KeySynthesizer.h"
 #include "platform/win32/Win32Scheduler.h"
+#include "platform/win32/Win32TextCodec.h"
+#include "tests/win32/PhysicalKeyboard.h"
+#include "tests/win32/bench/MessagePump.h"
+#include "tests/win32/bench/PerformanceClock.h"
+#include "tests/win32/bench/RedirectedHotkeys.h"
+#include "tests/win32/bench/Summary.h"
 
 namespace km::bench {
 namespace {
 
 using platform::MonotonicTime;
 
+constexpr unsigned kSettleMs = 300;    // between xdotool's pointer move and its first key
 constexpr unsigned kKeyDelayMs = 100;  // between xdotool's keystrokes
 
 // A visible window in front that receives the hotkey notifications. Without a window manager
@@ -56,19 +61,17 @@ class ReceiverWindow {
 
     bool valid() const { return handle_ != nullptr; }
     NativeHandle native() const { return {reinterpret_cast<std::uintptr_t>(handle_)}; }
-    POINT centre() const {
-        RECT rect;
-        GetWindowRect(handle_, &rect);
-        return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    }
+    HWND hwnd() const { return handle_; }
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == win32::kHotkeyNotifyMessage) {
             const MonotonicTime receipt = performanceNow();
-            auto* self = reinterpret_cast<ReceiverWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-            if (self != nullptr && self->handler_) self->handler_(static_cast<HotkeyId>(wParam), receipt);
+            auto* self =
+                reinterpret_cast<ReceiverWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (self != nullptr && self->handler_)
+                self->handler_(static_cast<HotkeyId>(wParam), receipt);
             return 0;
         }
         if (message == WM_NCCREATE) {
@@ -113,7 +116,6 @@ class ArrivalHook {
     }
 
   private:
-
     static LRESULT CALLBACK procedure(int code, WPARAM message, LPARAM data) {
         if (code == HC_ACTION) {
             const MonotonicTime at = performanceNow();
@@ -132,33 +134,13 @@ class ArrivalHook {
     static inline std::optional<Arrival> latest_;
 };
 
-// The X key name of a letter or digit key.
-std::wstring xKeyName(HotkeyValue key) {
-    if (key >= 'A' && key <= 'Z') return std::wstring(1, static_cast<wchar_t>(key - 'A' + 'a'));
-    return std::wstring(1, static_cast<wchar_t>(key));
-}
-
-// xdotool, started through Wine, puts the pointer over the window (X sends the keys to the
-// window under the pointer when nothing holds the focus) and taps the key `presses` times.
-// Wine cannot tell when a Unix program ends, so the caller waits for the notifications.
-bool startTyping(const ReceiverWindow& window, HotkeyValue key, int presses) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableW(L"KM_XDOTOOL", path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    const POINT at = window.centre();
-    std::wstring command = std::wstring(path, length) + L" mousemove " + std::to_wstring(at.x) +
-                           L" " + std::to_wstring(at.y) + L" sleep 0.3 key --delay " +
-                           std::to_wstring(kKeyDelayMs);
-    for (int i = 0; i < presses; ++i) command += L" " + xKeyName(key);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+// xdotool puts the pointer over the window, settles, and taps the key `presses` times.
+bool startTyping(const win32test::PhysicalKeyboard& keyboard, const ReceiverWindow& window,
+                 HotkeyValue key, int presses) {
+    const std::vector<std::wstring> keyNames(static_cast<std::size_t>(presses),
+                                             win32test::xKeyName(key));
+    return keyboard.startTapping(window.hwnd(), keyNames,
+                                 {.settleMs = kSettleMs, .keyDelayMs = kKeyDelayMs});
 }
 
 struct Spans {
@@ -172,7 +154,8 @@ struct Spans {
 };
 
 // One round: the rig is registered already; types the trigger and times every answer.
-Spans measureRound(ReceiverWindow& window, RecordingKeys& keys, HotkeyValue trigger, int presses,
+Spans measureRound(const win32test::PhysicalKeyboard& keyboard, ReceiverWindow& window,
+                   RecordingKeys& keys, HotkeyValue trigger, int presses,
                    const std::function<void(HotkeyId)>& notify, const std::function<bool()>& idle) {
     Spans spans;
     const ArrivalHook hook;
@@ -194,13 +177,13 @@ Spans measureRound(ReceiverWindow& window, RecordingKeys& keys, HotkeyValue trig
             spans.hookToCall.push_back(microseconds(call - pressed->at));
         }
     });
-    if (!startTyping(window, trigger, presses)) {
+    if (!startTyping(keyboard, window, trigger, presses)) {
         std::fprintf(stderr, "hotkey latency: could not start xdotool\n");
     } else {
         const unsigned timeoutMs = static_cast<unsigned>(presses) * kKeyDelayMs * 2 + 10000;
         if (!pumpUntil([&] { return spans.notifications >= presses; }, timeoutMs))
-            std::fprintf(stderr, "hotkey latency: %d of %d presses notified\n",
-                         spans.notifications, presses);
+            std::fprintf(stderr, "hotkey latency: %d of %d presses notified\n", spans.notifications,
+                         presses);
         // The last release and the rest of the sequence pass before the hooks go.
         pumpUntil([] { return false; }, 2 * kKeyDelayMs);
         pumpUntil(idle, 5000);
@@ -235,7 +218,8 @@ void printRound(const std::string& name, const Spans& spans) {
 }  // namespace
 
 bool runHotkeyLatency(int presses) {
-    if (GetEnvironmentVariableW(L"KM_XDOTOOL", nullptr, 0) == 0) {
+    const win32test::PhysicalKeyboard keyboard;
+    if (!keyboard.available()) {
         std::printf("hotkey latency skipped: KM_XDOTOOL is not set, no physical keys\n");
         return false;
     }
@@ -246,19 +230,20 @@ bool runHotkeyLatency(int presses) {
     win32::Win32KeySynthesizer synthesizer;
     RecordingKeys keys{performanceNow, synthesizer};
     win32::Win32Scheduler scheduler;
+    const win32::Win32TextCodec codec{};
 
     std::printf("%d physical presses per round, %u ms apart\n", presses, kKeyDelayMs);
     printTableHeader("span");
     printTableRow("GetAsyncKeyState, one call", summarise(keyStateQueries(200)));
     bool measured = false;
     {
-        RemapRig rig{hotkeys, keys, scheduler};
+        RemapRig rig{hotkeys, codec, keys, scheduler};
         // Entry 0 is the attack: its trigger, slot 1, is A and it taps one game key.
         if (rig.idOfEntry(0) == kNoHotkeyId) {
             std::fprintf(stderr, "hotkey latency: the attack trigger did not register\n");
         } else {
             const Spans spans = measureRound(
-                window, keys, rig.keyOfEntry(0), presses,
+                keyboard, window, keys, rig.keyOfEntry(0), presses,
                 [&](HotkeyId id) { rig.remap().onHotkeyNotification(id); },
                 [&] { return rig.idle(); });
             printRound("remap attack", spans);
@@ -271,9 +256,8 @@ bool runHotkeyLatency(int presses) {
             std::fprintf(stderr, "hotkey latency: the trigger of macro 1 did not register\n");
         } else {
             const Spans spans = measureRound(
-                window, keys, rig.keyOfMacro(1), presses,
-                [&](HotkeyId id) { rig.playback().onMacroHotkey(id); },
-                [&] { return rig.idle(); });
+                keyboard, window, keys, rig.keyOfMacro(1), presses,
+                [&](HotkeyId id) { rig.playback().onMacroHotkey(id); }, [&] { return rig.idle(); });
             printRound("macro 1", spans);
             measured = measured || spans.notifications > 0;
         }

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/win32/bench/BenchRig.h"
-#include "tests/win32/bench/Summary.h"
+#include "bench/BenchRig.h"
 #include "platform/win32/Win32Scheduler.h"
+#include "platform/win32/Win32TextCodec.h"
+#include "tests/win32/bench/MessagePump.h"
+#include "tests/win32/bench/Summary.h"
 
 namespace km::bench {
 namespace {
@@ -70,7 +72,8 @@ void runPauseErrors(int scale) {
     SilentKeys silent;
     RecordingKeys keys{[&scheduler] { return scheduler.now(); }, silent};
     CountingHotkeys hotkeys;
-    RemapRig remap{hotkeys, keys, scheduler};
+    const win32::Win32TextCodec codec{};
+    RemapRig remap{hotkeys, codec, keys, scheduler};
     MacroRig macro1{hotkeys, keys, scheduler, "1"};
     MacroRig macro10{hotkeys, keys, scheduler, "10"};
     MacroRig macro100{hotkeys, keys, scheduler, "100"};
