@@ -14,6 +14,7 @@
 #include "platform/win32/BrowserEmulation.h"
 #include "platform/win32/ExternalLinks.h"
 #include "platform/win32/Messages.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {
@@ -448,17 +449,9 @@ const BrowserPane* paneState(HWND pane) {
 }  // namespace
 
 void registerBrowserPaneClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = browserPaneProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-        windowClass.lpszClassName = kBrowserPaneClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    (void)registered;
+    static const ATOM atom = registerWindowClass(
+        {.name = kBrowserPaneClass, .procedure = browserPaneProc, .backgroundColour = COLOR_WINDOW});
+    (void)atom;
 }
 
 bool browserPaneHasBrowser(HWND pane) {

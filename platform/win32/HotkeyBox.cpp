@@ -15,6 +15,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Fonts.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {
@@ -377,17 +378,11 @@ std::wstring hotkeyKeyName(HotkeyValue value) {
 }
 
 void registerHotkeyBoxClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = hotkeyBoxProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-        windowClass.lpszClassName = kHotkeyBoxClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    (void)registered;
+    static const ATOM atom = registerWindowClass({.name = kHotkeyBoxClass,
+                                                  .procedure = hotkeyBoxProc,
+                                                  .style = CS_HREDRAW | CS_VREDRAW,
+                                                  .cursor = IDC_IBEAM});
+    (void)atom;
 }
 
 }  // namespace km::win32

@@ -16,6 +16,7 @@
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32Text.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {
@@ -469,16 +470,9 @@ bool isHypertextBox(HWND window) {
 }  // namespace
 
 void registerHypertextBoxClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = hypertextBoxProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = kHypertextBoxClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    (void)registered;
+    static const ATOM atom =
+        registerWindowClass({.name = kHypertextBoxClass, .procedure = hypertextBoxProc});
+    (void)atom;
 }
 
 std::wstring hypertextLinkAt(HWND box, POINT clientPoint) {

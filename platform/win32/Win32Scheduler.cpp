@@ -2,6 +2,8 @@
 
 #include <mmsystem.h>
 
+#include "platform/win32/Win32WindowClass.h"
+
 namespace km::win32 {
 namespace {
 
@@ -19,20 +21,13 @@ HANDLE createPreciseTimer(bool& raisedTimerResolution) {
     return CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
 }
 
-void registerWindowClass(WNDPROC procedure) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClassExW(&windowClass);  // fails harmlessly when a second scheduler registers again
-}
 
 }  // namespace
 
 Win32Scheduler::Win32Scheduler() {
     QueryPerformanceFrequency(&frequency_);
-    registerWindowClass(&Win32Scheduler::windowProc);
+    registerWindowClass(
+        {.name = kWindowClass, .procedure = &Win32Scheduler::windowProc, .cursor = nullptr});
     window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleW(nullptr), this);
     timer_ = createPreciseTimer(raisedTimerResolution_);

@@ -7,6 +7,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Text.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {
@@ -85,17 +86,9 @@ RECT pressedOffset(const DRAWITEMSTRUCT& item) {
 }  // namespace
 
 void registerUnitGroupClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = unitGroupProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        windowClass.lpszClassName = kUnitGroupClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    (void)registered;
+    static const ATOM atom = registerWindowClass(
+        {.name = kUnitGroupClass, .procedure = unitGroupProc, .backgroundColour = COLOR_BTNFACE});
+    (void)atom;
 }
 
 UnitWindowStyle unitWindowStyle(const platform::UnitSpec& spec) {

@@ -10,6 +10,7 @@
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32Units.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {
@@ -24,17 +25,10 @@ constexpr UINT kFirstMenuCommand = 0x4000;
 }  // namespace
 
 ATOM Win32Window::classAtom() {
-    static const ATOM atom = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = windowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExW(&windowClass);
-    }();
+    static const ATOM atom = registerWindowClass({.name = kWindowClass,
+                                                  .procedure = windowProc,
+                                                  .style = CS_DBLCLKS,
+                                                  .backgroundColour = COLOR_BTNFACE});
     return atom;
 }
 
