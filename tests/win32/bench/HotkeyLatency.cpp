@@ -26,7 +26,7 @@
 #include "tests/win32/bench/MessagePump.h"
 #include "tests/win32/bench/PerformanceClock.h"
 #include "tests/win32/bench/RedirectedHotkeys.h"
-#include "tests/win32/bench/Summary.h"
+#include "bench/Summary.h"
 
 namespace km::bench {
 namespace {

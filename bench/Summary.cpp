@@ -1,4 +1,4 @@
-#include "tests/win32/bench/Summary.h"
+#include "bench/Summary.h"
 
 #include <algorithm>
 #include <chrono>
