@@ -15,14 +15,7 @@ using platform::UnitSpec;
 // Bright yellow stays readable on the dark character artwork behind the two picture labels.
 constexpr Rgb kPictureLabelColour{255, 255, 0};
 
-UnitSpec unit(const char* name, UnitKind kind, platform::Rect rect, std::string caption = {}) {
-    UnitSpec spec;
-    spec.name = name;
-    spec.kind = kind;
-    spec.rect = rect;
-    spec.caption = std::move(caption);
-    return spec;
-}
+using platform::unit;
 
 UnitSpec pictureLabel(const char* name, const char* picture, platform::Rect rect,
                       const char* text) {

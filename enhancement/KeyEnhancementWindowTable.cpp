@@ -70,14 +70,7 @@ constexpr std::size_t at(int oneBased) {
     return static_cast<std::size_t>(oneBased - 1);
 }
 
-UnitSpec unit(std::string name, UnitKind kind, Rect rect, std::string caption = {}) {
-    UnitSpec spec;
-    spec.name = std::move(name);
-    spec.kind = kind;
-    spec.rect = rect;
-    spec.caption = std::move(caption);
-    return spec;
-}
+using platform::unit;
 
 UnitSpec coloured(UnitSpec spec, Rgb colour) {
     spec.textColor = colour;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace km::platform {
@@ -74,6 +75,18 @@ struct UnitSpec {
     int position = 0;
     std::vector<StatusPart> statusParts;
 };
+
+// A row of a designer table: the fields every row gives, the others at their defaults.
+inline UnitSpec unit(std::string name, UnitKind kind, Rect rect, std::string caption = {},
+                     std::string parent = {}) {
+    UnitSpec spec;
+    spec.name = std::move(name);
+    spec.kind = kind;
+    spec.rect = rect;
+    spec.caption = std::move(caption);
+    spec.parent = std::move(parent);
+    return spec;
+}
 
 // A menu item; an item with the caption "-" is a separator. `shortcut` is text such as "F10",
 // "Ctrl+U" or "Ctrl+F12", empty for none. Items are addressed by their caption.

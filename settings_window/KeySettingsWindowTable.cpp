@@ -99,14 +99,7 @@ constexpr std::array<GroupBox, 5> kGroups{{
     {"分组框4", {16, 400, 272, 48}, ""},
 }};
 
-UnitSpec unit(std::string name, UnitKind kind, Rect rect, std::string caption = {}) {
-    UnitSpec spec;
-    spec.name = std::move(name);
-    spec.kind = kind;
-    spec.rect = rect;
-    spec.caption = std::move(caption);
-    return spec;
-}
+using platform::unit;
 
 // The labels carry the designer's numbered default names, in the order they are listed.
 class UnitList {

@@ -15,40 +15,31 @@ using platform::UnitSpec;
 
 constexpr char kSeparator[] = "-";
 
-UnitSpec unit(const char* name, UnitKind kind, const char* parent, Rect rect,
-              std::string caption = {}) {
-    UnitSpec spec;
-    spec.name = name;
-    spec.kind = kind;
-    spec.parent = parent;
-    spec.rect = rect;
-    spec.caption = std::move(caption);
-    return spec;
-}
+using platform::unit;
 
 UnitSpec minimiseButton() {
-    UnitSpec spec = unit(kMinimiseButton, UnitKind::FlatButton, "", {935, 0, 15, 15}, "-");
+    UnitSpec spec = unit(kMinimiseButton, UnitKind::FlatButton, {935, 0, 15, 15}, "-");
     spec.font = platform::FontSpec{"宋体", 12, true};
     return spec;
 }
 
 UnitSpec stopButton() {
     UnitSpec spec =
-        unit(engine::kStopButton, UnitKind::Button, kButtonBar, {5, 31, 96, 20}, "停止改键(F12)");
+        unit(engine::kStopButton, UnitKind::Button, {5, 31, 96, 20}, "停止改键(F12)", kButtonBar);
     spec.enabled = false;
     return spec;
 }
 
 UnitSpec statusBar() {
     // Docked along the bottom edge of the client area by the platform; the rectangle says where.
-    UnitSpec spec = unit(engine::kStatusBar, UnitKind::StatusBar, "", {0, 648, 950, 20});
+    UnitSpec spec = unit(engine::kStatusBar, UnitKind::StatusBar, {0, 648, 950, 20});
     spec.statusParts = {
         {60, "当前状态"}, {90, engine::kRemapWaitingText}, {90, "增强功能状态"}, {25, ""}};
     return spec;
 }
 
 UnitSpec opacitySlider() {
-    UnitSpec spec = unit(kOpacitySlider, UnitKind::Slider, "", {});
+    UnitSpec spec = unit(kOpacitySlider, UnitKind::Slider, {});
     spec.visible = false;
     spec.rangeMin = 128;
     spec.rangeMax = 255;
@@ -85,18 +76,18 @@ std::vector<MenuSpec> menus() {
 std::vector<UnitSpec> units() {
     return {
         minimiseButton(),
-        unit(kMenuTab, UnitKind::ImageButton, "", {932, 0, 18, 51}, "tab"),
-        unit(kTickerGroup, UnitKind::CaptionlessGroup, "", {384, 648, 182, 16}),
-        unit(kTickerPane, UnitKind::BrowserPane, kTickerGroup, {-7, -16, 208, 35}, kTickerPage),
-        unit(kButtonBar, UnitKind::CaptionlessGroup, "", {842, 562, 108, 56}),
-        unit(engine::kStartButton, UnitKind::Button, kButtonBar, {5, 9, 96, 20}, "启动改键(F10)"),
+        unit(kMenuTab, UnitKind::ImageButton, {932, 0, 18, 51}, "tab"),
+        unit(kTickerGroup, UnitKind::CaptionlessGroup, {384, 648, 182, 16}),
+        unit(kTickerPane, UnitKind::BrowserPane, {-7, -16, 208, 35}, kTickerPage, kTickerGroup),
+        unit(kButtonBar, UnitKind::CaptionlessGroup, {842, 562, 108, 56}),
+        unit(engine::kStartButton, UnitKind::Button, {5, 9, 96, 20}, "启动改键(F10)", kButtonBar),
         stopButton(),
         statusBar(),
         opacitySlider(),
-        unit(kGamePane, UnitKind::BrowserPane, "", {-20, -18, 1020, 580}, kGamePage),
-        unit(engine::kHotkeyReceiver, UnitKind::Label, "", {0, 0, 16, 16}),
-        unit(kAdvertGroup, UnitKind::CaptionlessGroup, "", {107, 562, 736, 88}),
-        unit(kAdvertPane, UnitKind::BrowserPane, kAdvertGroup, {-21, -24, 793, 112}, kAdvertPage),
+        unit(kGamePane, UnitKind::BrowserPane, {-20, -18, 1020, 580}, kGamePage),
+        unit(engine::kHotkeyReceiver, UnitKind::Label, {0, 0, 16, 16}),
+        unit(kAdvertGroup, UnitKind::CaptionlessGroup, {107, 562, 736, 88}),
+        unit(kAdvertPane, UnitKind::BrowserPane, {-21, -24, 793, 112}, kAdvertPage, kAdvertGroup),
     };
 }
 

@@ -62,16 +62,7 @@ std::string describe(const DpiReport& report) {
            ", awareness " + std::to_string(report.awareness);
 }
 
-UnitSpec unit(std::string name, UnitKind kind, Rect rect, std::string caption = {},
-              std::string parent = {}) {
-    UnitSpec spec;
-    spec.name = std::move(name);
-    spec.kind = kind;
-    spec.rect = rect;
-    spec.caption = std::move(caption);
-    spec.parent = std::move(parent);
-    return spec;
-}
+using platform::unit;
 
 // Every designed value is a multiple of 4, so that it scales without rounding at 120, 144, 168
 // and 192 DPI.

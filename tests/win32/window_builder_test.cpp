@@ -88,16 +88,7 @@ void pumpWaiting() {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) dispatchMessage(message);
 }
 
-UnitSpec unit(std::string name, UnitKind kind, Rect rect, std::string caption = {},
-              std::string parent = {}) {
-    UnitSpec spec;
-    spec.name = std::move(name);
-    spec.kind = kind;
-    spec.rect = rect;
-    spec.caption = std::move(caption);
-    spec.parent = std::move(parent);
-    return spec;
-}
+using platform::unit;
 
 // A window with every kind of unit, modelled on the main window of the program.
 WindowSpec everyKindSpec() {
