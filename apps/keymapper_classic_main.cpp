@@ -1,4 +1,6 @@
 #include "classic/ClassicApp.h"
 #include "platform/win32/Win32Program.h"
 
-int main() { return km::win32::runProgram(km::classic::runKeymapperClassic); }
+int main() {
+    return km::win32::runProgram(km::classic::runKeymapperClassic);
+}

@@ -1,4 +1,6 @@
 #include "platform/win32/Win32Program.h"
 #include "shell/KeymapperApp.h"
 
-int main() { return km::win32::runProgram(km::shell::runKeymapper); }
+int main() {
+    return km::win32::runProgram(km::shell::runKeymapper);
+}

@@ -48,8 +48,8 @@ std::vector<PauseScenario> pauseScenarios(RemapRig& remap, MacroRig& macro1, Mac
     };
 }
 
-std::vector<double> pauseErrors(const PauseScenario& scenario,
-                                const platform::Scheduler& scheduler, RecordingKeys& keys,
+std::vector<double> pauseErrors(const PauseScenario& scenario, const platform::Scheduler& scheduler,
+                                RecordingKeys& keys,
                                 const std::function<void(const PauseScenario&)>& playToEnd) {
     std::vector<double> errors;
     for (int rep = 0; rep < scenario.repetitions; ++rep) {

@@ -27,8 +27,8 @@ std::vector<PauseScenario> pauseScenarios(RemapRig& remap, MacroRig& macro1, Mac
 
 // Plays the scenario's repetitions, each to its end by `playToEnd` (which runs the scheduler's
 // loop), and gives the error of every request in µs: its moment minus the one it should have.
-std::vector<double> pauseErrors(const PauseScenario& scenario,
-                                const platform::Scheduler& scheduler, RecordingKeys& keys,
+std::vector<double> pauseErrors(const PauseScenario& scenario, const platform::Scheduler& scheduler,
+                                RecordingKeys& keys,
                                 const std::function<void(const PauseScenario&)>& playToEnd);
 
 }  // namespace km::bench

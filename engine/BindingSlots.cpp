@@ -6,7 +6,9 @@
 
 namespace km::engine {
 
-std::string slotName(int slot) { return "key" + intToText(slot); }
+std::string slotName(int slot) {
+    return "key" + intToText(slot);
+}
 
 std::string keySettingsPath(const platform::FileSystem& files) {
     return files.programDirectory() + files.pathSeparator() + kKeySettingsFileName;

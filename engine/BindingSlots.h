@@ -24,8 +24,7 @@ std::string slotName(int slot);
 std::string keySettingsPath(const platform::FileSystem& files);
 
 // The slot's value as the file holds it at this moment; 0 for a missing file or item.
-HotkeyValue readBinding(const platform::FileSystem& files, const platform::IniStore& ini,
-                        int slot);
+HotkeyValue readBinding(const platform::FileSystem& files, const platform::IniStore& ini, int slot);
 
 // readBinding for slots 1 to 26.
 Bindings loadBindings(const platform::FileSystem& files, const platform::IniStore& ini);

@@ -11,14 +11,22 @@ using std::chrono::milliseconds;
 constexpr ActionStep tap(ActionKey key, milliseconds wait = milliseconds{0}) {
     return {{key, {}, {}}, 1, wait};
 }
-constexpr ActionStep chord(ActionKey a, ActionKey b) { return {{a, b, {}}, 2, milliseconds{0}}; }
+constexpr ActionStep chord(ActionKey a, ActionKey b) {
+    return {{a, b, {}}, 2, milliseconds{0}};
+}
 constexpr ActionStep chord(ActionKey a, ActionKey b, ActionKey c) {
     return {{a, b, c}, 3, milliseconds{0}};
 }
-constexpr ActionKey key(HotkeyValue code) { return ActionKey::fixed(code); }
-constexpr ActionKey slot(int number) { return ActionKey::slot(number); }
+constexpr ActionKey key(HotkeyValue code) {
+    return ActionKey::fixed(code);
+}
+constexpr ActionKey slot(int number) {
+    return ActionKey::slot(number);
+}
 
-constexpr Action single(int trigger, ActionStep step) { return {trigger, {step}, 1}; }
+constexpr Action single(int trigger, ActionStep step) {
+    return {trigger, {step}, 1};
+}
 
 constexpr std::array<Action, kTriggerSlots.size()> kActions = {{
     single(1, tap(key(kKeyAttack))),
@@ -36,12 +44,8 @@ constexpr std::array<Action, kTriggerSlots.size()> kActions = {{
     {4, {tap(key(kKeyLeftArrow)), chord(key(kKeyLeftArrow), key(kKeyAttack))}, 2},
     single(11, chord(slot(12), slot(13), slot(14))),
     single(15, chord(slot(16), slot(17), slot(18))),
-    {26,
-     {tap(slot(24), milliseconds{100}), tap(slot(23), milliseconds{100}), tap(slot(22))},
-     3},
-    {25,
-     {tap(slot(19), milliseconds{100}), tap(slot(20), milliseconds{100}), tap(slot(21))},
-     3},
+    {26, {tap(slot(24), milliseconds{100}), tap(slot(23), milliseconds{100}), tap(slot(22))}, 3},
+    {25, {tap(slot(19), milliseconds{100}), tap(slot(20), milliseconds{100}), tap(slot(21))}, 3},
 }};
 
 // The table and the trigger order are two views of one order; keep them from drifting apart.
@@ -59,7 +63,9 @@ HotkeyValue resolve(ActionKey key, const RemapTables& tables) {
 
 }  // namespace
 
-const std::array<Action, kTriggerSlots.size()>& actionTable() { return kActions; }
+const std::array<Action, kTriggerSlots.size()>& actionTable() {
+    return kActions;
+}
 
 std::vector<KeyStep> resolveAction(const Action& action, const RemapTables& tables) {
     std::vector<KeyStep> steps;
@@ -68,7 +74,8 @@ std::vector<KeyStep> resolveAction(const Action& action, const RemapTables& tabl
         KeyStep resolved;
         resolved.keyCount = step.keyCount;
         resolved.waitAfter = step.waitAfter;
-        for (std::size_t k = 0; k < step.keyCount; ++k) resolved.keys[k] = resolve(step.keys[k], tables);
+        for (std::size_t k = 0; k < step.keyCount; ++k)
+            resolved.keys[k] = resolve(step.keys[k], tables);
         steps.push_back(resolved);
     }
     return steps;

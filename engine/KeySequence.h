@@ -35,7 +35,7 @@ struct KeyStep {
 // Yields the steps of one running sequence, one at a time, so that a step can take its values
 // at the moment it is sent (key enhancement reads its boxes then).
 class StepSource {
-public:
+  public:
     virtual ~StepSource() = default;
     virtual std::optional<KeyStep> next() = 0;
 };

@@ -20,8 +20,8 @@ void RemapMode::start() {
     const NativeHandle owner = window_.handle();
     const NativeHandle receiver = window_.unitHandle(kHotkeyReceiver);
     for (auto& entry : tables_.triggers) {
-        entry.id = services_.hotkeys.registerHotkey(owner, receiver, platform::kNoModifiers,
-                                                    entry.key);
+        entry.id =
+            services_.hotkeys.registerHotkey(owner, receiver, platform::kNoModifiers, entry.key);
     }
     registered_ = true;
     for (std::size_t i = 0; i < kGameKeySlots.size(); ++i) {

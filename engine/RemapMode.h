@@ -23,8 +23,8 @@ inline constexpr char kRemapOffText[] = "已经取消改键";
 inline constexpr char kRemapWaitingText[] = "等待改键中...";
 
 struct Edition {
-    std::string captionText;      // "Vantorel V2.1版"
-    bool hasStatusBar = false;    // the full program shows the remap state in 状态条1 too
+    std::string captionText;    // "Vantorel V2.1版"
+    bool hasStatusBar = false;  // the full program shows the remap state in 状态条1 too
 };
 
 struct RemapServices {
@@ -37,7 +37,7 @@ struct RemapServices {
 // Remap mode: the fourteen trigger keys of KeySetting.hh registered as system-wide hotkeys of
 // the main window, and each press answered with the game's keys.
 class RemapMode {
-public:
+  public:
     RemapMode(RemapServices services, platform::Window& mainWindow, Edition edition);
 
     // Reads all 26 slots afresh, registers the trigger keys and shows the on state. Started
@@ -53,7 +53,7 @@ public:
 
     const RemapTables& tables() const { return tables_; }
 
-private:
+  private:
     void showState(const char* stateText, bool on);
 
     RemapServices services_;

@@ -7,10 +7,12 @@
 namespace km::engine {
 
 // The fourteen trigger slots, in the order of reading, registration, release and matching.
-inline constexpr std::array<int, 14> kTriggerSlots = {1, 2, 3, 6, 7, 8, 9, 10, 5, 4, 11, 15, 26, 25};
+inline constexpr std::array<int, 14> kTriggerSlots = {1,  2, 3, 6,  7,  8,  9,
+                                                      10, 5, 4, 11, 15, 26, 25};
 
 // The twelve game-key slots, in the order they are read.
-inline constexpr std::array<int, 12> kGameKeySlots = {12, 13, 14, 16, 17, 18, 24, 23, 22, 19, 20, 21};
+inline constexpr std::array<int, 12> kGameKeySlots = {12, 13, 14, 16, 17, 18,
+                                                      24, 23, 22, 19, 20, 21};
 
 struct TriggerEntry {
     HotkeyValue key = 0;

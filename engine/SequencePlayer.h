@@ -16,7 +16,7 @@ namespace km::engine {
 // of one step never shifts the next. Each sequence keeps its own source and position; any
 // number run side by side.
 class SequencePlayer {
-public:
+  public:
     SequencePlayer(platform::KeySynthesizer& keys, platform::Scheduler& scheduler);
     ~SequencePlayer();
     SequencePlayer(const SequencePlayer&) = delete;
@@ -27,7 +27,7 @@ public:
     // Sequences that have a step or a final wait still to come.
     std::size_t runningCount() const { return running_.size(); }
 
-private:
+  private:
     struct Playback {
         std::unique_ptr<StepSource> steps;
         platform::MonotonicTime due{};
@@ -44,14 +44,14 @@ private:
 
 // A sequence whose steps are all known when it starts.
 class FixedSteps final : public StepSource {
-public:
+  public:
     explicit FixedSteps(std::span<const KeyStep> steps) : steps_(steps.begin(), steps.end()) {}
     std::optional<KeyStep> next() override {
         if (position_ == steps_.size()) return std::nullopt;
         return steps_[position_++];
     }
 
-private:
+  private:
     std::vector<KeyStep> steps_;
     std::size_t position_ = 0;
 };

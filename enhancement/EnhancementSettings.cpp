@@ -9,14 +9,19 @@ namespace km::enhancement {
 EnhancementSettings EnhancementSettings::initial() {
     EnhancementSettings settings;
     constexpr std::array<HotkeyValue, kMacroCount> kTriggers = {48, 57, 56, 55, 54};
-    for (int m = 1; m <= kMacroCount; ++m) settings.macro(m).trigger = kTriggers[static_cast<std::size_t>(m - 1)];
+    for (int m = 1; m <= kMacroCount; ++m)
+        settings.macro(m).trigger = kTriggers[static_cast<std::size_t>(m - 1)];
     settings.delayText = "10";
     return settings;
 }
 
-std::string macroName(int m) { return kTriggerSection + intToText(m); }
+std::string macroName(int m) {
+    return kTriggerSection + intToText(m);
+}
 
-std::string stepName(int m, int s) { return macroName(m) + "_" + intToText(s); }
+std::string stepName(int m, int s) {
+    return macroName(m) + "_" + intToText(s);
+}
 
 std::string enhancementFilePath(const platform::FileSystem& files) {
     return files.programDirectory() + files.pathSeparator() + kEnhancementFileName;

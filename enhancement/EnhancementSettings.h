@@ -34,7 +34,9 @@ struct EnhancementSettings {
 };
 
 // Step s of macro m has the number (m - 1) * 10 + s, 1 to 50.
-constexpr int stepNumber(int m, int s) { return (m - 1) * kStepsPerMacro + s; }
+constexpr int stepNumber(int m, int s) {
+    return (m - 1) * kStepsPerMacro + s;
+}
 
 inline constexpr char kEnhancementFileName[] = "mykey.ini";
 inline constexpr char kDelaySection[] = "延迟";

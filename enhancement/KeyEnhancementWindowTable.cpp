@@ -31,7 +31,9 @@ constexpr int kSignSize = 8;
 
 // The "=" and arrow labels are 8 pixels square: in the window's 12-pixel font only a stroke of
 // the glyph would show, so they get a font that fits them.
-platform::FontSpec signFont() { return {"宋体", kSignSize, false}; }
+platform::FontSpec signFont() {
+    return {"宋体", kSignSize, false};
+}
 
 struct Point {
     int left;

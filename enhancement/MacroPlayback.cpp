@@ -11,7 +11,7 @@ namespace {
 // The steps of one playback. It keeps its own macro number and position, and reads each step
 // and the delay only when that step goes out, so edits made meanwhile count from the next step.
 class MacroSteps final : public engine::StepSource {
-public:
+  public:
     MacroSteps(const MacroSource& source, int macro) : source_(source), macro_(macro) {}
     std::optional<engine::KeyStep> next() override {
         if (step_ > kStepsPerMacro) return std::nullopt;
@@ -19,7 +19,7 @@ public:
         return engine::KeyStep::tap(key, delayOf(source_.delayText()));
     }
 
-private:
+  private:
     const MacroSource& source_;
     int macro_;
     int step_ = 1;
@@ -74,6 +74,8 @@ void KeyEnhancement::onMacroHotkey(HotkeyId id) {
     }
 }
 
-void KeyEnhancement::playMacro(int m) { player_.play(std::make_unique<MacroSteps>(source_, m)); }
+void KeyEnhancement::playMacro(int m) {
+    player_.play(std::make_unique<MacroSteps>(source_, m));
+}
 
 }  // namespace km::enhancement

@@ -12,7 +12,7 @@ namespace km::enhancement {
 
 // Where playback reads the macros at the moment of use: the key enhancement window's boxes.
 class MacroSource {
-public:
+  public:
     virtual ~MacroSource() = default;
     virtual HotkeyValue trigger(int m) const = 0;
     virtual HotkeyValue step(int m, int s) const = 0;
@@ -21,13 +21,13 @@ public:
 
 // A MacroSource over settings held in memory.
 class SettingsMacroSource final : public MacroSource {
-public:
+  public:
     explicit SettingsMacroSource(const EnhancementSettings& settings) : settings_(settings) {}
     HotkeyValue trigger(int m) const override { return settings_.macro(m).trigger; }
     HotkeyValue step(int m, int s) const override { return settings_.step(m, s); }
     std::string delayText() const override { return settings_.delayText; }
 
-private:
+  private:
     const EnhancementSettings& settings_;
 };
 
@@ -43,7 +43,7 @@ inline constexpr char kMacroHotkeyReceiver[] = "标签1";
 // The five macro triggers as system-wide hotkeys of the key enhancement window, and playback of
 // a macro's ten steps, a wait after each, when its trigger is pressed.
 class KeyEnhancement {
-public:
+  public:
     KeyEnhancement(platform::HotkeyService& hotkeys, platform::KeySynthesizer& keys,
                    platform::Scheduler& scheduler, platform::Window& window,
                    const MacroSource& source);
@@ -61,7 +61,7 @@ public:
     const std::array<HotkeyId, kMacroCount>& macroHotkeyIds() const { return macroHotkeyIds_; }
     std::size_t runningPlaybacks() const { return player_.runningCount(); }
 
-private:
+  private:
     void unregisterMacros();
 
     platform::HotkeyService& hotkeys_;

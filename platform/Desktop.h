@@ -10,7 +10,7 @@ class Window;
 
 // Services of the desktop that are not tied to one window of ours.
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
     virtual Size screenSize() const = 0;
     // The platform's visual style for our controls; variant 1 main windows, 2 tool windows.
@@ -19,8 +19,7 @@ public:
     virtual void showMessage(const Window* owner, std::string_view text,
                              std::string_view title) = 0;
     // Same, with the error icon: for failures the user must hear of.
-    virtual void showError(const Window* owner, std::string_view text,
-                           std::string_view title) = 0;
+    virtual void showError(const Window* owner, std::string_view text, std::string_view title) = 0;
     // Opens a web or mail address with the system's default handler, maximised and activated.
     virtual void openAddress(std::string_view address) = 0;
 };

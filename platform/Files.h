@@ -10,7 +10,7 @@ namespace km::platform {
 
 // Whole files as bytes, addressed by UTF-8 paths. Backends: posix/ and win32/.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // The directory that holds the running program, without a trailing separator.

@@ -22,7 +22,7 @@ inline constexpr ModifierSet kNoModifiers = 0;
 //  - unregisterHotkey with an identifier that is not registered (0, stale, another owner's)
 //    does nothing.
 class HotkeyService {
-public:
+  public:
     virtual ~HotkeyService() = default;
     virtual HotkeyId registerHotkey(NativeHandle owner, NativeHandle receiver,
                                     ModifierSet modifiers, HotkeyValue key) = 0;

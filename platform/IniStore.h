@@ -20,7 +20,7 @@ struct IniItem {
 // names and values are ignored, ';' lines are comments, LF, CRLF and a UTF-8 byte-order mark
 // are accepted. Names and values are UTF-8 here and GBK on disk.
 class IniStore {
-public:
+  public:
     virtual ~IniStore() = default;
 
     // nullopt when the file, the section or the key is missing.

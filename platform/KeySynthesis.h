@@ -15,7 +15,7 @@ namespace km::platform {
 //  - Synthesised input never raises this program's hotkey notifications (see HotkeyService).
 // Returns whether every non-zero key went out.
 class KeySynthesizer {
-public:
+  public:
     virtual ~KeySynthesizer() = default;
     virtual bool sendKeys(std::span<const HotkeyValue> keys) = 0;
 };

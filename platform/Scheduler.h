@@ -18,7 +18,7 @@ using TimerId = std::uint64_t;
 // are due together run in order of `when`, then in the order they were scheduled. A task may
 // schedule further tasks. Tasks keep running while a modal window or a message box is open.
 class Scheduler {
-public:
+  public:
     virtual ~Scheduler() = default;
     virtual MonotonicTime now() const = 0;
     virtual TimerId callAt(MonotonicTime when, std::function<void()> task) = 0;

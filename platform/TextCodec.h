@@ -9,7 +9,7 @@ namespace km::platform {
 // Conversions never fail: a character GBK cannot hold becomes '?', and a byte sequence that
 // is not GBK becomes U+FFFD, so damaged files still load.
 class TextCodec {
-public:
+  public:
     virtual ~TextCodec() = default;
     virtual std::string utf8ToGbk(std::string_view utf8) const = 0;
     virtual std::string gbkToUtf8(std::string_view gbk) const = 0;

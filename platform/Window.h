@@ -31,7 +31,7 @@ enum class ShowState { Normal, Minimized };
 // captions, and the window itself by the empty name. Addressing a name the window does not have
 // does nothing and reads as empty. All calls are made on the user-interface thread.
 class Window {
-public:
+  public:
     virtual ~Window() = default;
 
     virtual NativeHandle handle() const = 0;
@@ -84,7 +84,7 @@ public:
 // Creates windows. A created window is hidden until shown, so that its handlers can be bound
 // and its start-up run first.
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
     virtual std::unique_ptr<Window> create(const WindowSpec& spec, const Window* owner) = 0;
     // Runs the message loop until quit() is called.

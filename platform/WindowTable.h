@@ -43,12 +43,12 @@ enum class UnitKind {
     GroupBox,          // with a frame and a caption
     CaptionlessGroup,  // a plain container that clips its children
     EditBox,
-    HotkeyBox,         // captures one key and holds it as a HotkeyValue
-    PictureBox,        // shows the picture named by `caption`
+    HotkeyBox,   // captures one key and holds it as a HotkeyValue
+    PictureBox,  // shows the picture named by `caption`
     Slider,
-    StatusBar,         // docked along the bottom edge, parts from `statusParts`
-    BrowserPane,       // an embedded web browser; `caption` is its start address
-    HypertextBox,      // renders `caption` as text with a, b and font color tags
+    StatusBar,     // docked along the bottom edge, parts from `statusParts`
+    BrowserPane,   // an embedded web browser; `caption` is its start address
+    HypertextBox,  // renders `caption` as text with a, b and font color tags
 };
 
 struct StatusPart {
@@ -102,18 +102,18 @@ struct MenuSpec {
 };
 
 enum class Frame {
-    Borderless,     // no border, no title bar
-    FixedDialog,    // title bar with a close box, border that cannot be resized
-    FixedTool,      // narrow title bar, border that cannot be resized
-    FixedMain,      // title bar with minimise and close boxes, border that cannot be resized
+    Borderless,   // no border, no title bar
+    FixedDialog,  // title bar with a close box, border that cannot be resized
+    FixedTool,    // narrow title bar, border that cannot be resized
+    FixedMain,    // title bar with minimise and close boxes, border that cannot be resized
 };
 
 struct WindowSpec {
     std::string name;
     std::string caption;
     Frame frame = Frame::FixedDialog;
-    Size outerSize;           // at 96 DPI; backends scale with the monitor
-    std::string icon;         // picture name of the program icon, empty for none
+    Size outerSize;    // at 96 DPI; backends scale with the monitor
+    std::string icon;  // picture name of the program icon, empty for none
     bool taskbarButton = true;
     std::vector<MenuSpec> menus;
     std::vector<UnitSpec> units;

@@ -16,8 +16,12 @@ void applyOpacity(platform::Window& window) {
     window.setOpacity(window.sliderPosition(kOpacitySlider));
 }
 
-void raiseOpacity(platform::Window& window) { stepOpacity(window, 10.0); }
-void lowerOpacity(platform::Window& window) { stepOpacity(window, -10.0); }
+void raiseOpacity(platform::Window& window) {
+    stepOpacity(window, 10.0);
+}
+void lowerOpacity(platform::Window& window) {
+    stepOpacity(window, -10.0);
+}
 
 void openMakerSite(platform::Desktop& desktop, std::string_view address) {
     desktop.openAddress(address);

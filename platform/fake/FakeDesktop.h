@@ -16,7 +16,7 @@ struct ShownMessage {
 };
 
 class FakeDesktop final : public platform::Desktop {
-public:
+  public:
     platform::Size screenSize() const override { return screen_; }
     void applyThemedLook(int variant) override { themedLooks_.push_back(variant); }
     void showMessage(const platform::Window* owner, std::string_view text,
@@ -34,7 +34,7 @@ public:
     const std::vector<std::string>& openedAddresses() const { return opened_; }
     const std::vector<int>& themedLooks() const { return themedLooks_; }
 
-private:
+  private:
     platform::Size screen_{1366, 768};
     std::function<void(const ShownMessage&)> onMessage_;
     std::vector<ShownMessage> messages_;

@@ -49,8 +49,8 @@ void FakeInput::deliver(HotkeyValue key, bool down) {
 }
 
 void FakeInput::pressPhysicalKey(HotkeyValue key) {
-    auto found = std::find_if(active_.begin(), active_.end(),
-                              [&](const Active& a) { return a.key == key; });
+    auto found =
+        std::find_if(active_.begin(), active_.end(), [&](const Active& a) { return a.key == key; });
     if (found == active_.end()) {
         received_.push_back({clock_.now(), key, true, focus_});
         received_.push_back({clock_.now(), key, false, focus_});
@@ -68,7 +68,8 @@ std::vector<KeyEvent> FakeInput::receivedBy(const std::string& target) const {
 }
 
 bool FakeInput::isRegistered(HotkeyValue key) const {
-    return std::any_of(active_.begin(), active_.end(), [&](const Active& a) { return a.key == key; });
+    return std::any_of(active_.begin(), active_.end(),
+                       [&](const Active& a) { return a.key == key; });
 }
 
 void FakeInput::clearRecords() {

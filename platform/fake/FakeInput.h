@@ -37,7 +37,7 @@ struct Unregistration {
 // registered key becomes a notification of its receiver and reaches no window; every other key,
 // and all synthesised input, goes to the window that has the focus.
 class FakeInput final : public platform::HotkeyService, public platform::KeySynthesizer {
-public:
+  public:
     using NotificationSink = std::function<void(NativeHandle receiver, HotkeyId id)>;
 
     explicit FakeInput(const platform::Scheduler& clock) : clock_(clock) {}
@@ -66,7 +66,7 @@ public:
     const std::set<HotkeyValue>& keysHeld() const { return held_; }
     void clearRecords();
 
-private:
+  private:
     struct Active {
         NativeHandle owner;
         NativeHandle receiver;

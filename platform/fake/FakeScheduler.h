@@ -11,7 +11,7 @@ namespace km::fake {
 // the order the contract gives, each seeing now() equal to its own moment (plus the lateness a
 // test may set to play a slow machine).
 class FakeScheduler final : public platform::Scheduler {
-public:
+  public:
     platform::MonotonicTime now() const override { return now_; }
     platform::TimerId callAt(platform::MonotonicTime when, std::function<void()> task) override;
     void cancel(platform::TimerId id) override;
@@ -24,7 +24,7 @@ public:
     void setLateness(platform::MonotonicTime lateness) { lateness_ = lateness; }
     std::size_t pendingCount() const { return tasks_.size(); }
 
-private:
+  private:
     using Key = std::pair<platform::MonotonicTime, platform::TimerId>;
     bool runNextDue(platform::MonotonicTime limit);
 

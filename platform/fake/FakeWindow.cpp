@@ -18,10 +18,13 @@ FakeWindow::FakeWindow(FakeWindowSystem& system, const platform::WindowSpec& spe
       outer_{0, 0, spec.outerSize.width, spec.outerSize.height} {
     std::uintptr_t next = firstHandle + 1;
     for (const auto& unitSpec : spec.units) {
-        Unit unit{unitSpec, NativeHandle{next++}, unitSpec.caption, unitSpec.enabled,
-                  unitSpec.visible, 0, unitSpec.position, {}};
+        Unit unit{unitSpec,          NativeHandle{next++},
+                  unitSpec.caption,  unitSpec.enabled,
+                  unitSpec.visible,  0,
+                  unitSpec.position, {}};
         for (const auto& part : unitSpec.statusParts) unit.statusTexts.push_back(part.text);
-        if (unitSpec.kind == platform::UnitKind::BrowserPane) navigations_.push_back(unitSpec.caption);
+        if (unitSpec.kind == platform::UnitKind::BrowserPane)
+            navigations_.push_back(unitSpec.caption);
         units_.emplace(unitSpec.name, std::move(unit));
     }
 }
@@ -92,7 +95,8 @@ void FakeWindow::setStatusText(std::string_view statusBar, int part, std::string
 
 std::string FakeWindow::statusText(std::string_view statusBar, int part) const {
     const Unit* found = find(statusBar);
-    if (!found || part < 0 || static_cast<std::size_t>(part) >= found->statusTexts.size()) return {};
+    if (!found || part < 0 || static_cast<std::size_t>(part) >= found->statusTexts.size())
+        return {};
     return found->statusTexts[static_cast<std::size_t>(part)];
 }
 
@@ -126,7 +130,9 @@ void FakeWindow::setBrowserAddress(std::string_view pane, std::string_view addre
     }
 }
 
-std::string FakeWindow::browserAddress(std::string_view pane) const { return text(pane); }
+std::string FakeWindow::browserAddress(std::string_view pane) const {
+    return text(pane);
+}
 
 platform::Rect FakeWindow::bounds(std::string_view unit) const {
     if (unit.empty()) return outer_;
@@ -186,7 +192,9 @@ void FakeWindow::popUpMenu(std::string_view menuCaption) {
     popups_.emplace_back(menuCaption);
 }
 
-void FakeWindow::setTrayIcon(std::string_view tip) { trayTips_.emplace_back(tip); }
+void FakeWindow::setTrayIcon(std::string_view tip) {
+    trayTips_.emplace_back(tip);
+}
 
 bool FakeWindow::click(std::string_view unit) {
     const Unit* found = find(unit);
@@ -195,7 +203,9 @@ bool FakeWindow::click(std::string_view unit) {
     return true;
 }
 
-void FakeWindow::mouseDown(std::string_view unit) { fire(unit, Event::MouseDown); }
+void FakeWindow::mouseDown(std::string_view unit) {
+    fire(unit, Event::MouseDown);
+}
 
 void FakeWindow::chooseMenu(std::string_view itemCaption) {
     fire(itemCaption, Event::MenuCommand);
@@ -210,7 +220,9 @@ void FakeWindow::closeBox() {
     }
 }
 
-void FakeWindow::tray(int kind) { fire("", Event::TrayNotification, kind); }
+void FakeWindow::tray(int kind) {
+    fire("", Event::TrayNotification, kind);
+}
 
 void FakeWindow::fire(std::string_view unit, Event event, std::int32_t argument) {
     auto it = handlers_.find(std::pair{std::string(unit), event});

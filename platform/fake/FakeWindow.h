@@ -14,7 +14,7 @@ class FakeWindowSystem;
 // A window kept in memory: every unit of its spec with the state a real control would hold.
 // Tests drive it like a user (click, chooseMenu, closeBox) and read back what the program set.
 class FakeWindow final : public platform::Window {
-public:
+  public:
     FakeWindow(FakeWindowSystem& system, const platform::WindowSpec& spec, const Window* owner,
                std::uintptr_t firstHandle);
     ~FakeWindow() override;
@@ -75,7 +75,7 @@ public:
     const std::vector<std::string>& log() const { return log_; }
     bool hasHandler(std::string_view unit, platform::Event event) const;
 
-private:
+  private:
     struct Unit {
         platform::UnitSpec spec;
         NativeHandle handle;
@@ -96,7 +96,8 @@ private:
     std::string caption_;
     platform::Rect outer_;
     std::map<std::string, Unit, std::less<>> units_;
-    std::map<std::pair<std::string, platform::Event>, platform::EventHandler, std::less<>> handlers_;
+    std::map<std::pair<std::string, platform::Event>, platform::EventHandler, std::less<>>
+        handlers_;
     int opacity_ = 255;
     bool visible_ = false;
     bool destroyed_ = false;

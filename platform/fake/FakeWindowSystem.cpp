@@ -37,7 +37,9 @@ void FakeWindowSystem::runModal(FakeWindow& window) {
     if (!window.isDestroyed()) window.closeBox();
 }
 
-void FakeWindowSystem::forget(const FakeWindow& window) { std::erase(live_, &window); }
+void FakeWindowSystem::forget(const FakeWindow& window) {
+    std::erase(live_, &window);
+}
 
 void FakeWindowSystem::note(const FakeWindow& window, std::string_view what) {
     journal_.push_back(window.spec().name + " " + std::string(what));

@@ -13,14 +13,17 @@
 namespace km::fake {
 
 class FakeWindowSystem final : public platform::WindowSystem {
-public:
+  public:
     using ModalHandler = std::function<void(FakeWindow&)>;
     using CreateObserver = std::function<void(const platform::WindowSpec&)>;
 
     std::unique_ptr<platform::Window> create(const platform::WindowSpec& spec,
                                              const platform::Window* owner) override;
     void run() override { running_ = true; }
-    void quit() override { running_ = false; quitRequested_ = true; }
+    void quit() override {
+        running_ = false;
+        quitRequested_ = true;
+    }
 
     // Routes hotkey notifications of `input` to the receiver unit's HotkeyNotification event.
     void attach(FakeInput& input);
@@ -49,7 +52,7 @@ public:
     void note(const FakeWindow& window, std::string_view what);
     void deliverNotification(NativeHandle receiver, HotkeyId id);
 
-private:
+  private:
     std::vector<FakeWindow*> live_;
     std::vector<std::string> createdNames_;
     std::vector<std::string> journal_;

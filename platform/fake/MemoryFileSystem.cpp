@@ -4,7 +4,9 @@
 
 namespace km::fake {
 
-bool MemoryFileSystem::fileExists(std::string_view path) const { return files_.contains(path); }
+bool MemoryFileSystem::fileExists(std::string_view path) const {
+    return files_.contains(path);
+}
 
 std::optional<std::string> MemoryFileSystem::readFile(std::string_view path) const {
     if (unreadable_.contains(path)) return std::nullopt;
@@ -37,9 +39,13 @@ std::optional<std::string> MemoryFileSystem::contents(std::string_view path) con
     return found->second;
 }
 
-void MemoryFileSystem::failReadsOf(std::string_view path) { unreadable_.emplace(path); }
+void MemoryFileSystem::failReadsOf(std::string_view path) {
+    unreadable_.emplace(path);
+}
 
-void MemoryFileSystem::failReplacementsOf(std::string_view path) { unwritable_.emplace(path); }
+void MemoryFileSystem::failReplacementsOf(std::string_view path) {
+    unwritable_.emplace(path);
+}
 
 void MemoryFileSystem::clearFailures() {
     unreadable_.clear();

@@ -14,7 +14,7 @@ namespace km::fake {
 // Files held in memory for tests: whole paths map to bytes, there are no directories, and
 // reads and replacements of chosen paths can be made to fail.
 class MemoryFileSystem final : public platform::FileSystem {
-public:
+  public:
     std::string programDirectory() const override { return "/prog"; }
     char pathSeparator() const override { return '/'; }
     bool fileExists(std::string_view path) const override;
@@ -33,7 +33,7 @@ public:
     // How many replaceFile calls were made, failed ones included.
     int replaceCount() const { return replaceCount_; }
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> files_;
     std::set<std::string, std::less<>> unreadable_;
     std::set<std::string, std::less<>> unwritable_;

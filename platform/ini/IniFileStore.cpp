@@ -14,7 +14,9 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return text;
 }
 
-bool isUtf8Text(std::string_view text) { return ini::encodingOf(text) == ini::Encoding::Utf8; }
+bool isUtf8Text(std::string_view text) {
+    return ini::encodingOf(text) == ini::Encoding::Utf8;
+}
 
 }  // namespace
 
@@ -22,8 +24,7 @@ std::string IniFileStore::toFileText(std::string_view utf8, bool fileIsUtf8) con
     return fileIsUtf8 ? std::string(utf8) : codec_.utf8ToGbk(utf8);
 }
 
-std::optional<std::string> IniFileStore::readItem(std::string_view path,
-                                                  std::string_view section,
+std::optional<std::string> IniFileStore::readItem(std::string_view path, std::string_view section,
                                                   std::string_view key) const {
     std::optional<std::string> text = files_.readFile(path);
     if (!text) return std::nullopt;

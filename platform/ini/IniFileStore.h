@@ -14,14 +14,14 @@ namespace km::platform {
 // Settings files on a FileSystem, in GBK through a TextCodec. A file that starts with a UTF-8
 // byte-order mark is taken as UTF-8 throughout and stays UTF-8 when written.
 class IniFileStore final : public IniStore {
-public:
+  public:
     IniFileStore(FileSystem& files, const TextCodec& codec) : files_(files), codec_(codec) {}
 
     std::optional<std::string> readItem(std::string_view path, std::string_view section,
                                         std::string_view key) const override;
     Status writeItems(std::string_view path, std::span<const IniItem> items) override;
 
-private:
+  private:
     // The text in the file's own encoding, from the UTF-8 the program holds.
     std::string toFileText(std::string_view utf8, bool fileIsUtf8) const;
 

@@ -15,9 +15,13 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return text;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-unsigned byteOf(char c) { return static_cast<unsigned char>(c); }
+unsigned byteOf(char c) {
+    return static_cast<unsigned char>(c);
+}
 
 // Bytes of the character that starts at `i`: a GBK lead byte takes its trail byte along.
 std::size_t charLength(std::string_view s, std::size_t i, Encoding encoding) {
@@ -37,7 +41,9 @@ std::size_t findAscii(std::string_view s, char wanted, Encoding encoding) {
     return npos;
 }
 
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char foldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool namesEqual(std::string_view a, std::string_view b, Encoding encoding) {
     if (a.size() != b.size()) return false;
@@ -179,7 +185,9 @@ Encoding encodingOf(std::string_view text) {
     return text.starts_with(kUtf8Bom) ? Encoding::Utf8 : Encoding::Gbk;
 }
 
-std::string storedForm(std::string_view value) { return cleaned(value); }
+std::string storedForm(std::string_view value) {
+    return cleaned(value);
+}
 
 std::optional<std::string> findValue(std::string_view text, std::string_view section,
                                      std::string_view key) {

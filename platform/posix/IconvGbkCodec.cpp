@@ -13,7 +13,7 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 // One conversion between UTF-8 and GBK. CP936 is what Windows writes; some C libraries only
 // know it as GBK.
 class Converter {
-public:
+  public:
     explicit Converter(bool toGbk) {
         for (const char* gbk : {"CP936", "GBK"}) {
             cd_ = toGbk ? iconv_open(gbk, "UTF-8") : iconv_open("UTF-8", gbk);
@@ -28,19 +28,22 @@ public:
     bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return cd_; }
 
-private:
+  private:
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
 
-unsigned byteOf(char c) { return static_cast<unsigned char>(c); }
+unsigned byteOf(char c) {
+    return static_cast<unsigned char>(c);
+}
 
 // Bytes of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is not one.
 std::size_t utf8SequenceLength(std::string_view s) {
     unsigned lead = byteOf(s[0]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                                     : lead >= 0xE0 && lead <= 0xEF ? 3
-                                     : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                    : 0;
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
     if (length == 0 || length > s.size()) return 0;
     for (std::size_t i = 1; i < length; ++i) {
         if ((byteOf(s[i]) & 0xC0) != 0x80) return 0;

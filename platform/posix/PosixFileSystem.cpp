@@ -22,7 +22,7 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 }
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -38,13 +38,13 @@ public:
         return ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
 // Removes the temporary file unless it has been renamed into place.
 class TemporaryFile {
-public:
+  public:
     explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -54,22 +54,31 @@ public:
     const std::string& path() const { return path_; }
     void keep() { path_.clear(); }
 
-private:
+  private:
     std::string path_;
 };
 
 std::string describeError(int error) {
     switch (error) {
-        case ENOENT: return "目录不存在";
-        case ENOTDIR: return "路径中有一部分不是目录";
+        case ENOENT:
+            return "目录不存在";
+        case ENOTDIR:
+            return "路径中有一部分不是目录";
         case EACCES:
-        case EPERM: return "没有权限";
-        case EROFS: return "文件系统是只读的";
-        case ENOSPC: return "磁盘空间不足";
-        case EDQUOT: return "超出磁盘配额";
-        case EISDIR: return "这是一个目录";
-        case EIO: return "输入输出错误";
-        default: return std::strerror(error);
+        case EPERM:
+            return "没有权限";
+        case EROFS:
+            return "文件系统是只读的";
+        case ENOSPC:
+            return "磁盘空间不足";
+        case EDQUOT:
+            return "超出磁盘配额";
+        case EISDIR:
+            return "这是一个目录";
+        case EIO:
+            return "输入输出错误";
+        default:
+            return std::strerror(error);
     }
 }
 

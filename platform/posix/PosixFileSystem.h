@@ -11,7 +11,7 @@ namespace km::platform {
 // Files through POSIX calls. A target file whose owner may not write it is treated as
 // read-only even for root, the way Windows respects a read-only settings file.
 class PosixFileSystem final : public FileSystem {
-public:
+  public:
     std::string programDirectory() const override;
     char pathSeparator() const override { return '/'; }
     bool fileExists(std::string_view path) const override;

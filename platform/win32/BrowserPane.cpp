@@ -449,8 +449,9 @@ const BrowserPane* paneState(HWND pane) {
 }  // namespace
 
 void registerBrowserPaneClass() {
-    static const ATOM atom = registerWindowClass(
-        {.name = kBrowserPaneClass, .procedure = browserPaneProc, .backgroundColour = COLOR_WINDOW});
+    static const ATOM atom = registerWindowClass({.name = kBrowserPaneClass,
+                                                  .procedure = browserPaneProc,
+                                                  .backgroundColour = COLOR_WINDOW});
     (void)atom;
 }
 

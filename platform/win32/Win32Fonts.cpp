@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <vector>
 #include <map>
+#include <vector>
 
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Text.h"
@@ -42,7 +42,8 @@ bool drawsLatinAndChinese(HDC dc, const std::wstring& face) {
                                    GGI_MARK_NONEXISTING_GLYPHS);
     SelectObject(dc, previous);
     if (found == GDI_ERROR) return false;
-    return std::none_of(std::begin(glyphs), std::end(glyphs), [](WORD glyph) { return glyph == 0xFFFF; });
+    return std::none_of(std::begin(glyphs), std::end(glyphs),
+                        [](WORD glyph) { return glyph == 0xFFFF; });
 }
 
 // Any font that holds simplified Chinese, for systems without the usual ones (Wine, above all).
@@ -140,7 +141,8 @@ Font createUnitFont(const std::optional<platform::FontSpec>& spec, UINT dpi) {
     } else {
         font.lfHeight = -MulDiv(kDefaultPointSize, static_cast<int>(dpi), 72);
     }
-    std::wstring face = resolveFontFace(spec && !spec->face.empty() ? toWide(spec->face) : L"SimSun");
+    std::wstring face =
+        resolveFontFace(spec && !spec->face.empty() ? toWide(spec->face) : L"SimSun");
     face.copy(font.lfFaceName, LF_FACESIZE - 1);
     return Font(CreateFontIndirectW(&font));
 }

@@ -12,7 +12,7 @@ namespace km::win32 {
 
 // An owned GDI font.
 class Font {
-public:
+  public:
     Font() = default;
     explicit Font(HFONT font) : font_(font) {}
     Font(Font&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
@@ -23,7 +23,7 @@ public:
 
     HFONT get() const { return font_; }
 
-private:
+  private:
     HFONT font_ = nullptr;
 };
 

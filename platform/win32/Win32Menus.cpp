@@ -29,10 +29,10 @@ std::optional<WORD> namedKey(std::string_view name) {
         WORD key;
     };
     static constexpr Named kNames[] = {
-        {"Del", VK_DELETE},  {"Delete", VK_DELETE}, {"Ins", VK_INSERT},   {"Insert", VK_INSERT},
-        {"Esc", VK_ESCAPE},  {"Enter", VK_RETURN},  {"Space", VK_SPACE},  {"Tab", VK_TAB},
-        {"Home", VK_HOME},   {"End", VK_END},       {"PgUp", VK_PRIOR},   {"PgDn", VK_NEXT},
-        {"Up", VK_UP},       {"Down", VK_DOWN},     {"Left", VK_LEFT},    {"Right", VK_RIGHT},
+        {"Del", VK_DELETE},     {"Delete", VK_DELETE}, {"Ins", VK_INSERT},  {"Insert", VK_INSERT},
+        {"Esc", VK_ESCAPE},     {"Enter", VK_RETURN},  {"Space", VK_SPACE}, {"Tab", VK_TAB},
+        {"Home", VK_HOME},      {"End", VK_END},       {"PgUp", VK_PRIOR},  {"PgDn", VK_NEXT},
+        {"Up", VK_UP},          {"Down", VK_DOWN},     {"Left", VK_LEFT},   {"Right", VK_RIGHT},
         {"Backspace", VK_BACK},
     };
     for (const Named& named : kNames) {
@@ -105,7 +105,9 @@ HMENU MenuSet::buildPopup(const platform::MenuSpec& spec, UINT& nextCommand,
     return menu;
 }
 
-MenuSet::MenuSet(MenuSet&& other) noexcept { *this = std::move(other); }
+MenuSet::MenuSet(MenuSet&& other) noexcept {
+    *this = std::move(other);
+}
 
 MenuSet& MenuSet::operator=(MenuSet&& other) noexcept {
     if (this != &other) {
@@ -119,7 +121,9 @@ MenuSet& MenuSet::operator=(MenuSet&& other) noexcept {
     return *this;
 }
 
-MenuSet::~MenuSet() { release(); }
+MenuSet::~MenuSet() {
+    release();
+}
 
 void MenuSet::release() {
     if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
@@ -158,7 +162,8 @@ std::optional<UINT> MenuSet::command(std::string_view itemCaption) const {
 
 std::optional<UINT> MenuSet::commandForKey(WORD virtualKey, BYTE modifierFlags) const {
     for (const ACCEL& entry : acceleratorEntries_) {
-        if (entry.key == virtualKey && (entry.fVirt & (FCONTROL | FSHIFT | FALT)) == modifierFlags) {
+        if (entry.key == virtualKey &&
+            (entry.fVirt & (FCONTROL | FSHIFT | FALT)) == modifierFlags) {
             return entry.cmd;
         }
     }

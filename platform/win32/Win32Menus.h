@@ -24,7 +24,7 @@ std::optional<ShortcutKey> parseShortcut(std::string_view text);
 // accelerator table made from the items' shortcut texts. Items are told apart by command
 // identifiers handed out from `firstCommand` on.
 class MenuSet {
-public:
+  public:
     MenuSet() = default;
     MenuSet(const std::vector<platform::MenuSpec>& menus, UINT firstCommand);
     MenuSet(MenuSet&& other) noexcept;
@@ -45,7 +45,7 @@ public:
     // The command of the accelerator for this key, if an item has it as shortcut.
     std::optional<UINT> commandForKey(WORD virtualKey, BYTE modifierFlags) const;
 
-private:
+  private:
     struct Popup {
         std::string caption;
         HMENU menu = nullptr;

@@ -21,7 +21,6 @@ HANDLE createPreciseTimer(bool& raisedTimerResolution) {
     return CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
 }
 
-
 }  // namespace
 
 Win32Scheduler::Win32Scheduler() {

@@ -1,6 +1,5 @@
 #include "platform/win32/Win32Tray.h"
 
-
 #include "platform/win32/Messages.h"
 
 namespace km::win32 {
@@ -12,9 +11,12 @@ constexpr UINT kIconId = 1;
 
 std::optional<int> trayEventKind(LPARAM mouseMessage) {
     switch (mouseMessage) {
-        case WM_LBUTTONDBLCLK: return 2;
-        case WM_RBUTTONUP: return 3;
-        default: return std::nullopt;
+        case WM_LBUTTONDBLCLK:
+            return 2;
+        case WM_RBUTTONUP:
+            return 3;
+        default:
+            return std::nullopt;
     }
 }
 

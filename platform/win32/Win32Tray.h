@@ -1,7 +1,7 @@
 #pragma once
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <optional>
 #include <string>
@@ -18,7 +18,7 @@ UINT taskbarCreatedMessage();
 
 // The notification-area icon of one window, reported to it with kTrayMessage.
 class TrayIcon {
-public:
+  public:
     explicit TrayIcon(HWND owner) : owner_(owner) {}
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
@@ -31,7 +31,7 @@ public:
     void remove();
     bool isPlaced() const { return placed_; }
 
-private:
+  private:
     NOTIFYICONDATAW data() const;
 
     HWND owner_;

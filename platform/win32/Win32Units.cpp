@@ -18,20 +18,32 @@ constexpr DWORD kStaticTextStyle = SS_NOTIFY | SS_NOPREFIX;
 
 DWORD kindStyle(const platform::UnitSpec& spec) {
     switch (spec.kind) {
-        case UnitKind::Label: return kStaticTextStyle | (spec.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
-        case UnitKind::Button: return BS_PUSHBUTTON | WS_TABSTOP;
+        case UnitKind::Label:
+            return kStaticTextStyle | (spec.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+        case UnitKind::Button:
+            return BS_PUSHBUTTON | WS_TABSTOP;
         case UnitKind::FlatButton:
-        case UnitKind::ImageButton: return BS_OWNERDRAW | WS_TABSTOP;
-        case UnitKind::GroupBox: return BS_GROUPBOX | WS_CLIPCHILDREN;
-        case UnitKind::CaptionlessGroup: return WS_CLIPCHILDREN;
-        case UnitKind::EditBox: return ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP;
-        case UnitKind::HotkeyBox: return WS_TABSTOP;
+        case UnitKind::ImageButton:
+            return BS_OWNERDRAW | WS_TABSTOP;
+        case UnitKind::GroupBox:
+            return BS_GROUPBOX | WS_CLIPCHILDREN;
+        case UnitKind::CaptionlessGroup:
+            return WS_CLIPCHILDREN;
+        case UnitKind::EditBox:
+            return ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP;
+        case UnitKind::HotkeyBox:
+            return WS_TABSTOP;
         // Not clipping its children: the labels on a picture are drawn over it, transparently.
-        case UnitKind::PictureBox: return SS_BITMAP | SS_NOTIFY;
-        case UnitKind::Slider: return TBS_HORZ | TBS_NOTICKS | WS_TABSTOP;
-        case UnitKind::StatusBar: return CCS_BOTTOM;
-        case UnitKind::BrowserPane: return WS_CLIPCHILDREN | WS_TABSTOP;
-        case UnitKind::HypertextBox: return WS_CLIPCHILDREN;
+        case UnitKind::PictureBox:
+            return SS_BITMAP | SS_NOTIFY;
+        case UnitKind::Slider:
+            return TBS_HORZ | TBS_NOTICKS | WS_TABSTOP;
+        case UnitKind::StatusBar:
+            return CCS_BOTTOM;
+        case UnitKind::BrowserPane:
+            return WS_CLIPCHILDREN | WS_TABSTOP;
+        case UnitKind::HypertextBox:
+            return WS_CLIPCHILDREN;
     }
     return 0;
 }
@@ -39,18 +51,27 @@ DWORD kindStyle(const platform::UnitSpec& spec) {
 const wchar_t* kindClass(UnitKind kind) {
     switch (kind) {
         case UnitKind::Label:
-        case UnitKind::PictureBox: return WC_STATICW;
+        case UnitKind::PictureBox:
+            return WC_STATICW;
         case UnitKind::Button:
         case UnitKind::FlatButton:
         case UnitKind::ImageButton:
-        case UnitKind::GroupBox: return WC_BUTTONW;
-        case UnitKind::CaptionlessGroup: return kUnitGroupClass;
-        case UnitKind::EditBox: return WC_EDITW;
-        case UnitKind::HotkeyBox: return kHotkeyBoxClass;
-        case UnitKind::Slider: return TRACKBAR_CLASSW;
-        case UnitKind::StatusBar: return STATUSCLASSNAMEW;
-        case UnitKind::BrowserPane: return kBrowserPaneClass;
-        case UnitKind::HypertextBox: return kHypertextBoxClass;
+        case UnitKind::GroupBox:
+            return WC_BUTTONW;
+        case UnitKind::CaptionlessGroup:
+            return kUnitGroupClass;
+        case UnitKind::EditBox:
+            return WC_EDITW;
+        case UnitKind::HotkeyBox:
+            return kHotkeyBoxClass;
+        case UnitKind::Slider:
+            return TRACKBAR_CLASSW;
+        case UnitKind::StatusBar:
+            return STATUSCLASSNAMEW;
+        case UnitKind::BrowserPane:
+            return kBrowserPaneClass;
+        case UnitKind::HypertextBox:
+            return kHypertextBoxClass;
     }
     return WC_STATICW;
 }
@@ -104,12 +125,10 @@ HWND createUnitWindow(const platform::UnitSpec& spec, HWND parent, int id,
     UnitWindowStyle style = unitWindowStyle(spec);
     // Pictures are named by the caption; the box itself shows no text.
     bool captionIsText = spec.kind != UnitKind::PictureBox;
-    HWND unit = CreateWindowExW(style.exStyle, style.className,
-                                captionIsText ? toWide(spec.caption).c_str() : L"", style.style,
-                                deviceRect.left, deviceRect.top, deviceRect.width,
-                                deviceRect.height, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                GetModuleHandleW(nullptr), nullptr);
+    HWND unit = CreateWindowExW(
+        style.exStyle, style.className, captionIsText ? toWide(spec.caption).c_str() : L"",
+        style.style, deviceRect.left, deviceRect.top, deviceRect.width, deviceRect.height, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (unit == nullptr) return nullptr;
     if (spec.kind == UnitKind::Slider) initialiseSlider(unit, spec);
     if (spec.kind == UnitKind::StatusBar) applyStatusParts(unit, spec.statusParts, dpi);
@@ -117,7 +136,8 @@ HWND createUnitWindow(const platform::UnitSpec& spec, HWND parent, int id,
 }
 
 bool isClickable(platform::UnitKind kind) {
-    return kind == UnitKind::Button || kind == UnitKind::FlatButton || kind == UnitKind::ImageButton;
+    return kind == UnitKind::Button || kind == UnitKind::FlatButton ||
+           kind == UnitKind::ImageButton;
 }
 
 bool isOwnerDrawn(platform::UnitKind kind) {
@@ -148,7 +168,8 @@ void setStatusPartText(HWND statusBar, int part, std::wstring_view text) {
 std::wstring statusPartText(HWND statusBar, int part) {
     int partCount = static_cast<int>(SendMessageW(statusBar, SB_GETPARTS, 0, 0));
     if (part < 0 || part >= partCount) return {};
-    LRESULT lengthAndType = SendMessageW(statusBar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0);
+    LRESULT lengthAndType =
+        SendMessageW(statusBar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0);
     std::wstring text(LOWORD(lengthAndType) + 1u, L'\0');
     SendMessageW(statusBar, SB_GETTEXTW, static_cast<WPARAM>(part),
                  reinterpret_cast<LPARAM>(text.data()));

@@ -13,7 +13,7 @@ namespace km::win32 {
 // A handle this program made and must give back, released with `Release`.
 template <typename Handle, typename Release>
 class Owned {
-public:
+  public:
     Owned() = default;
     explicit Owned(Handle handle) : handle_(handle) {}
     Owned(Owned&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
@@ -35,7 +35,7 @@ public:
         handle_ = nullptr;
     }
 
-private:
+  private:
     Handle handle_ = nullptr;
 };
 

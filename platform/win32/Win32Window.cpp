@@ -42,10 +42,14 @@ struct FrameStyle {
 FrameStyle frameStyle(Frame frame) {
     constexpr DWORD kCaptioned = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     switch (frame) {
-        case Frame::Borderless: return {WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0};
-        case Frame::FixedDialog: return {kCaptioned, WS_EX_DLGMODALFRAME};
-        case Frame::FixedTool: return {kCaptioned, WS_EX_TOOLWINDOW};
-        case Frame::FixedMain: return {kCaptioned | WS_MINIMIZEBOX, 0};
+        case Frame::Borderless:
+            return {WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0};
+        case Frame::FixedDialog:
+            return {kCaptioned, WS_EX_DLGMODALFRAME};
+        case Frame::FixedTool:
+            return {kCaptioned, WS_EX_TOOLWINDOW};
+        case Frame::FixedMain:
+            return {kCaptioned | WS_MINIMIZEBOX, 0};
     }
     return {kCaptioned, 0};
 }
@@ -69,8 +73,10 @@ bool isNotificationForParent(UINT message) {
         case WM_VSCROLL:
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
-        case WM_CTLCOLOREDIT: return true;
-        default: return false;
+        case WM_CTLCOLOREDIT:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -116,7 +122,8 @@ Win32Window* Win32Window::fromHandle(HWND window) {
     return reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-Win32Window::Win32Window(const platform::WindowSpec& spec) : spec_(spec), menus_(spec.menus, kFirstMenuCommand) {
+Win32Window::Win32Window(const platform::WindowSpec& spec)
+    : spec_(spec), menus_(spec.menus, kFirstMenuCommand) {
     units_.reserve(spec.units.size());
     for (const platform::UnitSpec& unitSpec : spec.units) {
         Unit unit;
@@ -182,7 +189,8 @@ void Win32Window::createUnits() {
         for (std::size_t index = 0; index < units_.size(); ++index) {
             if (created[index]) continue;
             const Unit* parent = findUnit(units_[index].spec.parent);
-            if (parent != nullptr && parent->window == nullptr && parent != &units_[index]) continue;
+            if (parent != nullptr && parent->window == nullptr && parent != &units_[index])
+                continue;
             createUnit(index);
             created[index] = true;
             progress = true;
@@ -264,13 +272,16 @@ Win32Window::Unit* Win32Window::unitOfWindow(HWND window) {
 
 HICON Win32Window::smallIcon() const {
     auto icon = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
-    if (icon == nullptr) icon = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_BIG, 0));
+    if (icon == nullptr)
+        icon = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_BIG, 0));
     return icon;
 }
 
 // --- The interface used by the program's logic ---
 
-NativeHandle Win32Window::handle() const { return {reinterpret_cast<std::uintptr_t>(window_)}; }
+NativeHandle Win32Window::handle() const {
+    return {reinterpret_cast<std::uintptr_t>(window_)};
+}
 
 NativeHandle Win32Window::unitHandle(std::string_view unit) const {
     const Unit* found = findUnit(unit);
@@ -315,31 +326,36 @@ bool Win32Window::isEnabled(std::string_view unit) const {
 
 void Win32Window::setStatusText(std::string_view statusBar, int part, std::string_view text) {
     const Unit* found = findUnit(statusBar);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::StatusBar) return;
+    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::StatusBar)
+        return;
     setStatusPartText(found->window, part, toWide(text));
 }
 
 std::string Win32Window::statusText(std::string_view statusBar, int part) const {
     const Unit* found = findUnit(statusBar);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::StatusBar) return {};
+    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::StatusBar)
+        return {};
     return toUtf8(statusPartText(found->window, part));
 }
 
 void Win32Window::setHotkeyValue(std::string_view hotkeyBox, HotkeyValue value) {
     const Unit* found = findUnit(hotkeyBox);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::HotkeyBox) return;
+    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::HotkeyBox)
+        return;
     SendMessageW(found->window, kHotkeyBoxSetValue, static_cast<WPARAM>(value), 0);
 }
 
 HotkeyValue Win32Window::hotkeyValue(std::string_view hotkeyBox) const {
     const Unit* found = findUnit(hotkeyBox);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::HotkeyBox) return 0;
+    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::HotkeyBox)
+        return 0;
     return static_cast<HotkeyValue>(SendMessageW(found->window, kHotkeyBoxGetValue, 0, 0));
 }
 
 void Win32Window::setSliderPosition(std::string_view slider, int position) {
     Unit* found = findUnit(slider);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::Slider) return;
+    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::Slider)
+        return;
     int low = static_cast<int>(SendMessageW(found->window, TBM_GETRANGEMIN, 0, 0));
     int high = static_cast<int>(SendMessageW(found->window, TBM_GETRANGEMAX, 0, 0));
     SendMessageW(found->window, TBM_SETPOS, TRUE, std::clamp(position, low, high));
@@ -348,13 +364,15 @@ void Win32Window::setSliderPosition(std::string_view slider, int position) {
 
 int Win32Window::sliderPosition(std::string_view slider) const {
     const Unit* found = findUnit(slider);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::Slider) return 0;
+    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::Slider)
+        return 0;
     return static_cast<int>(SendMessageW(found->window, TBM_GETPOS, 0, 0));
 }
 
 void Win32Window::setBrowserAddress(std::string_view pane, std::string_view address) {
     const Unit* found = findUnit(pane);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::BrowserPane) return;
+    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::BrowserPane)
+        return;
     SetWindowTextW(found->window, toWide(address).c_str());
 }
 
@@ -363,14 +381,16 @@ platform::Rect Win32Window::bounds(std::string_view unit) const {
     if (unit.empty()) {
         RECT outer{};
         GetWindowRect(window_, &outer);
-        return toDesign({outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}, dpi_);
+        return toDesign({outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top},
+                        dpi_);
     }
     const Unit* found = findUnit(unit);
     if (found == nullptr || found->window == nullptr) return {};
     RECT place{};
     GetWindowRect(found->window, &place);
     MapWindowPoints(HWND_DESKTOP, GetParent(found->window), reinterpret_cast<POINT*>(&place), 2);
-    platform::Rect device{place.left, place.top, place.right - place.left, place.bottom - place.top};
+    platform::Rect device{place.left, place.top, place.right - place.left,
+                          place.bottom - place.top};
     // The design rectangle survives the round trip through device pixels unless the unit
     // has moved by itself (a docked status bar).
     if (toDevice(found->spec.rect, dpi_) == device) return found->spec.rect;
@@ -395,7 +415,8 @@ void Win32Window::setBounds(std::string_view unit, const platform::Rect& rect) {
 void Win32Window::setOpacity(int level) {
     if (window_ == nullptr) return;
     LONG_PTR exStyle = GetWindowLongPtrW(window_, GWL_EXSTYLE);
-    if ((exStyle & WS_EX_LAYERED) == 0) SetWindowLongPtrW(window_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    if ((exStyle & WS_EX_LAYERED) == 0)
+        SetWindowLongPtrW(window_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
     SetLayeredWindowAttributes(window_, 0, static_cast<BYTE>(std::clamp(level, 0, 255)), LWA_ALPHA);
 }
 
@@ -420,7 +441,9 @@ void Win32Window::hide() {
     if (window_ != nullptr) ShowWindow(window_, SW_HIDE);
 }
 
-bool Win32Window::isVisible() const { return window_ != nullptr && IsWindowVisible(window_); }
+bool Win32Window::isVisible() const {
+    return window_ != nullptr && IsWindowVisible(window_);
+}
 
 void Win32Window::setShowState(platform::ShowState state) {
     if (window_ == nullptr) return;
@@ -454,7 +477,9 @@ void Win32Window::destroy() {
     if (window_ != nullptr && !destroying_) destroyNow();
 }
 
-bool Win32Window::isDestroyed() const { return *destroyed_; }
+bool Win32Window::isDestroyed() const {
+    return *destroyed_;
+}
 
 void Win32Window::popUpMenu(std::string_view menuCaption) {
     HMENU menu = menus_.popup(menuCaption);
@@ -464,7 +489,8 @@ void Win32Window::popUpMenu(std::string_view menuCaption) {
     // Without becoming the foreground window first, the menu would not close when the user
     // clicks elsewhere (tray menus above all).
     SetForegroundWindow(window_);
-    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, pointer.x, pointer.y, 0, window_, nullptr);
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, pointer.x, pointer.y, 0, window_,
+                   nullptr);
     PostMessageW(window_, WM_NULL, 0, 0);
 }
 
@@ -505,7 +531,8 @@ void Win32Window::enableModalOwner() {
 
 LRESULT CALLBACK Win32Window::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* self =
+            static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
@@ -521,7 +548,9 @@ LRESULT CALLBACK Win32Window::windowProc(HWND window, UINT message, WPARAM wPara
 
 LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COMMAND: onCommand(wParam, lParam); return 0;
+        case WM_COMMAND:
+            onCommand(wParam, lParam);
+            return 0;
         case WM_HSCROLL:
         case WM_VSCROLL:
             if (lParam != 0) onSliderMoved(reinterpret_cast<HWND>(lParam));
@@ -551,8 +580,11 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 raise("", Event::TrayNotification, *kind);
             }
             return 0;
-        case WM_CLOSE: onClose(); return 0;
-        case WM_QUERYENDSESSION: return TRUE;
+        case WM_CLOSE:
+            onClose();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
         case WM_ENDSESSION:
             // The session ends whatever we do: the program is told first, so that it releases
             // what it holds and opens nothing, and then the window goes the ordinary way.
@@ -561,7 +593,9 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (!destroying_) destroyNow();
             }
             return 0;
-        case WM_DESTROY: onDestroy(); return 0;
+        case WM_DESTROY:
+            onDestroy();
+            return 0;
         default:
             if (message == taskbarCreatedMessage() && tray_) tray_->restore();
             break;
@@ -664,7 +698,8 @@ void Win32Window::refreshForDpi() {
         platform::Rect device = toDevice(unit.spec.rect, dpi_);
         SetWindowPos(unit.window, nullptr, device.left, device.top, device.width, device.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(unit.spec.font)), TRUE);
+        SendMessageW(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(unit.spec.font)),
+                     TRUE);
         if (unit.spec.kind == UnitKind::StatusBar) {
             std::vector<platform::StatusPart> parts = unit.spec.statusParts;
             for (std::size_t part = 0; part < parts.size(); ++part) {
@@ -704,8 +739,8 @@ LRESULT CALLBACK Win32Window::unitProc(HWND window, UINT message, WPARAM wParam,
         RemoveWindowSubclass(window, unitProc, unitIndex);
         return DefSubclassProc(window, message, wParam, lParam);
     }
-    return reinterpret_cast<Win32Window*>(self)->handleUnitMessage(window, unitIndex, message, wParam,
-                                                                   lParam);
+    return reinterpret_cast<Win32Window*>(self)->handleUnitMessage(window, unitIndex, message,
+                                                                   wParam, lParam);
 }
 
 LRESULT Win32Window::handleUnitMessage(HWND window, std::size_t index, UINT message, WPARAM wParam,

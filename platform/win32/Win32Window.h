@@ -27,7 +27,7 @@ void dispatchMessage(MSG& message);
 
 // A top-level window built from a WindowSpec, with its units as child windows.
 class Win32Window final : public platform::Window {
-public:
+  public:
     // Nothing when the system refuses the window.
     static std::unique_ptr<Win32Window> create(const platform::WindowSpec& spec, HWND owner);
     // Ours only: nothing for windows of other classes or after WM_NCDESTROY.
@@ -76,13 +76,13 @@ public:
     const MenuSet& menus() const { return menus_; }
     bool translateAccelerator(MSG& message) const;
 
-private:
+  private:
     struct Unit {
         platform::UnitSpec spec;  // rect: the current place at 96 DPI
         HWND window = nullptr;
         bool hostsUnits = false;
         int lastPosition = 0;  // sliders: what PositionChanged last reported
-        Bitmap picture;  // image buttons and picture boxes
+        Bitmap picture;        // image buttons and picture boxes
     };
     struct CachedFont {
         std::optional<platform::FontSpec> spec;

@@ -1,7 +1,7 @@
 #include "platform/win32/Win32WindowSystem.h"
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include "platform/win32/BrowserPane.h"
 #include "platform/win32/HotkeyBox.h"
@@ -33,6 +33,8 @@ void Win32WindowSystem::run() {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) dispatchMessage(message);
 }
 
-void Win32WindowSystem::quit() { PostQuitMessage(0); }
+void Win32WindowSystem::quit() {
+    PostQuitMessage(0);
+}
 
 }  // namespace km::win32

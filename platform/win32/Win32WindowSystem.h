@@ -8,7 +8,7 @@ namespace km::win32 {
 
 // Windows as Win32 windows, on the thread that creates this object.
 class Win32WindowSystem final : public platform::WindowSystem {
-public:
+  public:
     // Registers the window classes of the units and readies the common controls.
     Win32WindowSystem();
 

@@ -1,5 +1,3 @@
-#include "platform/Conversions.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -8,6 +6,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "platform/Conversions.h"
 
 namespace km {
 namespace {
@@ -45,7 +45,10 @@ TEST(TextToInt, ReadsTheLeadingIntegerAndClampsToTheRange) {
         {"0x1F", 0},
         {"1e3", 1},
         {"12 34", 12},
-        {std::string("5\0" "6", 3), 5},
+        {std::string("5\0"
+                     "6",
+                     3),
+         5},
     };
     for (const IntCase& c : cases) {
         EXPECT_EQ(textToInt(c.text), c.expected) << "text: \"" << c.text << "\"";

@@ -6,8 +6,8 @@
 //   window_probe at <caption> <x> <y>      -> the text of the visible control at that client point
 //   window_probe foreground                -> the caption of the window that has the keyboard
 // Captions and texts pass as UTF-8. Exit code 1 when no window has that caption.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -20,8 +20,8 @@ std::string toUtf8(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), size,
+                        nullptr, nullptr);
     return utf8;
 }
 
@@ -54,7 +54,8 @@ int printControlAt(HWND window, int x, int y) {
     POINT point{x, y};
     HWND current = window;
     for (;;) {
-        HWND child = ChildWindowFromPointEx(current, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+        HWND child =
+            ChildWindowFromPointEx(current, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
         if (child == nullptr || child == current) break;
         MapWindowPoints(current, child, &point, 1);
         current = child;

@@ -58,8 +58,8 @@ void checkWrite(std::string_view text, const Probe& target, std::string_view val
     }
     for (std::size_t i = 0; i < probes.size(); ++i) {
         const Probe& other = probes[i];
-        bool sameItem = mayBeSameName(other.section, target.section) &&
-                        mayBeSameName(other.key, target.key);
+        bool sameItem =
+            mayBeSameName(other.section, target.section) && mayBeSameName(other.key, target.key);
         std::optional<std::string> after = findValue(*written, other.section, other.key);
         if (after != valuesBefore[i] && !(sameItem && after == storedForm(value))) {
             fail("an unrelated item changed");
@@ -78,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"UserSetting", "key1"},
         {"usersetting", "KEY2"},
         {"\xD1\xD3\xB3\xD9", "\xCA\xB1\xBC\xE4"},  // 延迟, 时间 in GBK
-        {"\xC8\xC8\xBC\xFC" "1", "\xC8\xC8\xBC\xFC" "1_10"},
+        {"\xC8\xC8\xBC\xFC"
+         "1",
+         "\xC8\xC8\xBC\xFC"
+         "1_10"},
         {"\x81\x5D", "k"},
     };
     const std::size_t fixedProbes = probes.size();

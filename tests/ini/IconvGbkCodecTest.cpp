@@ -1,9 +1,9 @@
-#include "platform/posix/IconvGbkCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/posix/IconvGbkCodec.h"
 
 namespace km::platform {
 namespace {
@@ -19,7 +19,9 @@ TEST(IconvGbkCodec, ConvertsBothWays) {
         {"ASCII", "key1=74", "key1=74"},
         {"empty", "", ""},
         {"section name", "[延迟]", "\x5B\xD1\xD3\xB3\xD9\x5D"},
-        {"key name", "热键1_10", "\xC8\xC8\xBC\xFC" "1_10"},
+        {"key name", "热键1_10",
+         "\xC8\xC8\xBC\xFC"
+         "1_10"},
         {"trail byte ']'", "乚", "\x81\x5D"},
         {"NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
@@ -41,7 +43,9 @@ TEST(IconvGbkCodec, MarksWhatItCannotConvert) {
     };
     for (const CodecCase& c : toGbk) EXPECT_EQ(codec.utf8ToGbk(c.utf8), c.gbk) << c.what;
     const std::vector<CodecCase> toUtf8 = {
-        {"lead byte without trail", "a" + replacement + "0z", "a\x81" "0z"},
+        {"lead byte without trail", "a" + replacement + "0z",
+         "a\x81"
+         "0z"},
         {"byte 0xFF", "a" + replacement + "z", "a\xFFz"},
         {"lead byte at the end", "延" + replacement, "\xD1\xD3\x81"},
     };

@@ -1,5 +1,3 @@
-#include "platform/ini/IniFileStore.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,6 +6,7 @@
 
 #include "platform/Conversions.h"
 #include "platform/fake/MemoryFileSystem.h"
+#include "platform/ini/IniFileStore.h"
 #include "platform/posix/IconvGbkCodec.h"
 
 namespace km::platform {
@@ -16,7 +15,7 @@ namespace {
 const std::string kPath = "/prog/mykey.ini";
 
 class IniFileStoreTest : public ::testing::Test {
-protected:
+  protected:
     Status write(const std::string& section, const std::string& key, const std::string& value) {
         IniItem item{section, key, value};
         return store.writeItems(kPath, {&item, 1});
@@ -34,7 +33,9 @@ TEST_F(IniFileStoreTest, StoresChineseNamesAsGbk) {
 }
 
 TEST_F(IniFileStoreTest, ReadsChineseNamesAndValuesFromGbkBytes) {
-    files.setFile(kPath, "[\xC8\xC8\xBC\xFC]\r\n\xC8\xC8\xBC\xFC" "1=\xD1\xD3\xB3\xD9\r\n");
+    files.setFile(kPath,
+                  "[\xC8\xC8\xBC\xFC]\r\n\xC8\xC8\xBC\xFC"
+                  "1=\xD1\xD3\xB3\xD9\r\n");
     EXPECT_EQ(store.readItem(kPath, "热键", "热键1"), "延迟");
     EXPECT_EQ(store.readItem(kPath, "热键", "热键2"), std::nullopt);
     EXPECT_EQ(store.readItem(kPath, "延迟", "热键1"), std::nullopt);
@@ -48,7 +49,8 @@ TEST_F(IniFileStoreTest, WritesTheKeyEnhancementFileInTheOrderOfItsItems) {
     }
     for (int m = 1; m <= 5; ++m) {
         for (int s = 1; s <= 10; ++s) {
-            items.push_back({"热键" + intToText(m), "热键" + intToText(m) + "_" + intToText(s), "0"});
+            items.push_back(
+                {"热键" + intToText(m), "热键" + intToText(m) + "_" + intToText(s), "0"});
         }
     }
     for (const IniItem& item : items) ASSERT_TRUE(write(item.section, item.key, item.value).ok);
@@ -64,8 +66,10 @@ TEST_F(IniFileStoreTest, WritesTheKeyEnhancementFileInTheOrderOfItsItems) {
     }
     std::optional<std::string> onDisk = files.contents(kPath);
     ASSERT_TRUE(onDisk.has_value());
-    EXPECT_TRUE(onDisk->starts_with("\x5B\xD1\xD3\xB3\xD9\x5D\r\n\xCA\xB1\xBC\xE4=10\r\n"
-                                    "\x5B\xC8\xC8\xBC\xFC\x5D\r\n\xC8\xC8\xBC\xFC" "1=48\r\n"));
+    EXPECT_TRUE(
+        onDisk->starts_with("\x5B\xD1\xD3\xB3\xD9\x5D\r\n\xCA\xB1\xBC\xE4=10\r\n"
+                            "\x5B\xC8\xC8\xBC\xFC\x5D\r\n\xC8\xC8\xBC\xFC"
+                            "1=48\r\n"));
     EXPECT_EQ(codec.gbkToUtf8(*onDisk), expected);
 
     // One call with all items gives the same file, in one replacement.
@@ -167,7 +171,14 @@ TEST_F(IniFileStoreTest, DamagedFilesLoadAndSave) {
         {"huge", hugeFile(), "9", 9},
         {"one huge line", std::string(3'000'000, '['), std::nullopt, 0},
         {"binary junk", binaryJunk(), std::nullopt, 0},
-        {"NULs", std::string("junk\0\n[UserSetting]\0\nkey1=\0" "5\n", 29), std::string("\0" "5", 2), 0},
+        {"NULs",
+         std::string("junk\0\n[UserSetting]\0\nkey1=\0"
+                     "5\n",
+                     29),
+         std::string("\0"
+                     "5",
+                     2),
+         0},
         {"no final line break", "[UserSetting]\nkey1=74", "74", 74},
         {"fraction", "[UserSetting]\nkey1=65.9\n", "65.9", 65},
         {"letters", "[UserSetting]\nkey1=abc\n", "abc", 0},

@@ -22,8 +22,7 @@ struct WriteCase {
 TEST(IniTextWrite, ChangesOnlyWhatTheItemNeeds) {
     const std::vector<WriteCase> cases = {
         {"new file", "", "S", "k", "v", "[S]\r\nk=v\r\n"},
-        {"value replaced in place, LF kept", "[S]\nk=1\nj=2\n", "S", "k", "33",
-         "[S]\nk=33\nj=2\n"},
+        {"value replaced in place, LF kept", "[S]\nk=1\nj=2\n", "S", "k", "33", "[S]\nk=33\nj=2\n"},
         {"blanks around the old value kept", "[S]\n  K\t= 1  \n", "S", "k", "77",
          "[S]\n  K\t= 77  \n"},
         {"empty value filled", "[S]\nk=\nj=2\n", "S", "k", "5", "[S]\nk=5\nj=2\n"},
@@ -69,9 +68,8 @@ TEST(IniTextWrite, ChangesOnlyWhatTheItemNeeds) {
 
 TEST(IniTextWrite, RefusesNamesThatCouldNotBeFoundAgain) {
     const std::vector<std::pair<std::string, std::string>> names = {
-        {"", "k"},        {"S", ""},       {" \t", "k"},   {"\r\n", "k"},
-        {"a]b", "k"},     {"S", "a=b"},    {"S", ";k"},    {"S", "[k]"},
-        {"S", "[k"},      {"\x81", "k"},   {"S\n]", "k"},  {"S", "k\n=x"},
+        {"", "k"},   {"S", ""},    {" \t", "k"}, {"\r\n", "k"}, {"a]b", "k"},  {"S", "a=b"},
+        {"S", ";k"}, {"S", "[k]"}, {"S", "[k"},  {"\x81", "k"}, {"S\n]", "k"}, {"S", "k\n=x"},
     };
     const std::string before = "[S]\nk=1\n";
     for (const auto& [section, key] : names) {

@@ -1,9 +1,6 @@
-#include "platform/posix/PosixFileSystem.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,13 +8,15 @@
 #include <set>
 #include <string>
 
+#include "platform/posix/PosixFileSystem.h"
+
 namespace km::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
 class PosixFileSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "km-posix-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -1,7 +1,6 @@
-#include <windows.h>
 #include <commctrl.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -59,7 +58,7 @@ WindowSpec gameWindowSpec() {
 }
 
 class KeyboardState {
-public:
+  public:
     explicit KeyboardState(std::initializer_list<int> held) {
         GetKeyboardState(saved_);
         BYTE state[256] = {};
@@ -70,7 +69,7 @@ public:
     KeyboardState& operator=(const KeyboardState&) = delete;
     ~KeyboardState() { SetKeyboardState(saved_); }
 
-private:
+  private:
     BYTE saved_[256] = {};
 };
 
@@ -83,16 +82,11 @@ struct Key {
 
 // The keys a page needs from its host, as the system queues them.
 const Key kPageKeys[] = {
-    {"Tab", WM_KEYDOWN, VK_TAB, {}},
-    {"Shift+Tab", WM_KEYDOWN, VK_TAB, {VK_SHIFT}},
-    {"Enter", WM_KEYDOWN, VK_RETURN, {}},
-    {"Delete", WM_KEYDOWN, VK_DELETE, {}},
-    {"Left", WM_KEYDOWN, VK_LEFT, {}},
-    {"Ctrl+C", WM_KEYDOWN, 'C', {VK_CONTROL}},
-    {"Ctrl+V", WM_KEYDOWN, 'V', {VK_CONTROL}},
-    {"a typed", WM_CHAR, 'a', {}},
-    {"Tab released", WM_KEYUP, VK_TAB, {}},
-    {"Alt+Left", WM_SYSKEYDOWN, VK_LEFT, {VK_MENU}},
+    {"Tab", WM_KEYDOWN, VK_TAB, {}},           {"Shift+Tab", WM_KEYDOWN, VK_TAB, {VK_SHIFT}},
+    {"Enter", WM_KEYDOWN, VK_RETURN, {}},      {"Delete", WM_KEYDOWN, VK_DELETE, {}},
+    {"Left", WM_KEYDOWN, VK_LEFT, {}},         {"Ctrl+C", WM_KEYDOWN, 'C', {VK_CONTROL}},
+    {"Ctrl+V", WM_KEYDOWN, 'V', {VK_CONTROL}}, {"a typed", WM_CHAR, 'a', {}},
+    {"Tab released", WM_KEYUP, VK_TAB, {}},    {"Alt+Left", WM_SYSKEYDOWN, VK_LEFT, {VK_MENU}},
 };
 
 MSG keyMessage(HWND target, const Key& key) {
@@ -129,7 +123,7 @@ std::vector<HWND> paneAndDescendants(HWND pane) {
 
 // Counts the key messages that reach a window's procedure, that is, were dispatched to it.
 class ArrivalCounter {
-public:
+  public:
     explicit ArrivalCounter(HWND window) : window_(window) {
         SetWindowSubclass(window_, count, kId, reinterpret_cast<DWORD_PTR>(this));
     }
@@ -140,10 +134,10 @@ public:
     }
     int arrivals() const { return arrivals_; }
 
-private:
+  private:
     static constexpr UINT_PTR kId = 0x6b6579;
-    static LRESULT CALLBACK count(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                  UINT_PTR, DWORD_PTR self) {
+    static LRESULT CALLBACK count(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR self) {
         if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
             ++reinterpret_cast<ArrivalCounter*>(self)->arrivals_;
         }
@@ -155,7 +149,7 @@ private:
 };
 
 class BrowserKeysTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         windowSystem();
         window = Win32Window::create(gameWindowSpec(), nullptr);
@@ -283,11 +277,10 @@ TEST_F(BrowserKeysTest, PaneWithoutAControlTakesNoKeys) {
     std::vector<std::string> taken;
     int dispatched = 0;
     std::thread worker([&] {
-        HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 200, nullptr,
-                                    nullptr, GetModuleHandleW(nullptr), nullptr);
-        HWND bare = CreateWindowExW(0, kBrowserPaneClass, L"about:blank", WS_CHILD | WS_VISIBLE,
-                                    0, 0, 200, 200, host, nullptr, GetModuleHandleW(nullptr),
-                                    nullptr);
+        HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+        HWND bare = CreateWindowExW(0, kBrowserPaneClass, L"about:blank", WS_CHILD | WS_VISIBLE, 0,
+                                    0, 200, 200, host, nullptr, GetModuleHandleW(nullptr), nullptr);
         hadBrowser = browserPaneHasBrowser(bare);
         {
             ArrivalCounter counter(bare);

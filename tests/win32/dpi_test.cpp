@@ -1,7 +1,6 @@
-#include <windows.h>
 #include <commctrl.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +37,10 @@ Win32WindowSystem& windowSystem() {
 
 // What the system says about the DPI, asked every way it can be asked.
 struct DpiReport {
-    UINT window = 0;        // GetDpiForWindow of a window of ours
-    UINT system = 0;        // GetDpiForSystem
-    int screen = 0;         // GetDeviceCaps(LOGPIXELSX) of the screen
-    int awareness = -1;     // of the thread: 0 unaware, 1 system, 2 per monitor
+    UINT window = 0;     // GetDpiForWindow of a window of ours
+    UINT system = 0;     // GetDpiForSystem
+    int screen = 0;      // GetDeviceCaps(LOGPIXELSX) of the screen
+    int awareness = -1;  // of the thread: 0 unaware, 1 system, 2 per monitor
 };
 
 DpiReport askTheSystem(HWND window) {
@@ -95,7 +94,7 @@ Rect physicalPlace(HWND unitWindow) {
 }
 
 class DpiLayoutTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         windowSystem();
         window = Win32Window::create(smallWindowSpec(), nullptr);
@@ -158,9 +157,8 @@ TEST_F(DpiLayoutTest, UnitsSitAtTheirDesignedPlacesScaledAndReadBackAsDesigned) 
         Rect design;
     };
     const Case cases[] = {
-        {"标题", {8, 8, 200, 16}},   {"确定", {208, 160, 88, 24}},
-        {"分组", {8, 32, 196, 120}}, {"延迟", {12, 24, 56, 20}},
-        {"越界", {-8, -12, 40, 16}},
+        {"标题", {8, 8, 200, 16}},  {"确定", {208, 160, 88, 24}}, {"分组", {8, 32, 196, 120}},
+        {"延迟", {12, 24, 56, 20}}, {"越界", {-8, -12, 40, 16}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(physicalPlace(unitWindow(c.unit)), scaled(c.design)) << c.unit;

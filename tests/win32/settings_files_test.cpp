@@ -17,7 +17,7 @@ namespace {
 
 // The Windows file system with the program directory moved to a test folder.
 class FolderFiles final : public platform::FileSystem {
-public:
+  public:
     explicit FolderFiles(std::string folder) : folder_(std::move(folder)) {}
     std::string programDirectory() const override { return folder_; }
     char pathSeparator() const override { return files_.pathSeparator(); }
@@ -29,7 +29,7 @@ public:
         return files_.replaceFile(path, bytes);
     }
 
-private:
+  private:
     std::string folder_;
     Win32FileSystem files_;
 };
@@ -44,7 +44,7 @@ std::wstring makeChineseFolder() {
 }
 
 class SettingsFilesInAChineseFolder : public ::testing::Test {
-protected:
+  protected:
     ~SettingsFilesInAChineseFolder() override {
         for (const wchar_t* name : {L"KeySetting.hh", L"mykey.ini"}) {
             const std::wstring path = folder_ + L"\\" + name;

@@ -1,7 +1,6 @@
-#include <windows.h>
 #include <commctrl.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <functional>
@@ -23,7 +22,8 @@ namespace km::platform {
 
 // Rectangles print as their four numbers in failure messages.
 void PrintTo(const Rect& rect, std::ostream* out) {
-    *out << "{" << rect.left << ", " << rect.top << ", " << rect.width << ", " << rect.height << "}";
+    *out << "{" << rect.left << ", " << rect.top << ", " << rect.width << ", " << rect.height
+         << "}";
 }
 
 }  // namespace km::platform
@@ -161,7 +161,7 @@ WindowSpec helpSpec() {
 }
 
 class WindowBuilderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         windowSystem();
         window = Win32Window::create(everyKindSpec(), nullptr);
@@ -202,10 +202,10 @@ TEST_F(WindowBuilderTest, UnitsSitWhereTheTableSaysRelativeToTheirParent) {
         Rect rect;
     };
     const Case cases[] = {
-        {"最小化", {935, 0, 15, 15}},       {"消息页面", {-7, -16, 208, 35}},
-        {"启动改键", {5, 9, 96, 20}},       {"游戏主窗口", {-20, -18, 1020, 580}},
-        {"key1", {75, 29, 37, 16}},         {"延迟", {68, 156, 57, 16}},
-        {"图片框1", {0, 552, 152, 112}},     {"简单超文本框1", {8, 5, 360, 403}},
+        {"最小化", {935, 0, 15, 15}},    {"消息页面", {-7, -16, 208, 35}},
+        {"启动改键", {5, 9, 96, 20}},    {"游戏主窗口", {-20, -18, 1020, 580}},
+        {"key1", {75, 29, 37, 16}},      {"延迟", {68, 156, 57, 16}},
+        {"图片框1", {0, 552, 152, 112}}, {"简单超文本框1", {8, 5, 360, 403}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(window->bounds(c.unit), c.rect) << c.unit;
@@ -286,7 +286,8 @@ TEST(DpiScaling, DesignPixelsScaleToTheDeviceAndBack) {
         UINT dpi;
         int device;
     };
-    const Case cases[] = {{950, 96, 950}, {950, 144, 1425}, {-20, 144, -30}, {-7, 192, -14}, {15, 120, 19}};
+    const Case cases[] = {
+        {950, 96, 950}, {950, 144, 1425}, {-20, 144, -30}, {-7, 192, -14}, {15, 120, 19}};
     for (const Case& c : cases) {
         EXPECT_EQ(toDevice(c.design, c.dpi), c.device) << c.design << " at " << c.dpi;
     }
@@ -344,14 +345,16 @@ TEST_F(WindowBuilderTest, HiddenSliderKeepsItsPositionWithinRange) {
         int requested;
         int kept;
     };
-    const Case cases[] = {{265, 255}, {245, 245}, {245, 245}, {135, 135}, {125, 128}, {-5, 128}, {200, 200}};
+    const Case cases[] = {{265, 255}, {245, 245}, {245, 245}, {135, 135},
+                          {125, 128}, {-5, 128},  {200, 200}};
     for (const Case& c : cases) {
         window->setSliderPosition("滑块条1", c.requested);
         EXPECT_EQ(window->sliderPosition("滑块条1"), c.kept) << c.requested;
     }
     // Only the moves are reported: 265 and the repeated 245 and -5 left the position as it was.
-    EXPECT_EQ(records, (std::vector<Record>{{"滑块条1", 245}, {"滑块条1", 135}, {"滑块条1", 128},
-                                            {"滑块条1", 200}}));
+    EXPECT_EQ(records,
+              (std::vector<Record>{
+                  {"滑块条1", 245}, {"滑块条1", 135}, {"滑块条1", 128}, {"滑块条1", 200}}));
 }
 
 TEST_F(WindowBuilderTest, OpacityReadsBackWhatWasSet) {
@@ -376,15 +379,16 @@ TEST_F(WindowBuilderTest, LabelsDrawInTheirTextColour) {
         const char* label;
         COLORREF color;
     };
-    const Case cases[] = {{"标签54", RGB(128, 0, 0)}, {"标签1", GetSysColor(COLOR_WINDOWTEXT)},
+    const Case cases[] = {{"标签54", RGB(128, 0, 0)},
+                          {"标签1", GetSysColor(COLOR_WINDOWTEXT)},
                           {"标签2", GetSysColor(COLOR_WINDOWTEXT)}};
     HDC dc = CreateCompatibleDC(nullptr);
     for (const Case& c : cases) {
         SetTextColor(dc, RGB(1, 2, 3));
         HWND label = unitWindow(c.label);
         // Labels inside groups reach the window through their group.
-        LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                     reinterpret_cast<LPARAM>(label));
+        LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC,
+                                     reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label));
         EXPECT_NE(brush, 0) << c.label;
         EXPECT_EQ(GetTextColor(dc), c.color) << c.label;
         EXPECT_EQ(GetBkMode(dc), TRANSPARENT) << c.label;
@@ -497,8 +501,8 @@ TEST_F(WindowBuilderTest, MenuBarHoldsTheShownMenusWithShortcutsAfterATab) {
     HMENU main = GetSubMenu(bar, 0);
     ASSERT_EQ(GetMenuItemCount(main), 10);
     const std::vector<std::wstring> expected = {
-        L"启动\tF10", L"停止\tF12", L"", L"键位设置\tF8", L"", L"透明度增加\tCtrl+U",
-        L"帮助\tF1", L"", L"最小化到托盘\tCtrl+F12", L"退出(Alt+F4)"};
+        L"启动\tF10",          L"停止\tF12", L"", L"键位设置\tF8",           L"",
+        L"透明度增加\tCtrl+U", L"帮助\tF1",  L"", L"最小化到托盘\tCtrl+F12", L"退出(Alt+F4)"};
     for (UINT position = 0; position < expected.size(); ++position) {
         MENUITEMINFOW info{};
         info.cbSize = sizeof(info);
@@ -526,7 +530,7 @@ TEST_F(WindowBuilderTest, MenuClickRaisesMenuCommandOfTheItem) {
 }
 
 class KeyboardState {
-public:
+  public:
     explicit KeyboardState(std::initializer_list<int> held) {
         GetKeyboardState(saved_);
         BYTE state[256] = {};
@@ -535,7 +539,7 @@ public:
     }
     ~KeyboardState() { SetKeyboardState(saved_); }
 
-private:
+  private:
     BYTE saved_[256] = {};
 };
 
@@ -550,14 +554,10 @@ TEST_F(WindowBuilderTest, ShortcutKeysRaiseTheirItemsAlsoFromAFocusedChild) {
         const char* expected;  // nullptr: no item
     };
     const Case cases[] = {
-        {WM_KEYDOWN, VK_F1, {}, "帮助"},
-        {WM_SYSKEYDOWN, VK_F10, {}, "启动"},
-        {WM_KEYDOWN, VK_F12, {}, "停止"},
-        {WM_KEYDOWN, 'U', {VK_CONTROL}, "透明度增加"},
-        {WM_KEYDOWN, 'U', {}, nullptr},
-        {WM_KEYDOWN, VK_F12, {VK_CONTROL}, "最小化到托盘"},
-        {WM_KEYDOWN, VK_F8, {}, "键位设置"},
-        {WM_KEYDOWN, VK_F2, {}, nullptr},
+        {WM_KEYDOWN, VK_F1, {}, "帮助"},     {WM_SYSKEYDOWN, VK_F10, {}, "启动"},
+        {WM_KEYDOWN, VK_F12, {}, "停止"},    {WM_KEYDOWN, 'U', {VK_CONTROL}, "透明度增加"},
+        {WM_KEYDOWN, 'U', {}, nullptr},      {WM_KEYDOWN, VK_F12, {VK_CONTROL}, "最小化到托盘"},
+        {WM_KEYDOWN, VK_F8, {}, "键位设置"}, {WM_KEYDOWN, VK_F2, {}, nullptr},
     };
     for (HWND target : {unitWindow("游戏主窗口"), unitWindow("延迟")}) {
         for (const Case& c : cases) {
@@ -634,7 +634,8 @@ TEST_F(WindowBuilderTest, HotkeyNotificationArrivesOnTheReceiverLabel) {
 
 TEST_F(WindowBuilderTest, TrayMessagesBecomeTheirEventKinds) {
     record("", Event::TrayNotification);
-    for (LPARAM mouse : {WM_LBUTTONDBLCLK, WM_MOUSEMOVE, WM_RBUTTONUP, WM_LBUTTONUP, WM_RBUTTONDOWN}) {
+    for (LPARAM mouse :
+         {WM_LBUTTONDBLCLK, WM_MOUSEMOVE, WM_RBUTTONUP, WM_LBUTTONUP, WM_RBUTTONDOWN}) {
         SendMessageW(hwnd(), kTrayMessage, 1, mouse);
     }
     EXPECT_EQ(records, (std::vector<Record>{{"", 2}, {"", 3}}));
@@ -683,7 +684,7 @@ POINT centreOf(HWND window) {
 }
 
 class ShownWindowTest : public WindowBuilderTest {
-protected:
+  protected:
     void SetUp() override {
         WindowBuilderTest::SetUp();
         window->setBounds("", {0, 0, 950, 688});
@@ -732,7 +733,8 @@ TEST_F(ShownWindowTest, FocusReturnsToTheUnitThatHadItWhenTheWindowIsActivatedAg
     ASSERT_NE(other, nullptr);
     other->show();
     SetForegroundWindow(reinterpret_cast<HWND>(other->handle().value));
-    pumpUntil([&] { return GetForegroundWindow() == reinterpret_cast<HWND>(other->handle().value); });
+    pumpUntil(
+        [&] { return GetForegroundWindow() == reinterpret_cast<HWND>(other->handle().value); });
     SetFocus(reinterpret_cast<HWND>(other->unitHandle("按钮1").value));
     SetForegroundWindow(hwnd());
     pumpUntil([this] { return GetForegroundWindow() == hwnd(); });

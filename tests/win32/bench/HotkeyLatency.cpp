@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/BenchRig.h"
+#include "bench/Summary.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Hotkeys.h"
 #include "platform/win32/Win32KeySynthesizer.h"
@@ -26,7 +27,6 @@
 #include "tests/win32/bench/MessagePump.h"
 #include "tests/win32/bench/PerformanceClock.h"
 #include "tests/win32/bench/RedirectedHotkeys.h"
-#include "bench/Summary.h"
 
 namespace km::bench {
 namespace {

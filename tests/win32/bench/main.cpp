@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     // Win32Scheduler takes this timer where the system has it, else raises the timer resolution.
-    const HANDLE precise = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer,
-                                                  TIMER_ALL_ACCESS);
+    const HANDLE precise =
+        CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
     std::printf("== performance counter %lld Hz, high-resolution waitable timer %s\n",
                 frequency.QuadPart, precise != nullptr ? "available" : "refused");
     if (precise != nullptr) CloseHandle(precise);
