@@ -1,7 +1,7 @@
 #include "platform/win32/Win32Program.h"
 
-#include <ole2.h>
 #include <windows.h>
+#include <ole2.h>
 
 #include "platform/ini/IniFileStore.h"
 #include "platform/win32/Win32Desktop.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <optional>
 #include <string>

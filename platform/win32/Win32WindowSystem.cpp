@@ -1,7 +1,7 @@
 #include "platform/win32/Win32WindowSystem.h"
 
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "platform/win32/BrowserPane.h"
 #include "platform/win32/HotkeyBox.h"

@@ -6,8 +6,8 @@
 //   window_probe at <caption> <x> <y>      -> the text of the visible control at that client point
 //   window_probe foreground                -> the caption of the window that has the keyboard
 // Captions and texts pass as UTF-8. Exit code 1 when no window has that caption.
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>

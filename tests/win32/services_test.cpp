@@ -1,8 +1,8 @@
 // The Windows services against the real system (Wine in CI): hotkeys, key synthesis, the
 // scheduler, files, the GBK codec and the linked pictures.
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>

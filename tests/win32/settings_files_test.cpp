@@ -1,7 +1,7 @@
 // Both settings files through the whole Windows stack: the program's INI store over the Windows
 // file system and code page 936, in a folder whose name is Chinese.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
