@@ -1,5 +1,5 @@
 #include "classic/ClassicApp.h"
-#include "platform/win32/Win32Program.h"
+#include "platform/win32/window/Win32Program.h"
 
 int main() {
     return km::win32::runProgram(km::classic::runKeymapperClassic);

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32Program.h"
+#include "platform/win32/window/Win32Program.h"
 #include "shell/KeymapperApp.h"
 
 int main() {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/HypertextMarkup.h"
+#include "platform/win32/controls/HypertextMarkup.h"
 
 namespace km::win32 {
 

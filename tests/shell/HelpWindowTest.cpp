@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/fake/FakePlatform.h"
-#include "platform/win32/HypertextMarkup.h"
+#include "platform/win32/controls/HypertextMarkup.h"
 #include "shell/HelpText.h"
 #include "shell/HelpWindow.h"
 #include "shell/WebAddresses.h"

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/BrowserPane.h"
 #include "platform/win32/Messages.h"
-#include "platform/win32/Win32Window.h"
-#include "platform/win32/Win32WindowSystem.h"
+#include "platform/win32/controls/BrowserPane.h"
+#include "platform/win32/window/Win32Window.h"
+#include "platform/win32/window/Win32WindowSystem.h"
 
 namespace km::win32 {
 namespace {

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/BrowserEmulation.h"
-#include "platform/win32/BrowserPane.h"
-#include "platform/win32/ExternalLinks.h"
-#include "platform/win32/HotkeyBox.h"
-#include "platform/win32/HypertextBox.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
+#include "platform/win32/controls/BrowserPane.h"
+#include "platform/win32/controls/ExternalLinks.h"
+#include "platform/win32/controls/HotkeyBox.h"
+#include "platform/win32/controls/HypertextBox.h"
+#include "platform/win32/services/BrowserEmulation.h"
 
 namespace km::win32 {
 namespace {

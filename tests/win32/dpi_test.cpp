@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Win32Dpi.h"
-#include "platform/win32/Win32Window.h"
-#include "platform/win32/Win32WindowSystem.h"
+#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/window/Win32Window.h"
+#include "platform/win32/window/Win32WindowSystem.h"
 
 // These tests run in every Wine prefix, and tools/run-win32-tests.sh runs them once more in a
 // prefix set to 144 DPI, telling them so through KM_EXPECTED_DPI.

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "platform/win32/Messages.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32Hotkeys.h"
-#include "platform/win32/Win32KeySynthesizer.h"
-#include "platform/win32/Win32Resources.h"
-#include "platform/win32/Win32Scheduler.h"
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/Win32TextCodec.h"
+#include "platform/win32/services/Win32FileSystem.h"
+#include "platform/win32/services/Win32Hotkeys.h"
+#include "platform/win32/services/Win32KeySynthesizer.h"
+#include "platform/win32/services/Win32Scheduler.h"
+#include "platform/win32/services/Win32TextCodec.h"
+#include "platform/win32/window/Win32Resources.h"
 #include "tests/win32/PhysicalKeyboard.h"
 
 namespace km::win32 {

@@ -8,9 +8,9 @@
 #include "engine/BindingSlots.h"
 #include "enhancement/EnhancementSettings.h"
 #include "platform/ini/IniFileStore.h"
-#include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/Win32TextCodec.h"
+#include "platform/win32/services/Win32FileSystem.h"
+#include "platform/win32/services/Win32TextCodec.h"
 
 namespace km::win32 {
 namespace {

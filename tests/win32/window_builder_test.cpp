@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/win32/Messages.h"
-#include "platform/win32/Win32Dpi.h"
-#include "platform/win32/Win32Fonts.h"
-#include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/Win32Tray.h"
-#include "platform/win32/Win32Units.h"
-#include "platform/win32/Win32Window.h"
-#include "platform/win32/Win32WindowSystem.h"
+#include "platform/win32/services/Win32Tray.h"
+#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/window/Win32Fonts.h"
+#include "platform/win32/window/Win32Menus.h"
+#include "platform/win32/window/Win32Units.h"
+#include "platform/win32/window/Win32Window.h"
+#include "platform/win32/window/Win32WindowSystem.h"
 
 namespace km::platform {
 

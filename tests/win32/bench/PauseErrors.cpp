@@ -12,8 +12,8 @@
 #include "bench/BenchRig.h"
 #include "bench/PauseScenarios.h"
 #include "bench/Summary.h"
-#include "platform/win32/Win32Scheduler.h"
-#include "platform/win32/Win32TextCodec.h"
+#include "platform/win32/services/Win32Scheduler.h"
+#include "platform/win32/services/Win32TextCodec.h"
 #include "tests/win32/bench/MessagePump.h"
 
 namespace km::bench {

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32Resources.h"
+#include "platform/win32/window/Win32Resources.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
-#include "platform/win32/Win32Units.h"
+#include "platform/win32/window/Win32Units.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
 #include "platform/win32/Messages.h"
-#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/BrowserPane.h"
+#include "platform/win32/controls/BrowserPane.h"
 
 #include <windows.h>
 // The COM headers need the base types first.
@@ -11,10 +11,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/win32/BrowserEmulation.h"
-#include "platform/win32/ExternalLinks.h"
 #include "platform/win32/Messages.h"
-#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/controls/ExternalLinks.h"
+#include "platform/win32/services/BrowserEmulation.h"
+#include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/Window.h"
-#include "platform/win32/Win32Fonts.h"
-#include "platform/win32/Win32Menus.h"
-#include "platform/win32/Win32Tray.h"
-#include "platform/win32/Win32Units.h"
+#include "platform/win32/services/Win32Tray.h"
+#include "platform/win32/window/Win32Fonts.h"
+#include "platform/win32/window/Win32Menus.h"
+#include "platform/win32/window/Win32Units.h"
 
 namespace km::win32 {
 

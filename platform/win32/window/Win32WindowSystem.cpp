@@ -1,13 +1,13 @@
-#include "platform/win32/Win32WindowSystem.h"
+#include "platform/win32/window/Win32WindowSystem.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
-#include "platform/win32/BrowserPane.h"
-#include "platform/win32/HotkeyBox.h"
-#include "platform/win32/HypertextBox.h"
-#include "platform/win32/Win32Units.h"
-#include "platform/win32/Win32Window.h"
+#include "platform/win32/controls/BrowserPane.h"
+#include "platform/win32/controls/HotkeyBox.h"
+#include "platform/win32/controls/HypertextBox.h"
+#include "platform/win32/window/Win32Units.h"
+#include "platform/win32/window/Win32Window.h"
 
 namespace km::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32Menus.h"
+#include "platform/win32/window/Win32Menus.h"
 
 #include <utility>
 

@@ -1,16 +1,16 @@
-#include "platform/win32/Win32Program.h"
+#include "platform/win32/window/Win32Program.h"
 
 #include <windows.h>
 #include <ole2.h>
 
 #include "platform/ini/IniFileStore.h"
-#include "platform/win32/Win32Desktop.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32Hotkeys.h"
-#include "platform/win32/Win32KeySynthesizer.h"
-#include "platform/win32/Win32Scheduler.h"
-#include "platform/win32/Win32TextCodec.h"
-#include "platform/win32/Win32WindowSystem.h"
+#include "platform/win32/services/Win32Desktop.h"
+#include "platform/win32/services/Win32FileSystem.h"
+#include "platform/win32/services/Win32Hotkeys.h"
+#include "platform/win32/services/Win32KeySynthesizer.h"
+#include "platform/win32/services/Win32Scheduler.h"
+#include "platform/win32/services/Win32TextCodec.h"
+#include "platform/win32/window/Win32WindowSystem.h"
 
 namespace km::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/HotkeyBox.h"
+#include "platform/win32/controls/HotkeyBox.h"
 
 #include <windows.h>
 // The visual-style headers need the base types first.
@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "platform/win32/Messages.h"
-#include "platform/win32/Win32Dpi.h"
-#include "platform/win32/Win32Fonts.h"
-#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/window/Win32Fonts.h"
+#include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

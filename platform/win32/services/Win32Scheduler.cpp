@@ -1,8 +1,8 @@
-#include "platform/win32/Win32Scheduler.h"
+#include "platform/win32/services/Win32Scheduler.h"
 
 #include <mmsystem.h>
 
-#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/ExternalLinks.h"
+#include "platform/win32/controls/ExternalLinks.h"
 
 #include <windows.h>
 // shellapi.h needs the base types first.

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32Desktop.h"
+#include "platform/win32/services/Win32Desktop.h"
 
 #include <windows.h>
 // After windows.h, which they build on.

@@ -1,4 +1,4 @@
-#include "platform/win32/HypertextBox.h"
+#include "platform/win32/controls/HypertextBox.h"
 
 #include <windows.h>
 // windowsx.h needs the base types first.
@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32/ExternalLinks.h"
-#include "platform/win32/HypertextMarkup.h"
 #include "platform/win32/Messages.h"
-#include "platform/win32/Win32Dpi.h"
-#include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/controls/ExternalLinks.h"
+#include "platform/win32/controls/HypertextMarkup.h"
+#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/window/Win32Fonts.h"
+#include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/BrowserEmulation.h"
+#include "platform/win32/services/BrowserEmulation.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32Hotkeys.h"
+#include "platform/win32/services/Win32Hotkeys.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32Dpi.h"
+#include "platform/win32/window/Win32Dpi.h"
 
 #include <cstring>
 

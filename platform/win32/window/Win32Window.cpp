@@ -1,16 +1,16 @@
-#include "platform/win32/Win32Window.h"
+#include "platform/win32/window/Win32Window.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
-#include "platform/win32/BrowserPane.h"
 #include "platform/win32/Messages.h"
-#include "platform/win32/Win32Dpi.h"
-#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/Win32Units.h"
-#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/controls/BrowserPane.h"
+#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/window/Win32Resources.h"
+#include "platform/win32/window/Win32Units.h"
+#include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

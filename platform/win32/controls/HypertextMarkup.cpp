@@ -1,4 +1,4 @@
-#include "platform/win32/HypertextMarkup.h"
+#include "platform/win32/controls/HypertextMarkup.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32KeySynthesizer.h"
+#include "platform/win32/services/Win32KeySynthesizer.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32TextCodec.h"
+#include "platform/win32/services/Win32TextCodec.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/Win32Tray.h"
+#include "platform/win32/services/Win32Tray.h"
 
 #include "platform/win32/Messages.h"
 
