@@ -10,10 +10,11 @@ namespace km::platform {
 //
 // One key is a tap: pressed and released. Two or three keys are a chord: pressed in the given
 // order, then released in reverse order. Contract:
-//  - A key value 0 presses nothing; the other keys of the request are still sent.
+//  - A value that names no key (0, or anything outside 1-254, see namesKey) presses nothing;
+//    the other keys of the request are still sent.
 //  - Every key that was pressed is released, also when a later press of the chord failed.
 //  - Synthesised input never raises this program's hotkey notifications (see HotkeyService).
-// Returns whether every non-zero key went out.
+// Returns whether every key that names one went out.
 class KeySynthesizer {
   public:
     virtual ~KeySynthesizer() = default;
