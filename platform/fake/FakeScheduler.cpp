@@ -3,26 +3,19 @@
 namespace km::fake {
 
 platform::TimerId FakeScheduler::callAt(platform::MonotonicTime when, std::function<void()> task) {
-    const platform::TimerId id = nextId_++;
-    tasks_.emplace(Key{when, id}, std::move(task));
-    return id;
+    return tasks_.add(when, std::move(task));
 }
 
 void FakeScheduler::cancel(platform::TimerId id) {
-    for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
-        if (it->first.second == id) {
-            tasks_.erase(it);
-            return;
-        }
-    }
+    tasks_.cancel(id);
 }
 
 bool FakeScheduler::runNextDue(platform::MonotonicTime limit) {
-    if (tasks_.empty() || tasks_.begin()->first.first + lateness_ > limit) return false;
-    auto node = tasks_.extract(tasks_.begin());
-    const platform::MonotonicTime runAt = node.key().first + lateness_;
+    auto due = tasks_.takeDue(limit - lateness_);
+    if (!due) return false;
+    const platform::MonotonicTime runAt = due->when + lateness_;
     if (runAt > now_) now_ = runAt;
-    node.mapped()();
+    due->task();
     return true;
 }
 
@@ -33,8 +26,8 @@ void FakeScheduler::advanceTo(platform::MonotonicTime when) {
 }
 
 void FakeScheduler::runAll() {
-    while (!tasks_.empty()) {
-        const auto first = tasks_.begin()->first.first + lateness_;
+    while (const auto next = tasks_.nextDue()) {
+        const auto first = *next + lateness_;
         advanceTo(first > now_ ? first : now_);
     }
 }

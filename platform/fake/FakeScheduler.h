@@ -1,9 +1,7 @@
 #pragma once
 
-#include <map>
-#include <utility>
-
 #include "platform/Scheduler.h"
+#include "platform/core/TimedTaskQueue.h"
 
 namespace km::fake {
 
@@ -25,13 +23,11 @@ class FakeScheduler final : public platform::Scheduler {
     std::size_t pendingCount() const { return tasks_.size(); }
 
   private:
-    using Key = std::pair<platform::MonotonicTime, platform::TimerId>;
     bool runNextDue(platform::MonotonicTime limit);
 
     platform::MonotonicTime now_{};
     platform::MonotonicTime lateness_{};
-    platform::TimerId nextId_ = 1;
-    std::map<Key, std::function<void()>> tasks_;
+    platform::TimedTaskQueue tasks_;
 };
 
 }  // namespace km::fake

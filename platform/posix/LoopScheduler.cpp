@@ -23,17 +23,11 @@ MonotonicTime LoopScheduler::now() const {
 }
 
 TimerId LoopScheduler::callAt(MonotonicTime when, std::function<void()> task) {
-    const TimerId id = nextId_++;
-    tasks_.emplace(Key{when, id}, std::move(task));
-    dueTimes_.emplace(id, when);
-    return id;
+    return tasks_.add(when, std::move(task));
 }
 
 void LoopScheduler::cancel(TimerId id) {
-    const auto found = dueTimes_.find(id);
-    if (found == dueTimes_.end()) return;
-    tasks_.erase(Key{found->second, id});
-    dueTimes_.erase(found);
+    tasks_.cancel(id);
 }
 
 void LoopScheduler::sleepUntil(MonotonicTime when) {
@@ -46,11 +40,9 @@ void LoopScheduler::sleepUntil(MonotonicTime when) {
 void LoopScheduler::run() {
     stopRequested_ = false;
     while (!tasks_.empty() && !stopRequested_) {
-        const MonotonicTime due = tasks_.begin()->first.first;
+        const MonotonicTime due = *tasks_.nextDue();
         if (due > now()) sleepUntil(due);
-        auto node = tasks_.extract(tasks_.begin());
-        dueTimes_.erase(node.key().second);
-        node.mapped()();
+        tasks_.takeDue(due)->task();
     }
 }
 

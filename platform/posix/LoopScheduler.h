@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
-#include <utility>
 
 #include "platform/Scheduler.h"
+#include "platform/core/TimedTaskQueue.h"
 
 namespace km::platform {
 
@@ -23,12 +22,9 @@ class LoopScheduler final : public Scheduler {
     std::size_t pendingCount() const { return tasks_.size(); }
 
   private:
-    using Key = std::pair<MonotonicTime, TimerId>;
     static void sleepUntil(MonotonicTime when);
 
-    std::map<Key, std::function<void()>> tasks_;
-    std::map<TimerId, MonotonicTime> dueTimes_;
-    TimerId nextId_ = 1;
+    TimedTaskQueue tasks_;
     bool stopRequested_ = false;
 };
 

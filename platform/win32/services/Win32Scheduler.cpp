@@ -57,19 +57,16 @@ platform::MonotonicTime Win32Scheduler::now() const {
 }
 
 platform::TimerId Win32Scheduler::callAt(platform::MonotonicTime when, std::function<void()> task) {
-    const platform::TimerId id = ++lastId_;
-    const bool earliest = tasks_.empty() || Key{when, id} < tasks_.begin()->first;
-    tasks_.emplace(Key{when, id}, std::move(task));
-    deadlines_.emplace(id, when);
-    if (earliest) armTimer();
+    // A task added later than another at the same moment runs after it, so only an earlier
+    // moment makes a new earliest task.
+    const auto earliest = tasks_.nextDue();
+    const platform::TimerId id = tasks_.add(when, std::move(task));
+    if (!earliest || when < *earliest) armTimer();
     return id;
 }
 
 void Win32Scheduler::cancel(platform::TimerId id) {
-    const auto found = deadlines_.find(id);
-    if (found == deadlines_.end()) return;
-    tasks_.erase(Key{found->second, id});
-    deadlines_.erase(found);
+    tasks_.cancel(id);
 }
 
 LRESULT CALLBACK Win32Scheduler::windowProc(HWND window, UINT message, WPARAM wParam,
@@ -93,17 +90,13 @@ LRESULT CALLBACK Win32Scheduler::windowProc(HWND window, UINT message, WPARAM wP
 void Win32Scheduler::runDueTasks() {
     duePostPending_ = false;
     const platform::MonotonicTime horizon = now();
-    while (!tasks_.empty() && tasks_.begin()->first.first <= horizon) {
-        auto due = tasks_.extract(tasks_.begin());
-        deadlines_.erase(due.key().second);
-        due.mapped()();
-    }
+    while (auto due = tasks_.takeDue(horizon)) due->task();
     armTimer();
 }
 
 void Win32Scheduler::armTimer() {
     if (tasks_.empty() || timer_ == nullptr) return;
-    const platform::MonotonicTime wait = tasks_.begin()->first.first - now();
+    const platform::MonotonicTime wait = *tasks_.nextDue() - now();
     if (wait.count() <= 0) {
         if (!duePostPending_) duePostPending_ = PostMessageW(window_, kRunDueMessage, 0, 0) != 0;
         return;

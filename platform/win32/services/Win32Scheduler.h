@@ -2,12 +2,10 @@
 
 #include <windows.h>
 
-#include <map>
 #include <thread>
-#include <unordered_map>
-#include <utility>
 
 #include "platform/Scheduler.h"
+#include "platform/core/TimedTaskQueue.h"
 
 namespace km::win32 {
 
@@ -28,8 +26,6 @@ class Win32Scheduler final : public platform::Scheduler {
     void cancel(platform::TimerId id) override;
 
   private:
-    using Key = std::pair<platform::MonotonicTime, platform::TimerId>;
-
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void runDueTasks();
     void armTimer();
@@ -41,9 +37,7 @@ class Win32Scheduler final : public platform::Scheduler {
     HANDLE stop_ = nullptr;
     bool raisedTimerResolution_ = false;
     bool duePostPending_ = false;
-    platform::TimerId lastId_ = 0;
-    std::map<Key, std::function<void()>> tasks_;  // ordered by deadline, then by scheduling
-    std::unordered_map<platform::TimerId, platform::MonotonicTime> deadlines_;
+    platform::TimedTaskQueue tasks_;
     std::thread worker_;
 };
 
