@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/HypertextMarkup.h"
 #include "platform/fake/FakePlatform.h"
-#include "platform/win32/controls/HypertextMarkup.h"
 #include "shell/HelpText.h"
 #include "shell/HelpWindow.h"
 #include "shell/WebAddresses.h"
@@ -40,11 +40,11 @@ const std::string& line(std::size_t number) {
     return lines().at(number - 1);
 }
 
-const std::vector<win32::MarkupLine>& parsed() {
-    static const std::vector<win32::MarkupLine> shown = win32::parseHypertext(helpText());
+const std::vector<platform::MarkupLine>& parsed() {
+    static const std::vector<platform::MarkupLine> shown = platform::parseHypertext(helpText());
     return shown;
 }
-const std::vector<win32::TextRun>& runsOf(std::size_t number) {
+const std::vector<platform::TextRun>& runsOf(std::size_t number) {
     return parsed().at(number - 1).runs;
 }
 

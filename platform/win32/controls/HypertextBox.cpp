@@ -10,16 +10,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/HypertextMarkup.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/ExternalLinks.h"
-#include "platform/win32/controls/HypertextMarkup.h"
 #include "platform/win32/window/Win32Dpi.h"
 #include "platform/win32/window/Win32Fonts.h"
 #include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {
+
+using platform::MarkupLine;
+using platform::parseHypertext;
+using platform::TextRun;
 
 constexpr int kMargin = 3;       // around the text, at 96 DPI
 constexpr int kLineSpacing = 2;  // between lines, at 96 DPI

@@ -1,14 +1,12 @@
-#include "platform/win32/controls/HypertextMarkup.h"
+#include "platform/core/HypertextMarkup.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
-namespace km::win32 {
+namespace km::platform {
 namespace {
-
-using platform::Rgb;
 
 // Bounds that keep a scan for a tag's or entity's end short, so that text full of stray '<'
 // and '&' stays linear, and that keep pathological nesting from growing without limit.
@@ -415,4 +413,4 @@ std::vector<MarkupLine> parseHypertext(std::string_view markup) {
     return Parser(markup).run();
 }
 
-}  // namespace km::win32
+}  // namespace km::platform

@@ -7,15 +7,15 @@
 
 #include "platform/WindowTable.h"
 
-// The small HTML subset of the help text, parsed into styled runs. Pure text processing, kept
-// free of Windows types so that it is tested natively too.
-namespace km::win32 {
+// The small HTML subset of the help text, parsed into styled runs, for the hypertext box of every
+// backend.
+namespace km::platform {
 
 struct TextRun {
     std::string text;  // UTF-8, entities already decoded
     bool bold = false;
-    std::optional<platform::Rgb> colour;  // empty: the body colour
-    std::string link;                     // the href of the enclosing <a>, empty when not a link
+    std::optional<Rgb> colour;  // empty: the body colour
+    std::string link;           // the href of the enclosing <a>, empty when not a link
     friend bool operator==(const TextRun&, const TextRun&) = default;
 };
 
@@ -33,6 +33,6 @@ struct MarkupLine {
 std::vector<MarkupLine> parseHypertext(std::string_view markup);
 
 // "#rrggbb", "#rgb" or one of the sixteen HTML colour names, case-insensitive.
-std::optional<platform::Rgb> parseColour(std::string_view text);
+std::optional<Rgb> parseColour(std::string_view text);
 
-}  // namespace km::win32
+}  // namespace km::platform

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/controls/HypertextMarkup.h"
+#include "platform/core/HypertextMarkup.h"
 
-namespace km::win32 {
+namespace km::platform {
 
 // Readable failure messages; found by argument lookup, so it sits beside TextRun's namespace.
 void PrintTo(const TextRun& run, std::ostream* os) {
@@ -19,8 +19,6 @@ void PrintTo(const TextRun& run, std::ostream* os) {
 }
 
 namespace {
-
-using platform::Rgb;
 
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 128, 0};
@@ -213,4 +211,4 @@ INSTANTIATE_TEST_SUITE_P(
                     ColourCase{"redd", std::nullopt}, ColourCase{"f80", std::nullopt}));
 
 }  // namespace
-}  // namespace km::win32
+}  // namespace km::platform
