@@ -17,8 +17,10 @@ struct IniItem {
 
 // INI items in settings files, with the rules players' hand-edited files have always followed:
 // section and key names match without regard to case, the first occurrence wins, blanks around
-// names and values are ignored, ';' lines are comments, LF, CRLF and a UTF-8 byte-order mark
-// are accepted. Names and values are UTF-8 here and GBK on disk.
+// names and values are ignored, ';' lines are comments, a value ends at a NUL and loses one
+// pair of matching quotes around it, LF, CRLF and CR lines and UTF-8 and UTF-16LE byte-order
+// marks are accepted. Names and values are UTF-8 here and GBK on disk unless a mark says
+// otherwise.
 class IniStore {
   public:
     virtual ~IniStore() = default;
@@ -29,7 +31,9 @@ class IniStore {
 
     // Writes the items in order, as item-by-item writes would: an existing key gets its new
     // value in place, a missing key is appended to its section, a missing section is appended
-    // to the file, a missing file is created. Every other byte of the file stays as it was.
+    // to the file, a missing file is created. Every other byte of the file stays as it was; new
+    // lines end as the file's lines do. Each value reads back as it was given (a value that
+    // blanks or quotes at its ends would change is written in quotes).
     // The file is replaced in one atomic step; on failure it is left untouched.
     virtual Status writeItems(std::string_view path, std::span<const IniItem> items) = 0;
 };

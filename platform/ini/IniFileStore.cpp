@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "platform/ini/IniFileText.h"
 #include "platform/ini/IniText.h"
 
 namespace km::platform {
@@ -26,23 +27,25 @@ std::string IniFileStore::toFileText(std::string_view utf8, bool fileIsUtf8) con
 
 std::optional<std::string> IniFileStore::readItem(std::string_view path, std::string_view section,
                                                   std::string_view key) const {
-    std::optional<std::string> text = files_.readFile(path);
-    if (!text) return std::nullopt;
-    bool utf8 = isUtf8Text(*text);
+    std::optional<std::string> bytes = files_.readFile(path);
+    if (!bytes) return std::nullopt;
+    std::string text = ini::decodeFile(*bytes).text;
+    bool utf8 = isUtf8Text(text);
     std::optional<std::string> value =
-        ini::findValue(*text, toFileText(section, utf8), toFileText(key, utf8));
+        ini::findValue(text, toFileText(section, utf8), toFileText(key, utf8));
     if (!value || utf8) return value;
     return codec_.gbkToUtf8(*value);
 }
 
 Status IniFileStore::writeItems(std::string_view path, std::span<const IniItem> items) {
-    std::string text;
+    ini::FileText file;
     if (files_.fileExists(path)) {
         // Starting afresh would throw away whatever the unreadable file holds.
         std::optional<std::string> current = files_.readFile(path);
         if (!current) return Status::failure(joined({"无法读取文件 ", path, "，未保存"}));
-        text = std::move(*current);
+        file = ini::decodeFile(*current);
     }
+    std::string& text = file.text;
     bool utf8 = isUtf8Text(text);
     for (const IniItem& item : items) {
         std::optional<std::string> changed =
@@ -54,7 +57,7 @@ Status IniFileStore::writeItems(std::string_view path, std::span<const IniItem> 
         }
         text = std::move(*changed);
     }
-    Status saved = files_.replaceFile(path, text);
+    Status saved = files_.replaceFile(path, ini::encodeFile(file));
     if (!saved.ok && saved.error.find(path) == std::string::npos) {
         saved.error = joined({"无法写入文件 ", path, "：", saved.error});
     }

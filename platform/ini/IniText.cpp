@@ -77,6 +77,41 @@ std::string cleaned(std::string_view s) {
     return std::string(trimBlanks(kept));
 }
 
+// What a value written by a C-string call would hold: it ends at a NUL, and line breaks,
+// which would end its line, are dropped.
+std::string valueAsWritten(std::string_view value) {
+    std::string kept;
+    for (char c : value.substr(0, value.find('\0'))) {
+        if (c != '\r' && c != '\n') kept.push_back(c);
+    }
+    return kept;
+}
+
+bool isQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+bool isQuotedPair(std::string_view s) {
+    return s.size() >= 2 && isQuote(s.front()) && s.back() == s.front();
+}
+
+// The value a reader sees in the bytes between '=' and the line end, blanks before them
+// already skipped: it ends at a NUL, blanks at its end do not count, and one pair of matching
+// quotes around it is removed, as the system's own profile-string reader does.
+std::string_view readableValue(std::string_view raw) {
+    std::string_view value = trimBlanks(raw.substr(0, raw.find('\0')));
+    if (isQuotedPair(value)) value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The bytes to put after '=' so that readableValue gives back `value`: a value that blanks at
+// its ends or a pair of quotes of its own would change is put in double quotes.
+std::string valueOnDisk(std::string_view value) {
+    bool changedByReader =
+        !value.empty() && (isBlank(value.front()) || isBlank(value.back()) || isQuotedPair(value));
+    return changedByReader ? joined({"\"", value, "\""}) : std::string(value);
+}
+
 std::size_t bodyStart(std::string_view text) {
     return text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
 }
@@ -126,6 +161,14 @@ ParsedLine parseLine(std::string_view text, const Line& line, Encoding encoding)
             line.begin + valueEnd};
 }
 
+// The line break the text already uses (its first one), CRLF for a text without any.
+std::string_view lineBreakOf(std::string_view text) {
+    std::size_t at = text.find_first_of("\r\n", bodyStart(text));
+    if (at == npos) return "\r\n";
+    if (text[at] == '\n') return "\n";
+    return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
 struct Location {
     bool sectionFound = false;
     std::optional<ParsedLine> item;
@@ -168,11 +211,11 @@ bool canStore(std::string_view section, std::string_view key, std::string_view v
     std::string header = joined({"[", section, "]"});
     ParsedLine parsedHeader = parseLine(header, lineAt(header, 0), encoding);
     if (parsedHeader.kind != LineKind::Section || parsedHeader.name != section) return false;
-    std::string item = joined({key, "=", value});
+    std::string item = joined({key, "=", valueOnDisk(value)});
     ParsedLine parsedItem = parseLine(item, lineAt(item, 0), encoding);
     return parsedItem.kind == LineKind::Item && parsedItem.name == key &&
-           std::string_view(item).substr(parsedItem.valueBegin,
-                                         parsedItem.valueEnd - parsedItem.valueBegin) == value;
+           readableValue(std::string_view(item).substr(
+               parsedItem.valueBegin, parsedItem.valueEnd - parsedItem.valueBegin)) == value;
 }
 
 bool endsWithBreak(std::string_view text) {
@@ -186,15 +229,15 @@ Encoding encodingOf(std::string_view text) {
 }
 
 std::string storedForm(std::string_view value) {
-    return cleaned(value);
+    return valueAsWritten(value);
 }
 
 std::optional<std::string> findValue(std::string_view text, std::string_view section,
                                      std::string_view key) {
     Location found = locate(text, cleaned(section), cleaned(key), encodingOf(text));
     if (!found.item) return std::nullopt;
-    return std::string(
-        text.substr(found.item->valueBegin, found.item->valueEnd - found.item->valueBegin));
+    return std::string(readableValue(
+        text.substr(found.item->valueBegin, found.item->valueEnd - found.item->valueBegin)));
 }
 
 std::optional<std::string> setValue(std::string_view text, std::string_view section,
@@ -202,8 +245,10 @@ std::optional<std::string> setValue(std::string_view text, std::string_view sect
     Encoding encoding = encodingOf(text);
     std::string sectionName = cleaned(section);
     std::string keyName = cleaned(key);
-    std::string newValue = cleaned(value);
-    if (!canStore(sectionName, keyName, newValue, encoding)) return std::nullopt;
+    std::string givenValue = valueAsWritten(value);
+    if (!canStore(sectionName, keyName, givenValue, encoding)) return std::nullopt;
+    std::string newValue = valueOnDisk(givenValue);
+    std::string_view lineBreak = lineBreakOf(text);
 
     Location found = locate(text, sectionName, keyName, encoding);
     std::string result;
@@ -214,14 +259,14 @@ std::optional<std::string> setValue(std::string_view text, std::string_view sect
         result.append(text.substr(found.item->valueEnd));
     } else if (found.sectionFound) {
         result.append(text.substr(0, found.insertAt));
-        if (found.insertNeedsBreak) result.append("\r\n");
-        result.append(keyName).append("=").append(newValue).append("\r\n");
+        if (found.insertNeedsBreak) result.append(lineBreak);
+        result.append(keyName).append("=").append(newValue).append(lineBreak);
         result.append(text.substr(found.insertAt));
     } else {
         result.append(text);
-        if (text.size() > bodyStart(text) && !endsWithBreak(text)) result.append("\r\n");
-        result.append("[").append(sectionName).append("]\r\n");
-        result.append(keyName).append("=").append(newValue).append("\r\n");
+        if (text.size() > bodyStart(text) && !endsWithBreak(text)) result.append(lineBreak);
+        result.append("[").append(sectionName).append("]").append(lineBreak);
+        result.append(keyName).append("=").append(newValue).append(lineBreak);
     }
     return result;
 }

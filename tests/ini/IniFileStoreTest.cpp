@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Conversions.h"
@@ -87,7 +88,7 @@ TEST_F(IniFileStoreTest, SavingOverAFileKeepsEverythingElse) {
     std::vector<IniItem> items = {{"UserSetting", "key1", "74"}, {"UserSetting", "key2", "75"}};
     ASSERT_TRUE(store.writeItems(kPath, items).ok);
     EXPECT_EQ(files.contents(kPath),
-              "; my keys\n[Other]\nkey1=1\n[usersetting]\nkey1=74\nmine=yes\nkey2=75\r\n\n"
+              "; my keys\n[Other]\nkey1=1\n[usersetting]\nkey1=74\nmine=yes\nkey2=75\n\n"
               "[Tail]\nx=1");
 }
 
@@ -142,6 +143,107 @@ TEST_F(IniFileStoreTest, TextGbkCannotHoldOrDecodeStillLoads) {
     EXPECT_EQ(store.readItem(kPath, "S", "k"), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }
 
+// UTF-16LE bytes behind the UTF-16LE byte-order mark, as an editor's "Unicode" save writes them.
+std::string utf16File(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+struct FileCase {
+    std::string what;
+    std::string bytes;  // the file on disk
+    std::string section;
+    std::string key;
+    std::optional<std::string> expected;
+};
+
+// What the system's own INI item read gives for hand-edited and foreign files.
+TEST_F(IniFileStoreTest, ReadsFilesAsTheSystemReaderDoes) {
+    const std::string k = "[UserSetting]\r\n";
+    const std::vector<FileCase> cases = {
+        {"double quotes removed", k + "key1=\"74\"\r\n", "UserSetting", "key1", "74"},
+        {"single quotes removed", k + "key1='74'\r\n", "UserSetting", "key1", "74"},
+        {"quotes inside blanks", k + "key1 =  \"74\" \t\r\n", "UserSetting", "key1", "74"},
+        {"blanks inside quotes kept", k + "key1=\" 7 \"\r\n", "UserSetting", "key1", " 7 "},
+        {"only one pair removed", k + "key1=\"\"74\"\"\r\n", "UserSetting", "key1", "\"74\""},
+        {"quotes inside the value kept", k + "key1=\"7\"4\"\r\n", "UserSetting", "key1", "7\"4"},
+        {"empty quotes", k + "key1=\"\"\r\n", "UserSetting", "key1", ""},
+        {"opening quote alone stays", k + "key1=\"74\r\n", "UserSetting", "key1", "\"74"},
+        {"closing quote alone stays", k + "key1=74'\r\n", "UserSetting", "key1", "74'"},
+        {"different quotes stay", k + "key1=\"74'\r\n", "UserSetting", "key1", "\"74'"},
+        {"one quote stays", k + "key1=\"\r\n", "UserSetting", "key1", "\""},
+        {"quoted GBK value", "[\xD1\xD3\xB3\xD9]\r\n\xCA\xB1\xBC\xE4='\xBA\xC1\xC3\xEB'\r\n",
+         "延迟", "时间", "毫秒"},
+        {"value ends at a NUL",
+         k + std::string("key1=7\0"
+                         "4\r\n",
+                         9),
+         "UserSetting", "key1", "7"},
+        {"NUL after a quoted value", k + std::string("key1=\"74\"\0x\r\n", 12), "UserSetting",
+         "key1", "74"},
+        {"NUL first",
+         k + std::string("key1=\0"
+                         "74\r\n",
+                         9),
+         "UserSetting", "key1", ""},
+        {"UTF-16LE file", utf16File(u"[UserSetting]\r\nkey1=74\r\n"), "UserSetting", "key1", "74"},
+        {"UTF-16LE Chinese names and value", utf16File(u"[延迟]\r\n时间=2.9 毫秒\r\n"), "延迟",
+         "时间", "2.9 毫秒"},
+        {"UTF-16LE quoted value", utf16File(u"[热键]\n热键1 = \"48\"\n"), "热键", "热键1", "48"},
+        {"UTF-16LE character beyond GBK", utf16File(u"[S]\r\nk=a\U0001F600\r\n"), "S", "k",
+         "a\U0001F600"},
+        {"UTF-16LE names fold case", utf16File(u"[usersetting]\r\nKEY1=9\r\n"), "UserSetting",
+         "key1", "9"},
+        {"UTF-16LE unpaired surrogate elsewhere", utf16File(u"[S]\r\nj=\xD800\r\nk=5\r\n"), "S",
+         "k", "5"},
+        {"UTF-16LE odd last byte", utf16File(u"[S]\r\nk=5\r\n") + "\x01", "S", "k", "5"},
+        {"UTF-16LE value ends at a NUL",
+         utf16File(std::u16string(u"[S]\nk=5\0"
+                                  u"6\n",
+                                  9)),
+         "S", "k", "5"},
+        {"UTF-16LE missing key", utf16File(u"[S]\r\nk=5\r\n"), "S", "j", std::nullopt},
+        {"UTF-8 file with its mark", "\xEF\xBB\xBF[延迟]\n时间=\"25\"\n", "延迟", "时间", "25"},
+        {"GBK file",
+         "[\xC8\xC8\xBC\xFC]\r\n\xC8\xC8\xBC\xFC"
+         "1=48\r\n",
+         "热键", "热键1", "48"},
+    };
+    for (const FileCase& c : cases) {
+        files.setFile(kPath, c.bytes);
+        EXPECT_EQ(store.readItem(kPath, c.section, c.key), c.expected) << c.what;
+    }
+}
+
+TEST_F(IniFileStoreTest, SavingIntoAUtf16FileKeepsItUtf16WithItsMark) {
+    const std::string before =
+        utf16File(u"; 我的键\r\n[延迟]\r\n时间=10\r\n[其他]\r\nx=\xDC00\r\n");
+    files.setFile(kPath, before + "\x07");
+    std::vector<IniItem> items = {
+        {"延迟", "时间", "25 毫秒"}, {"热键", "热键1", "48"}, {"延迟", "备注", "a\U0001F600"}};
+    ASSERT_TRUE(store.writeItems(kPath, items).ok);
+    EXPECT_EQ(files.contents(kPath),
+              utf16File(u"; 我的键\r\n[延迟]\r\n时间=25 毫秒\r\n备注=a\U0001F600\r\n[其他]\r\n"
+                        u"x=\xDC00\r\n[热键]\r\n热键1=48\r\n") +
+                  "\x07");
+    EXPECT_EQ(store.readItem(kPath, "延迟", "备注"), "a\U0001F600");
+}
+
+TEST_F(IniFileStoreTest, SavedValuesReadBackAsGiven) {
+    files.setFile(kPath, "[UserSetting]\nkey1=\"74\"\n");
+    const std::vector<std::string> values = {"\"74\"", " 75 ", "'", "''", "\"a'", "76"};
+    for (const std::string& value : values) {
+        ASSERT_TRUE(write("UserSetting", "key1", value).ok) << value;
+        EXPECT_EQ(store.readItem(kPath, "UserSetting", "key1"), value);
+    }
+    ASSERT_TRUE(write("UserSetting", "key2", "77").ok);
+    EXPECT_EQ(files.contents(kPath), "[UserSetting]\nkey1=76\nkey2=77\n");
+}
+
 struct DamagedFile {
     std::string what;
     std::string bytes;
@@ -175,10 +277,7 @@ TEST_F(IniFileStoreTest, DamagedFilesLoadAndSave) {
          std::string("junk\0\n[UserSetting]\0\nkey1=\0"
                      "5\n",
                      29),
-         std::string("\0"
-                     "5",
-                     2),
-         0},
+         "", 0},
         {"no final line break", "[UserSetting]\nkey1=74", "74", 74},
         {"fraction", "[UserSetting]\nkey1=65.9\n", "65.9", 65},
         {"letters", "[UserSetting]\nkey1=abc\n", "abc", 0},

@@ -57,7 +57,7 @@ TEST(IniTextRead, FollowsTheRulesOfHandEditedFiles) {
         {"empty text", "", "S", "k", std::nullopt},
         {"byte-order mark skipped", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "1"},
         {"mark later in the text is content", "[S]\n\xEF\xBB\xBFk=1\n", "S", "k", std::nullopt},
-        {"NUL inside a value", std::string("[S]\nk=a\0b\n", 10), "S", "k", std::string("a\0b", 3)},
+        {"value ends at a NUL", std::string("[S]\nk=a\0b\n", 10), "S", "k", "a"},
         {"GBK names", "[" + kYanChi + "]\r\n" + kYanChi + "=10\r\n", kYanChi, kYanChi, "10"},
         {"GBK trail byte not case folded", "[" + kShang + "]\nk=1\n", kYa, "k", std::nullopt},
         {"GBK trail byte matches exactly", "[" + kShang + "]\nk=1\n", kShang, "k", "1"},

@@ -33,28 +33,44 @@ TEST(IniTextWrite, ChangesOnlyWhatTheItemNeeds) {
          "[S]\r\na=1\r\n; note\r\n\r\n[T]\r\nb=2\r\n", "S", "c", "3",
          "[S]\r\na=1\r\nc=3\r\n; note\r\n\r\n[T]\r\nb=2\r\n"},
         {"new key skips lines without '='", "[S]\nk=1\njunk\n", "S", "j", "2",
-         "[S]\nk=1\nj=2\r\njunk\n"},
+         "[S]\nk=1\nj=2\njunk\n"},
         {"new key in a section without items", "[S]\n;k=1\n[T]\n", "S", "k", "v",
-         "[S]\nk=v\r\n;k=1\n[T]\n"},
+         "[S]\nk=v\n;k=1\n[T]\n"},
         {"header at the end without a line break", "[S]", "S", "k", "v", "[S]\r\nk=v\r\n"},
-        {"last item without a line break", "[S]\nk=1", "S", "j", "2", "[S]\nk=1\r\nj=2\r\n"},
-        {"header ended by a lone CR", "[S]\r", "S", "k", "v", "[S]\rk=v\r\n"},
+        {"last item without a line break", "[S]\nk=1", "S", "j", "2", "[S]\nk=1\nj=2\n"},
+        {"header ended by a lone CR", "[S]\r", "S", "k", "v", "[S]\rk=v\r"},
         {"new section after a final line break", "[S]\nk=1\n", "T", "x", "1",
-         "[S]\nk=1\n[T]\r\nx=1\r\n"},
+         "[S]\nk=1\n[T]\nx=1\n"},
         {"new section after text without a final line break", "[S]\nk=1", "T", "x", "1",
-         "[S]\nk=1\r\n[T]\r\nx=1\r\n"},
+         "[S]\nk=1\n[T]\nx=1\n"},
+        {"new lines follow the first line break of a mixed text", "[S]\r\nk=1\nj=2\n", "T", "x",
+         "1", "[S]\r\nk=1\nj=2\n[T]\r\nx=1\r\n"},
+        {"CRLF in a text of one line", "[S]", "T", "x", "1", "[S]\r\n[T]\r\nx=1\r\n"},
+        {"line break of a UTF-8 text after its mark", "\xEF\xBB\xBF[S]\nk=1\n", "S", "j", "2",
+         "\xEF\xBB\xBF[S]\nk=1\nj=2\n"},
         {"new section in a file of only a byte-order mark", "\xEF\xBB\xBF", "S", "k", "v",
          "\xEF\xBB\xBF[S]\r\nk=v\r\n"},
         {"items before any section are not the section's", "k=1\n[S]\n", "S", "k", "2",
-         "k=1\n[S]\nk=2\r\n"},
+         "k=1\n[S]\nk=2\n"},
         {"first of duplicate keys", "[S]\nk=1\nk=2\n", "S", "k", "9", "[S]\nk=9\nk=2\n"},
         {"first of duplicate sections", "[S]\nk=1\n[S]\nk=2\n", "S", "k", "9",
          "[S]\nk=9\n[S]\nk=2\n"},
         {"new key into the first of duplicate sections", "[S]\na=1\n[S]\nk=2\n", "S", "k", "9",
-         "[S]\na=1\nk=9\r\n[S]\nk=2\n"},
-        {"line breaks and NULs removed from the value", "[S]\nk=1\n", "S", "k",
-         std::string("a\r\n[X]\0b", 8), "[S]\nk=a[X]b\n"},
-        {"blanks around the value dropped", "", "S", "k", "  x y\t", "[S]\r\nk=x y\r\n"},
+         "[S]\na=1\nk=9\n[S]\nk=2\n"},
+        {"line breaks removed from the value, which ends at a NUL", "[S]\nk=1\n", "S", "k",
+         std::string("a\r\n[X]\0b", 8), "[S]\nk=a[X]\n"},
+        {"whole old value replaced, after a NUL too", std::string("[S]\nk=1\0junk\n", 13), "S", "k",
+         "2", "[S]\nk=2\n"},
+        {"quoted old value replaced with its quotes", "[S]\nk = \"74\" \n", "S", "k", "75",
+         "[S]\nk = 75 \n"},
+        {"blanks around the value kept in quotes", "", "S", "k", "  x y\t",
+         "[S]\r\nk=\"  x y\t\"\r\n"},
+        {"value in double quotes quoted again", "", "S", "k", "\"74\"", "[S]\r\nk=\"\"74\"\"\r\n"},
+        {"value in single quotes quoted", "", "S", "k", "'a'", "[S]\r\nk=\"'a'\"\r\n"},
+        {"empty pair of quotes quoted", "", "S", "k", "''", "[S]\r\nk=\"''\"\r\n"},
+        {"unmatched quotes stay as they are", "", "S", "k", "\"74'", "[S]\r\nk=\"74'\r\n"},
+        {"one quote stays as it is", "", "S", "k", "\"", "[S]\r\nk=\"\r\n"},
+        {"quotes inside the value stay as they are", "", "S", "k", "a\"b\"", "[S]\r\nk=a\"b\"\r\n"},
         {"line breaks removed from names", "", "S\r\n", "a\nb", "1", "[S]\r\nab=1\r\n"},
         {"GBK section ending in a trail ']'", "[\x81\x5D]\r\nk=1\r\n", "\x81\x5D", "k", "2",
          "[\x81\x5D]\r\nk=2\r\n"},
@@ -90,21 +106,24 @@ TEST(IniTextWrite, ReadsBackAndLeavesOtherItemsAlone) {
     const std::vector<std::pair<std::string, std::string>> probes = {
         {"S", "k"}, {"S", "j"}, {"T", "k"}, {"S", "x"}, {"\x81\x5D", "k"}, {"U", "new"},
     };
+    const std::vector<std::string> values = {" v\n1 ", "\"74\"", "'", "''", "\t'a\""};
     for (const std::string& text : texts) {
         for (const auto& [section, key] : probes) {
-            std::optional<std::string> written = setValue(text, section, key, " v\n1 ");
-            if (!written) {
-                // Only UTF-8 text takes the GBK trail byte ']' for the end of the name.
-                EXPECT_EQ(encodingOf(text), Encoding::Utf8);
-                EXPECT_EQ(section, "\x81\x5D");
-                continue;
-            }
-            EXPECT_EQ(findValue(*written, section, key), storedForm(" v\n1 "));
-            for (const auto& [otherSection, otherKey] : probes) {
-                if (otherSection == section && otherKey == key) continue;
-                EXPECT_EQ(findValue(*written, otherSection, otherKey),
-                          findValue(text, otherSection, otherKey))
-                    << "text \"" << text << "\" after setting [" << section << "] " << key;
+            for (const std::string& value : values) {
+                std::optional<std::string> written = setValue(text, section, key, value);
+                if (!written) {
+                    // Only UTF-8 text takes the GBK trail byte ']' for the end of the name.
+                    EXPECT_EQ(encodingOf(text), Encoding::Utf8);
+                    EXPECT_EQ(section, "\x81\x5D");
+                    continue;
+                }
+                EXPECT_EQ(findValue(*written, section, key), storedForm(value)) << value;
+                for (const auto& [otherSection, otherKey] : probes) {
+                    if (otherSection == section && otherKey == key) continue;
+                    EXPECT_EQ(findValue(*written, otherSection, otherKey),
+                              findValue(text, otherSection, otherKey))
+                        << "text \"" << text << "\" after setting [" << section << "] " << key;
+                }
             }
         }
     }
