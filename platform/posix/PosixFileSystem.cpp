@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace km::platform {
@@ -132,6 +133,32 @@ bool syncDirectory(const std::string& directory) {
     return ::fsync(fd.get()) == 0 || errno == EINVAL;
 }
 
+// The file a chain of symbolic links ends at (the path itself when it is no link), so that a
+// save replaces the file the links share instead of turning a link into a file of its own.
+// A link to a missing file leads to where that file is to be created.
+std::optional<std::string> linkTarget(std::string path, int& error) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno == ENOENT) return path;
+            error = errno;
+            return std::nullopt;
+        }
+        if (!S_ISLNK(info.st_mode)) return path;
+        std::vector<char> buffer(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) +
+                                 1);
+        ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= buffer.size()) {
+            error = length < 0 ? errno : ENAMETOOLONG;
+            return std::nullopt;
+        }
+        std::string next(buffer.data(), static_cast<std::size_t>(length));
+        path = next.starts_with('/') ? next : joined({directoryOf(path), "/", next});
+    }
+    error = ELOOP;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string PosixFileSystem::programDirectory() const {
@@ -176,13 +203,19 @@ std::optional<std::string> PosixFileSystem::readFile(std::string_view path) cons
 }
 
 Status PosixFileSystem::replaceFile(std::string_view path, std::string_view bytes) {
-    std::string target(path);
-    if (target.empty() || target.back() == '/' || target.find('\0') != std::string::npos) {
+    std::string given(path);
+    if (given.empty() || given.back() == '/' || given.find('\0') != std::string::npos) {
         return writeFailure(path, "路径无效");
     }
+    int linkError = 0;
+    std::optional<std::string> resolved = linkTarget(given, linkError);
+    if (!resolved) return errnoFailure(path, linkError, "查看链接");
+    const std::string& target = *resolved;
+
     mode_t mode = 0644 & ~currentUmask();
     struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) {
+    bool existed = ::stat(target.c_str(), &info) == 0;
+    if (existed) {
         if (S_ISDIR(info.st_mode)) return writeFailure(path, "这是一个目录");
         if ((info.st_mode & S_IWUSR) == 0) return writeFailure(path, "文件是只读的");
         mode = info.st_mode & 07777;
@@ -200,6 +233,12 @@ Status PosixFileSystem::replaceFile(std::string_view path, std::string_view byte
     if (!fd.valid()) return errnoFailure(path, errno, "创建临时文件");
     TemporaryFile temporary(pattern);
 
+    // The owner stays when the saver may give the file away (root); anyone else's save makes
+    // the file theirs, as an editor's save would. The mode is set after, since a change of
+    // owner clears the set-id bits.
+    if (existed && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) {
+        [[maybe_unused]] int ignored = ::fchown(fd.get(), info.st_uid, info.st_gid);
+    }
     if (::fchmod(fd.get(), mode) != 0) return errnoFailure(path, errno, "设置权限");
     if (!writeAll(fd.get(), bytes)) return errnoFailure(path, errno, "写入临时文件");
     if (::fsync(fd.get()) != 0) return errnoFailure(path, errno, "写入磁盘");

@@ -9,7 +9,10 @@
 namespace km::platform {
 
 // Files through POSIX calls. A target file whose owner may not write it is treated as
-// read-only even for root, the way Windows respects a read-only settings file.
+// read-only even for root, the way Windows respects a read-only settings file. A save through
+// a symbolic link replaces the file the link leads to, which keeps its mode (and its owner
+// when the saver is root); the link stays a link. A hard link cannot survive the atomic
+// replace: the other names keep the old file.
 class PosixFileSystem final : public FileSystem {
   public:
     std::string programDirectory() const override;

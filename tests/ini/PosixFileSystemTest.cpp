@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +70,97 @@ TEST_F(PosixFileSystemTest, ReplacesContentWithoutLeavingATemporaryFile) {
     EXPECT_EQ(files.readFile(pathOf("KeySetting.hh")), bytes);
     EXPECT_EQ(entries(), std::set<std::string>{"KeySetting.hh"});
     EXPECT_EQ(modeOf(pathOf("KeySetting.hh")), 0640u);
+}
+
+// What makes the replace atomic, for every user: a reader that opened the old file before the
+// save still reads the old bytes after it, and no temporary file is left.
+TEST_F(PosixFileSystemTest, ReaderOfTheOldFileKeepsItsBytesWhileTheNameGetsTheNewOnes) {
+    createFile("KeySetting.hh", "[UserSetting]\r\nkey1=74\r\n", 0644);
+    int reader = ::open(pathOf("KeySetting.hh").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    Status saved = files.replaceFile(pathOf("KeySetting.hh"), "[UserSetting]\r\nkey1=88\r\n");
+    char old[64] = {};
+    ssize_t got = ::pread(reader, old, sizeof old, 0);
+    ::close(reader);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(std::string(old, got > 0 ? static_cast<std::size_t>(got) : 0),
+              "[UserSetting]\r\nkey1=74\r\n");
+    EXPECT_EQ(files.readFile(pathOf("KeySetting.hh")), "[UserSetting]\r\nkey1=88\r\n");
+    EXPECT_EQ(entries(), std::set<std::string>{"KeySetting.hh"});
+}
+
+// A disk that fills up in the middle of the save, made for every user (root included) by a
+// file-size limit: the old file stays whole and the half-written one is gone.
+TEST_F(PosixFileSystemTest, WriteCutShortKeepsTheOldFileWhole) {
+    createFile("KeySetting.hh", "keep me", 0644);
+    const std::string bytes(256 * 1024, 'x');
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limited = before;
+    limited.rlim_cur = 4096;
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Status saved = files.replaceFile(pathOf("KeySetting.hh"), bytes);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find(pathOf("KeySetting.hh")), std::string::npos) << saved.error;
+    EXPECT_EQ(files.readFile(pathOf("KeySetting.hh")), "keep me");
+    EXPECT_EQ(entries(), std::set<std::string>{"KeySetting.hh"});
+}
+
+TEST_F(PosixFileSystemTest, SaveThroughSymbolicLinksReplacesTheFileTheyShare) {
+    fs::create_directory(directory / "shared");
+    createFile("shared/KeySetting.hh", "old", 0600);
+    fs::create_symlink("shared/KeySetting.hh", directory / "link");
+    fs::create_symlink(directory / "link", directory / "KeySetting.hh");  // a chain, absolute
+    Status saved = files.replaceFile(pathOf("KeySetting.hh"), "new");
+    ASSERT_TRUE(saved.ok) << saved.error;
+
+    EXPECT_TRUE(fs::is_symlink(directory / "KeySetting.hh"));
+    EXPECT_TRUE(fs::is_symlink(directory / "link"));
+    EXPECT_EQ(fs::read_symlink(directory / "link"), "shared/KeySetting.hh");
+    EXPECT_EQ(files.readFile(pathOf("shared/KeySetting.hh")), "new");
+    EXPECT_EQ(files.readFile(pathOf("KeySetting.hh")), "new");
+    EXPECT_EQ(modeOf(pathOf("shared/KeySetting.hh")), 0600u);
+    EXPECT_EQ(entries(), (std::set<std::string>{"KeySetting.hh", "link", "shared"}));
+    std::set<std::string> shared;
+    for (const auto& entry : fs::directory_iterator(directory / "shared")) {
+        shared.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(shared, std::set<std::string>{"KeySetting.hh"});
+}
+
+TEST_F(PosixFileSystemTest, SaveThroughALinkToAMissingFileCreatesTheFile) {
+    fs::create_symlink("target.ini", directory / "mykey.ini");
+    Status saved = files.replaceFile(pathOf("mykey.ini"), "[延迟]\r\n");
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_TRUE(fs::is_symlink(directory / "mykey.ini"));
+    EXPECT_EQ(files.readFile(pathOf("target.ini")), "[延迟]\r\n");
+}
+
+TEST_F(PosixFileSystemTest, LinkThatLeadsToItselfFails) {
+    fs::create_symlink("KeySetting.hh", directory / "KeySetting.hh");
+    Status saved = files.replaceFile(pathOf("KeySetting.hh"), "x");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find(pathOf("KeySetting.hh")), std::string::npos) << saved.error;
+    EXPECT_TRUE(fs::is_symlink(directory / "KeySetting.hh"));
+    EXPECT_EQ(entries(), std::set<std::string>{"KeySetting.hh"});
+}
+
+TEST_F(PosixFileSystemTest, RootSavingAnotherUsersFileKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may keep another user's ownership";
+    createFile("KeySetting.hh", "old", 0640);
+    ASSERT_EQ(::chown(pathOf("KeySetting.hh").c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(pathOf("KeySetting.hh").c_str(), 02640), 0);
+    Status saved = files.replaceFile(pathOf("KeySetting.hh"), "new");
+    ASSERT_TRUE(saved.ok) << saved.error;
+    struct stat info {};
+    ASSERT_EQ(::stat(pathOf("KeySetting.hh").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+    EXPECT_EQ(info.st_mode & 07777, 02640u);
 }
 
 TEST_F(PosixFileSystemTest, CreatesAMissingFileWithTheUsualMode) {
