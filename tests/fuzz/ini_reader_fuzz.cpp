@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the INI text functions. The first three bytes give the lengths of a
-// section name, a key name and a value taken from the bytes after them; the rest is the file.
+// section name, a key name and a value taken from the bytes after them; the rest is the file,
+// decoded as the settings store decodes it (a UTF-16LE file must encode back to its bytes).
 // Each write must read back as stored, leave every other probed item as it was, and be a
 // no-op when repeated.
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ini/IniFileText.h"
 #include "platform/ini/IniText.h"
 
 namespace {
@@ -103,14 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         probes.push_back({section, key});
     }
 
+    km::platform::ini::FileText file = km::platform::ini::decodeFile(input);
+    if (km::platform::ini::encodeFile(file) != input) fail("the file does not encode back");
+    std::string_view text = file.text;
+
     std::vector<std::optional<std::string>> valuesBefore;
     for (const Probe& probe : probes) {
-        valuesBefore.push_back(findValue(input, probe.section, probe.key));
+        valuesBefore.push_back(findValue(text, probe.section, probe.key));
     }
     for (std::size_t i = 0; i < probes.size(); ++i) {
         // The fixed names hold no ']' a UTF-8 text would see, except the last one.
         bool mustStore = i + 1 < fixedProbes;
-        checkWrite(input, probes[i], value, probes, valuesBefore, mustStore);
+        checkWrite(text, probes[i], value, probes, valuesBefore, mustStore);
     }
     return 0;
 }
