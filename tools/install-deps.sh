@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian 12; does nothing for packages already there.
+# Installs what building, testing and running need on Debian 12, from a minimal system up; does
+# nothing when every package is there already. One package a line, grouped by what needs it.
 set -euo pipefail
 
 packages=(
-  cmake g++ make python3 libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  mingw-w64 g++-mingw-w64-x86-64-posix
-  wine64 xvfb xdotool imagemagick x11-utils fonts-wqy-zenhei
+  # native build and its tests
+  cmake
+  g++
+  make
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  # the fuzzer and the sanitizers
+  clang
+  libclang-rt-14-dev
+  # the Windows programs, cross-built
+  mingw-w64
+  g++-mingw-w64-x86-64-posix
+  # running them: Wine (wine brings the wine, wineboot and wineserver commands) in a virtual display
+  wine
+  wine64
+  xvfb
+  xdotool
+  imagemagick
+  x11-utils
+  fonts-wqy-zenhei
+  # tools
+  python3
 )
 
 missing=()
