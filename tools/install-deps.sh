@@ -11,6 +11,9 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  # the Linux edition: X11 and XTest
+  libx11-dev
+  libxtst-dev
   # the fuzzer and the sanitizers
   clang
   libclang-rt-14-dev
