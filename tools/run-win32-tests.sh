@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs (preset "windows") and runs every Windows test program under
-# Wine in a virtual X display, then the DPI tests once more in a Wine prefix set to 144 DPI.
-# The exit code is the tests' result.
+# Cross-builds the Windows programs (preset "windows"), checks that they import system DLLs only,
+# and runs every Windows test program under Wine in a virtual X display, then the DPI tests once
+# more in a Wine prefix set to 144 DPI. The exit code is the tests' result.
 #   KM_WINDOWS_BUILD_DIR=<dir>  build somewhere other than the preset's build/windows
 #   KM_TEST_TIMEOUT=<seconds>   per test program (default 900)
 set -euo pipefail
@@ -12,6 +12,11 @@ timeout_seconds="${KM_TEST_TIMEOUT:-900}"
 
 cmake --preset windows -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
+
+# Statically linked: the programs must need no DLL beside them that Windows lacks.
+status=0
+printf '\n--- imports of the Windows programs ---\n'
+tests/win32/imports_test.sh "$build_dir" || status=1
 
 export KM_WINE_BUILD_DIR="$build_dir"
 # shellcheck source=tools/wine-env.sh
@@ -24,7 +29,6 @@ if [[ ${#programs[@]} -eq 0 ]]; then
   exit 1
 fi
 
-status=0
 for program in "${programs[@]}"; do
   printf '\n--- %s (under Wine, display %s) ---\n' "$program" "$DISPLAY"
   if ! timeout --kill-after=30 "$timeout_seconds" wine "$program"; then
