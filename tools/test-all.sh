@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable code natively (plain and under
 # AddressSanitizer + UndefinedBehaviorSanitizer), the INI reader's fuzzer for a fixed number of
-# runs, and the Windows programs cross-built and tested under Wine in a virtual X display.
+# runs, the Windows programs cross-built and tested under Wine in a virtual X display, and the
+# Windows release archive built twice to show that it is reproducible.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -26,5 +27,8 @@ tools/run-fuzz.sh
 step "Windows programs under Wine"
 tools/run-win32-tests.sh
 tools/run-e2e.sh
+
+step "release archive: built twice, same bytes, what a player needs"
+tests/package/check-package.sh
 
 step "all tests passed"

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Checks the player's guide: that Notepad on any Windows shows it, and that it says what the
+programs show.
+
+usage: check_guide.py GUIDE SOURCE_ROOT
+
+- It starts with the UTF-8 byte-order mark and is valid UTF-8, so Notepad never guesses the
+  encoding; every character also exists in GBK, so it could be saved as ANSI on a Chinese
+  Windows without loss.
+- Every line ends in CR LF; no CR or LF stands alone.
+- Every text the guide quotes from a window in 「」 brackets is a whole string of the programs'
+  sources (a menu caption without its "&C " access key), so a renamed button or menu item
+  cannot leave the guide behind.
+- The registry key it names is the key the Windows backend writes.
+"""
+
+import pathlib
+import re
+import sys
+
+BOM = b"\xef\xbb\xbf"
+PROGRAM_FOLDERS = ["engine", "enhancement", "settings_window", "shell", "classic", "platform"]
+
+
+def program_texts(root):
+    texts = []
+    for folder in PROGRAM_FOLDERS:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix in (".cpp", ".h"):
+                texts.append(path.read_text(encoding="utf-8"))
+    return "\n".join(texts)
+
+
+def window_texts(sources):
+    texts = set()
+    for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', sources):
+        texts.add(literal)
+        texts.add(re.sub(r"^&\w ", "", literal))
+    return texts
+
+
+def registry_key_of_program(sources):
+    found = re.search(r'"(Software\\\\[^"]*FEATURE_BROWSER_EMULATION)"', sources)
+    return found.group(1).replace("\\\\", "\\") if found else None
+
+
+def check(guide_path, root):
+    faults = []
+    data = guide_path.read_bytes()
+    if not data.startswith(BOM):
+        faults.append("does not start with the UTF-8 byte-order mark")
+    try:
+        text = data[len(BOM):].decode("utf-8")
+    except UnicodeDecodeError as error:
+        return [f"is not valid UTF-8: {error}"]
+    for number, line in enumerate(text.split("\r\n"), start=1):
+        if "\r" in line or "\n" in line:
+            faults.append(f"line {number}: a CR or LF that is not part of CR LF")
+        try:
+            line.encode("gbk")
+        except UnicodeEncodeError as error:
+            faults.append(f"line {number}: {line[error.start]!r} has no GBK form")
+    if not text.endswith("\r\n"):
+        faults.append("the last line has no CR LF")
+
+    sources = program_texts(root)
+    quoted = re.findall(r"「([^」]+)」", text)
+    if not quoted:
+        faults.append("quotes no window text at all")
+    shown = window_texts(sources)
+    for caption in dict.fromkeys(quoted):
+        if caption not in shown:
+            faults.append(f"quotes 「{caption}」, which no window of the programs shows")
+
+    program_key = registry_key_of_program(sources)
+    if program_key is None:
+        faults.append("the programs' sources name no FEATURE_BROWSER_EMULATION key")
+    elif "HKEY_CURRENT_USER\\" + program_key not in text:
+        faults.append(f"does not name the key the program writes: HKEY_CURRENT_USER\\{program_key}")
+    return faults
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.exit(__doc__.strip().splitlines()[3])
+    faults = check(pathlib.Path(argv[1]), pathlib.Path(argv[2]))
+    for fault in faults:
+        print(f"{argv[1]}: {fault}")
+    sys.exit(1 if faults else 0)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
