@@ -19,13 +19,15 @@ import re
 import sys
 
 BOM = b"\xef\xbb\xbf"
-PROGRAM_FOLDERS = ["engine", "enhancement", "settings_window", "shell", "classic", "platform"]
+# Folders that hold no program code; every other top-level folder may hold a window's texts.
+NOT_PROGRAM = {"tests", "bench", "tools", "packaging", "build", "dist", "cmake"}
 
 
 def program_texts(root):
     texts = []
-    for folder in PROGRAM_FOLDERS:
-        for path in sorted((root / folder).rglob("*")):
+    folders = [p for p in sorted(root.iterdir()) if p.is_dir() and not p.name.startswith(".")]
+    for folder in (f for f in folders if f.name not in NOT_PROGRAM):
+        for path in sorted(folder.rglob("*")):
             if path.suffix in (".cpp", ".h"):
                 texts.append(path.read_text(encoding="utf-8"))
     return "\n".join(texts)
