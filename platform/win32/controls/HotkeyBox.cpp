@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/core/KeyCaps.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/window/Win32Dpi.h"
 #include "platform/win32/window/Win32Fonts.h"
@@ -21,29 +22,6 @@ namespace km::win32 {
 namespace {
 
 // --- Key names ---
-
-struct NamedKey {
-    UINT key;
-    const wchar_t* name;
-};
-
-// Short names that fit the small boxes of the settings windows; GetKeyNameTextW gives long
-// ones ("Page Down") and, under Wine, not always the same ones.
-constexpr NamedKey kKeyNames[] = {
-    {VK_SPACE, L"Space"},    {VK_RETURN, L"Enter"},   {VK_TAB, L"Tab"},
-    {VK_ESCAPE, L"Esc"},     {VK_BACK, L"Back"},      {VK_LEFT, L"Left"},
-    {VK_UP, L"Up"},          {VK_RIGHT, L"Right"},    {VK_DOWN, L"Down"},
-    {VK_INSERT, L"Ins"},     {VK_DELETE, L"Del"},     {VK_HOME, L"Home"},
-    {VK_END, L"End"},        {VK_PRIOR, L"PgUp"},     {VK_NEXT, L"PgDn"},
-    {VK_MULTIPLY, L"Num*"},  {VK_ADD, L"Num+"},       {VK_SUBTRACT, L"Num-"},
-    {VK_DECIMAL, L"Num."},   {VK_DIVIDE, L"Num/"},    {VK_SEPARATOR, L"Num,"},
-    {VK_CLEAR, L"Clear"},    {VK_PAUSE, L"Pause"},    {VK_CAPITAL, L"Caps"},
-    {VK_NUMLOCK, L"NumLk"},  {VK_SCROLL, L"ScrLk"},   {VK_SNAPSHOT, L"PrtSc"},
-    {VK_APPS, L"Apps"},      {VK_SHIFT, L"Shift"},    {VK_CONTROL, L"Ctrl"},
-    {VK_MENU, L"Alt"},       {VK_LSHIFT, L"LShift"},  {VK_RSHIFT, L"RShift"},
-    {VK_LCONTROL, L"LCtrl"}, {VK_RCONTROL, L"RCtrl"}, {VK_LMENU, L"LAlt"},
-    {VK_RMENU, L"RAlt"},     {VK_LWIN, L"Win"},
-};
 
 std::wstring layoutKeyName(UINT key) {
     // The unshifted character of the keyboard layout, for the punctuation keys.
@@ -58,37 +36,6 @@ std::wstring layoutKeyName(UINT key) {
     const int length = GetKeyNameTextW(lParam, name.data(), static_cast<int>(name.size()));
     return length > 0 ? std::wstring(name.data(), static_cast<std::size_t>(length))
                       : std::wstring();
-}
-
-// --- Which presses the box takes ---
-
-bool isModifierKey(UINT key) {
-    switch (key) {
-        case VK_SHIFT:
-        case VK_CONTROL:
-        case VK_MENU:
-        case VK_LSHIFT:
-        case VK_RSHIFT:
-        case VK_LCONTROL:
-        case VK_RCONTROL:
-        case VK_LMENU:
-        case VK_RMENU:
-        case VK_LWIN:
-        case VK_RWIN:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Keys that carry no key of their own: IME composition, injected characters, "no key".
-bool isPseudoKey(UINT key) {
-    return key == 0 || key == VK_PROCESSKEY || key == VK_PACKET || key >= 0xFF;
-}
-
-bool isAltF4(UINT key, LPARAM lParam) {
-    constexpr LPARAM kAltHeld = 1L << 29;
-    return key == VK_F4 && (lParam & kAltHeld) != 0;
 }
 
 // --- Themed frame ---
@@ -239,14 +186,18 @@ LRESULT HotkeyBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool HotkeyBox::takeKey(UINT key, LPARAM lParam) {
-    if (key == VK_BACK) {
-        setValue(0, true);
-        return true;
+    constexpr LPARAM kAltHeld = 1L << 29;
+    switch (keys::hotkeyBoxPress(static_cast<HotkeyValue>(key), (lParam & kAltHeld) != 0)) {
+        case keys::BoxPress::Clear:
+            setValue(0, true);
+            return true;
+        case keys::BoxPress::Take:
+            setValue(static_cast<HotkeyValue>(key), true);
+            return true;
+        case keys::BoxPress::PassOn:
+            return false;
     }
-    // Alt+F4 keeps closing the window; F4 alone is still a key the box takes.
-    if (isAltF4(key, lParam) || isModifierKey(key) || isPseudoKey(key)) return false;
-    setValue(static_cast<HotkeyValue>(key), true);
-    return true;
+    return false;
 }
 
 void HotkeyBox::setValue(HotkeyValue value, bool byUser) {
@@ -362,19 +313,12 @@ LRESULT CALLBACK hotkeyBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 std::wstring hotkeyKeyName(HotkeyValue value) {
-    if (value == 0) return {};
-    if (value < 0 || value >= 0xFF) return L"#" + std::to_wstring(value);
-    const auto key = static_cast<UINT>(value);
-    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
-        return std::wstring(1, static_cast<wchar_t>(key));
-    }
-    if (key >= VK_F1 && key <= VK_F24) return L"F" + std::to_wstring(key - VK_F1 + 1);
-    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return L"Num" + std::to_wstring(key - VK_NUMPAD0);
-    for (const NamedKey& named : kKeyNames) {
-        if (named.key == key) return named.name;
-    }
-    std::wstring fromLayout = layoutKeyName(key);
-    return fromLayout.empty() ? L"#" + std::to_wstring(value) : fromLayout;
+    if (std::optional<std::string> name = keys::keyCapName(value))
+        return std::wstring(name->begin(), name->end());  // ASCII
+    std::wstring fromLayout = layoutKeyName(static_cast<UINT>(value));
+    if (!fromLayout.empty()) return fromLayout;
+    const std::string unnamed = keys::unnamedKeyCap(value);
+    return std::wstring(unnamed.begin(), unnamed.end());
 }
 
 void registerHotkeyBoxClass() {

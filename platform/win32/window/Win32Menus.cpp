@@ -2,69 +2,19 @@
 
 #include <utility>
 
+#include "platform/core/Shortcuts.h"
 #include "platform/win32/Win32Text.h"
 
 namespace km::win32 {
-namespace {
 
-std::optional<WORD> namedKey(std::string_view name) {
-    if (name.size() == 1) {
-        char c = name[0];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<WORD>(c);
-        return std::nullopt;
-    }
-    if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
-        int number = 0;
-        for (char digit : name.substr(1)) {
-            if (digit < '0' || digit > '9') return std::nullopt;
-            number = number * 10 + (digit - '0');
-            if (number > 24) return std::nullopt;
-        }
-        if (number >= 1) return static_cast<WORD>(VK_F1 + number - 1);
-        return std::nullopt;
-    }
-    struct Named {
-        std::string_view name;
-        WORD key;
-    };
-    static constexpr Named kNames[] = {
-        {"Del", VK_DELETE},     {"Delete", VK_DELETE}, {"Ins", VK_INSERT},  {"Insert", VK_INSERT},
-        {"Esc", VK_ESCAPE},     {"Enter", VK_RETURN},  {"Space", VK_SPACE}, {"Tab", VK_TAB},
-        {"Home", VK_HOME},      {"End", VK_END},       {"PgUp", VK_PRIOR},  {"PgDn", VK_NEXT},
-        {"Up", VK_UP},          {"Down", VK_DOWN},     {"Left", VK_LEFT},   {"Right", VK_RIGHT},
-        {"Backspace", VK_BACK},
-    };
-    for (const Named& named : kNames) {
-        if (named.name == name) return named.key;
-    }
-    return std::nullopt;
-}
-
-std::optional<BYTE> modifierFlag(std::string_view name) {
-    if (name == "Ctrl" || name == "Control") return static_cast<BYTE>(FCONTROL);
-    if (name == "Shift") return static_cast<BYTE>(FSHIFT);
-    if (name == "Alt") return static_cast<BYTE>(FALT);
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<ShortcutKey> parseShortcut(std::string_view text) {
-    ShortcutKey shortcut;
-    while (true) {
-        std::size_t plus = text.find('+');
-        // A trailing "+" names the plus key itself, which no menu here uses.
-        if (plus == std::string_view::npos || plus + 1 == text.size()) break;
-        std::optional<BYTE> flag = modifierFlag(text.substr(0, plus));
-        if (!flag) return std::nullopt;
-        shortcut.flags = static_cast<BYTE>(shortcut.flags | *flag);
-        text.remove_prefix(plus + 1);
-    }
-    std::optional<WORD> key = namedKey(text);
-    if (!key) return std::nullopt;
-    shortcut.key = *key;
-    return shortcut;
+std::optional<ShortcutKey> shortcutAccelerator(std::string_view text) {
+    const std::optional<keys::Shortcut> shortcut = keys::parseShortcut(text);
+    if (!shortcut) return std::nullopt;
+    BYTE flags = FVIRTKEY;
+    if (shortcut->control) flags = static_cast<BYTE>(flags | FCONTROL);
+    if (shortcut->shift) flags = static_cast<BYTE>(flags | FSHIFT);
+    if (shortcut->alt) flags = static_cast<BYTE>(flags | FALT);
+    return ShortcutKey{flags, static_cast<WORD>(shortcut->key)};
 }
 
 MenuSet::MenuSet(const std::vector<platform::MenuSpec>& menus, UINT firstCommand) {
@@ -98,7 +48,7 @@ HMENU MenuSet::buildPopup(const platform::MenuSpec& spec, UINT& nextCommand,
         if (!item.shortcut.empty()) label += "\t" + item.shortcut;
         AppendMenuW(menu, MF_STRING, command, toWide(label).c_str());
         items_.push_back({command, item.caption});
-        if (std::optional<ShortcutKey> key = parseShortcut(item.shortcut)) {
+        if (std::optional<ShortcutKey> key = shortcutAccelerator(item.shortcut)) {
             accelerators.push_back({key->flags, key->key, static_cast<WORD>(command)});
         }
     }

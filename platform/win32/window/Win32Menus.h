@@ -11,14 +11,14 @@
 
 namespace km::win32 {
 
-// The key of a shortcut text such as "F10", "Ctrl+U" or "Ctrl+Shift+F12", as accelerator flags
-// and virtual key; nothing for text that names no key.
+// The accelerator of a shortcut text (keys::parseShortcut): flags and virtual key; nothing for
+// text that names no key.
 struct ShortcutKey {
     BYTE flags = FVIRTKEY;
     WORD key = 0;
     friend bool operator==(const ShortcutKey&, const ShortcutKey&) = default;
 };
-std::optional<ShortcutKey> parseShortcut(std::string_view text);
+std::optional<ShortcutKey> shortcutAccelerator(std::string_view text);
 
 // A window's menus: the bar with the menus shown on it, the menus only ever popped up, and the
 // accelerator table made from the items' shortcut texts. Items are told apart by command
