@@ -11,7 +11,7 @@ std::string slotName(int slot) {
 }
 
 std::string keySettingsPath(const platform::FileSystem& files) {
-    return files.programDirectory() + files.pathSeparator() + kKeySettingsFileName;
+    return platform::pathBesideProgram(files, kKeySettingsFileName);
 }
 
 HotkeyValue readBinding(const platform::FileSystem& files, const platform::IniStore& ini,

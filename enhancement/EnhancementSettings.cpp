@@ -24,7 +24,7 @@ std::string stepName(int m, int s) {
 }
 
 std::string enhancementFilePath(const platform::FileSystem& files) {
-    return files.programDirectory() + files.pathSeparator() + kEnhancementFileName;
+    return platform::pathBesideProgram(files, kEnhancementFileName);
 }
 
 Status saveEnhancementSettings(const platform::FileSystem& files, platform::IniStore& ini,

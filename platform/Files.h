@@ -27,4 +27,12 @@ class FileSystem {
     virtual Status replaceFile(std::string_view path, std::string_view bytes) = 0;
 };
 
+// A file in the directory of the running program, where both settings files live.
+inline std::string pathBesideProgram(const FileSystem& files, std::string_view fileName) {
+    std::string path = files.programDirectory();
+    path += files.pathSeparator();
+    path += fileName;
+    return path;
+}
+
 }  // namespace km::platform
