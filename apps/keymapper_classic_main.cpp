@@ -1,6 +1,6 @@
 #include "classic/ClassicApp.h"
-#include "platform/win32/window/Win32Program.h"
+#include "platform/Program.h"
 
 int main() {
-    return km::win32::runProgram(km::classic::runKeymapperClassic);
+    return km::platform::runProgram(km::classic::runKeymapperClassic);
 }

@@ -1,6 +1,6 @@
-#include "platform/win32/window/Win32Program.h"
+#include "platform/Program.h"
 #include "shell/KeymapperApp.h"
 
 int main() {
-    return km::win32::runProgram(km::shell::runKeymapper);
+    return km::platform::runProgram(km::shell::runKeymapper);
 }

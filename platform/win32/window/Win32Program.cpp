@@ -1,8 +1,7 @@
-#include "platform/win32/window/Win32Program.h"
-
 #include <windows.h>
 #include <ole2.h>
 
+#include "platform/Program.h"
 #include "platform/ini/IniFileStore.h"
 #include "platform/win32/services/Win32Desktop.h"
 #include "platform/win32/services/Win32FileSystem.h"
@@ -12,26 +11,26 @@
 #include "platform/win32/services/Win32TextCodec.h"
 #include "platform/win32/window/Win32WindowSystem.h"
 
-namespace km::win32 {
+namespace km::platform {
 
 int runProgram(ProgramMain program) {
     // Browser panes are COM controls that want a single-threaded apartment with OLE.
     const HRESULT ole = OleInitialize(nullptr);
     int result = 0;
     {
-        Win32FileSystem files;
-        Win32TextCodec codec;
-        platform::IniFileStore ini(files, codec);
-        Win32Scheduler scheduler;
-        Win32Hotkeys hotkeys;
-        Win32KeySynthesizer keys;
-        Win32WindowSystem windows;
-        Win32Desktop desktop;
-        platform::Platform platform{hotkeys, keys, scheduler, files, ini, windows, desktop};
+        win32::Win32FileSystem files;
+        win32::Win32TextCodec codec;
+        IniFileStore ini(files, codec);
+        win32::Win32Scheduler scheduler;
+        win32::Win32Hotkeys hotkeys;
+        win32::Win32KeySynthesizer keys;
+        win32::Win32WindowSystem windows;
+        win32::Win32Desktop desktop;
+        Platform platform{hotkeys, keys, scheduler, files, ini, windows, desktop};
         result = program(platform);
     }
     if (SUCCEEDED(ole)) OleUninitialize();
     return result;
 }
 
-}  // namespace km::win32
+}  // namespace km::platform
