@@ -17,49 +17,13 @@ if command -v xdotool >/dev/null 2>&1; then
   export KM_XDOTOOL="$(command -v xdotool)"
 fi
 
-KM_XVFB_PID=""
-
-km_free_display() {
-  local n
-  for n in $(seq 90 199); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-      echo ":$n"
-      return 0
-    fi
-  done
-  return 1
-}
-
-km_start_xvfb() {
-  local display
-  display="$(km_free_display)" || { echo "wine-env: no free X display" >&2; return 1; }
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  KM_XVFB_PID=$!
-  local tries
-  for tries in $(seq 1 100); do
-    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
-    if ! kill -0 "$KM_XVFB_PID" 2>/dev/null; then
-      echo "wine-env: Xvfb did not start" >&2
-      KM_XVFB_PID=""
-      return 1
-    fi
-    sleep 0.1
-  done
-  export DISPLAY="$display"
-}
+# shellcheck source=tools/display-env.sh
+source "$km_repo_root/tools/display-env.sh" || return 1
 
 km_wine_env_stop() {
   wineserver -k >/dev/null 2>&1 || true
-  if [[ -n "$KM_XVFB_PID" ]]; then
-    kill "$KM_XVFB_PID" 2>/dev/null || true
-    wait "$KM_XVFB_PID" 2>/dev/null || true
-    KM_XVFB_PID=""
-  fi
+  km_display_stop
 }
-
-if [[ -z "${DISPLAY:-}" ]]; then
-  km_start_xvfb || return 1
-fi
 
 # The first run creates the prefix; later runs reuse it.
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
