@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <string_view>
+
+namespace km::gtk {
+
+// The browser pane: a WebKitGTK view that loads its address when it is set. Pages that open a
+// new window (target=_blank links, window.open) are sent to the system browser instead, when the
+// address is a web or mail address, and never open a window of ours. Script dialogs (alert,
+// confirm, prompt) are dismissed silently and script errors stay in the page. Keys reach the
+// page while the view has the focus.
+GtkWidget* webPaneNew(std::string_view address);
+
+void webPaneNavigate(GtkWidget* pane, std::string_view address);
+// The address last set, as given (also while the page is still loading, or failed to load).
+std::string webPaneAddress(GtkWidget* pane);
+
+// Every later navigation to `from` goes to `to` instead: how the game pane is pointed at another
+// page for tests and for players who want to, while the programs' addresses stay as they are.
+void redirectWebPaneAddress(std::string from, std::string to);
+
+}  // namespace km::gtk

@@ -1,0 +1,69 @@
+#include "tests/gtk_window/GtkTestSupport.h"
+
+#include <glib/gstdio.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace km::gtk::testing {
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+    }
+    return true;
+}
+
+void pumpFor(std::chrono::milliseconds span) {
+    pumpUntil([] { return false; }, span);
+}
+
+GtkWidget* testWindow(int left, int top, int width, int height) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+    gtk_window_move(GTK_WINDOW(window), left, top);
+    return window;
+}
+
+namespace {
+void run(const std::string& command) {
+    gchar* output = nullptr;
+    g_spawn_command_line_sync(command.c_str(), &output, nullptr, nullptr, nullptr);
+    g_free(output);
+}
+}  // namespace
+
+void clickAt(int screenX, int screenY) {
+    run("xdotool mousemove --sync " + std::to_string(screenX) + " " + std::to_string(screenY) +
+        " click 1");
+}
+
+void typeKeys(const std::string& xdotoolKeys) {
+    run("xdotool key --delay 20 " + xdotoolKeys);
+}
+
+TempFolder::TempFolder() {
+    gchar* made = g_dir_make_tmp("km-gtk-XXXXXX", nullptr);
+    path_ = made ? made : "/tmp";
+    g_free(made);
+}
+
+TempFolder::~TempFolder() {
+    run("rm -rf " + path_);
+}
+
+void TempFolder::write(const std::string& name, const std::string& content) const {
+    std::ofstream(file(name), std::ios::binary) << content;
+}
+
+std::string TempFolder::read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace km::gtk::testing

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/gtk/controls/WebPane.h"
+#include "platform/gtk/window/ExactLayout.h"
+#include "tests/gtk_window/GtkTestSupport.h"
+
+namespace km::gtk {
+namespace {
+
+using testing::pumpFor;
+using testing::pumpUntil;
+
+constexpr int kLeft = 50;
+constexpr int kTop = 40;
+
+std::string titleOf(GtkWidget* pane) {
+    const gchar* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(pane));
+    return title ? title : "";
+}
+
+// Windows a page could have opened: normal top-level windows (not the popups that GTK keeps for
+// tooltips and menus).
+std::size_t toplevelCount() {
+    GList* windows = gtk_window_list_toplevels();
+    std::size_t count = 0;
+    for (GList* item = windows; item != nullptr; item = item->next) {
+        if (gtk_window_get_window_type(GTK_WINDOW(item->data)) == GTK_WINDOW_TOPLEVEL) ++count;
+    }
+    g_list_free(windows);
+    return count;
+}
+
+// Each test has a folder with its pages and a stand-in for xdg-open that writes down what it
+// was asked to open, first on PATH.
+class WebPaneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_.write("xdg-open",
+                      "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened\"\n");
+        chmod(folder_.file("xdg-open").c_str(), 0755);
+        oldPath_ = g_getenv("PATH") ? g_getenv("PATH") : "";
+        g_setenv("PATH", (folder_.path() + ":" + oldPath_).c_str(), TRUE);
+        window_ = testing::testWindow(kLeft, kTop, 400, 300);
+        layout_ = exactLayoutNew();
+        gtk_container_add(GTK_CONTAINER(window_), layout_);
+    }
+    void TearDown() override {
+        gtk_widget_destroy(window_);
+        g_setenv("PATH", oldPath_.c_str(), TRUE);
+    }
+
+    std::string page(const std::string& name, const std::string& html) {
+        folder_.write(name, html);
+        return "file://" + folder_.file(name);
+    }
+
+    GtkWidget* showPane(const std::string& address, const platform::Rect& rect = {0, 0, 400, 300}) {
+        GtkWidget* pane = webPaneNew(address);
+        exactLayoutPut(layout_, pane, rect);
+        gtk_widget_show_all(window_);
+        return pane;
+    }
+
+    bool waitForTitle(GtkWidget* pane, const std::string& title) {
+        return pumpUntil([&] { return titleOf(pane) == title; });
+    }
+
+    testing::TempFolder folder_;
+    std::string oldPath_;
+    GtkWidget* window_ = nullptr;
+    GtkWidget* layout_ = nullptr;
+};
+
+TEST_F(WebPaneTest, LoadsItsAddressAndKeepsItAsGiven) {
+    const std::string address = page("a.html", "<title>first</title>");
+    GtkWidget* pane = showPane(address);
+    EXPECT_TRUE(waitForTitle(pane, "first"));
+    EXPECT_EQ(webPaneAddress(pane), address);
+
+    const std::string next = page("b.html", "<title>second</title>");
+    webPaneNavigate(pane, next);
+    EXPECT_TRUE(waitForTitle(pane, "second"));
+    EXPECT_EQ(webPaneAddress(pane), next);
+}
+
+TEST_F(WebPaneTest, RedirectedAddressLoadsTheOtherPageEveryTime) {
+    const std::string game = "https://www.morvane.example/zenkaro/v21/game.html";
+    redirectWebPaneAddress(game, page("game.html", "<title>local game</title>"));
+    GtkWidget* pane = showPane(game);
+    EXPECT_TRUE(waitForTitle(pane, "local game"));
+    EXPECT_EQ(webPaneAddress(pane), game);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(pane), "<title>elsewhere</title>", nullptr);
+    ASSERT_TRUE(waitForTitle(pane, "elsewhere"));
+    webPaneNavigate(pane, game);
+    EXPECT_TRUE(waitForTitle(pane, "local game"));
+}
+
+TEST_F(WebPaneTest, NewWindowLinksOpenInTheSystemBrowserOnly) {
+    const std::string html =
+        "<title>links</title><style>body{margin:0} a{display:block;height:100px}</style>"
+        "<a target=_blank href='https://www.example.org/news?id=1'>web</a>"
+        "<a target=_blank href='file:///etc/passwd'>file</a>"
+        "<a target=_blank href='mailto:someone@example.org'>mail</a>";
+    GtkWidget* pane = showPane(page("links.html", html));
+    ASSERT_TRUE(waitForTitle(pane, "links"));
+    pumpFor(std::chrono::milliseconds(300));
+    const std::size_t windowsBefore = toplevelCount();
+
+    for (int row : {0, 1, 2}) testing::clickAt(kLeft + 20, kTop + 50 + 100 * row);
+    ASSERT_TRUE(
+        pumpUntil([&] { return folder_.read("opened").find("mailto:") != std::string::npos; }));
+    pumpFor(std::chrono::milliseconds(300));
+
+    EXPECT_EQ(folder_.read("opened"),
+              "https://www.example.org/news?id=1\nmailto:someone@example.org\n");
+    EXPECT_EQ(toplevelCount(), windowsBefore);
+    EXPECT_EQ(titleOf(pane), "links");  // the pane itself stayed on its page
+}
+
+TEST_F(WebPaneTest, ScriptDialogsCloseSilently) {
+    const std::string html =
+        "<title>before</title><script>onload=function(){alert('x');"
+        "var c=confirm('y');var p=prompt('z');document.title='after:'+c+':'+p;}</script>";
+    const std::size_t windowsBefore = toplevelCount();
+    GtkWidget* pane = showPane(page("dialogs.html", html));
+    EXPECT_TRUE(waitForTitle(pane, "after:false:null"));
+    EXPECT_EQ(toplevelCount(), windowsBefore + 0);
+}
+
+TEST_F(WebPaneTest, KeysReachThePageWhileItHasTheFocus) {
+    const std::string html =
+        "<title>keys:</title><script>addEventListener('keydown',function(e){"
+        "document.title+=(e.key==' '?'Space':e.key);});</script><body style='height:280px'></body>";
+    GtkWidget* pane = showPane(page("keys.html", html));
+    ASSERT_TRUE(waitForTitle(pane, "keys:"));
+    testing::clickAt(kLeft + 200, kTop + 150);
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_has_focus(pane); }));
+    testing::typeKeys("c j F5 space");
+    EXPECT_TRUE(waitForTitle(pane, "keys:cjF5Space")) << titleOf(pane);
+}
+
+}  // namespace
+}  // namespace km::gtk
