@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win32/Win32Text.h"
 
@@ -54,9 +56,110 @@ bool writeAll(HANDLE file, std::string_view bytes) {
 }
 
 // Windows would refuse the rename onto a read-only file; Wine may not, so the check is ours.
-bool isReadOnlyFile(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+bool isReadOnly(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// The attributes of the old file that the new one takes over (a hidden file stays hidden).
+DWORD keptAttributes(DWORD attributes) {
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kept) == 0) {
+        return FILE_ATTRIBUTE_NORMAL;
+    }
+    return attributes & kept;
+}
+
+// The file a symbolic link leads to, so that a save replaces the file the links share; the
+// path itself when it is no link, is missing, or the system cannot say.
+std::wstring finalPathOf(const std::wstring& path) {
+    FileHandle file(CreateFileW(path.c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return path;
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(
+            file.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) return path;
+        if (length < final.size()) {
+            final.resize(length);
+            return final;
+        }
+        final.resize(length + 1);
+    }
+}
+
+// Renames the written file over the target through its handle with POSIX semantics
+// (Windows 10 1607 and later, on NTFS): readers that opened the old file sharing delete
+// access keep reading it. Older systems and other file systems refuse the request.
+// The class of FILE_RENAME_INFO with flags, two after FileIdExtdDirectoryRestartInfo; the
+// MinGW headers declare it only for a version number _WIN32_WINNT never takes.
+constexpr auto kFileRenameInfoEx =
+    static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileIdExtdDirectoryRestartInfo + 2);
+
+bool renameOverPosixStyle(HANDLE file, const std::wstring& target, DWORD& error) {
+    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, target.data(), nameBytes);
+    if (SetFileInformationByHandle(file, kFileRenameInfoEx, info,
+                                   static_cast<DWORD>(buffer.size()))) {
+        return true;
+    }
+    error = GetLastError();
+    return false;
+}
+
+bool isRefusedRequest(DWORD error) {
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// Another program has the old file open (a scanner or an indexer lets go within moments).
+bool isHeldByAnotherProgram(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_LOCK_VIOLATION;
+}
+
+// Classic rename semantics refuse to replace a file that any program has open, even one that
+// shares delete access. ReplaceFile renames such a file aside first, which its readers allow,
+// so they keep reading the old bytes; the old file goes to a backup name while that happens,
+// so that it is never lost, and comes back if the new one could not take its name.
+DWORD replaceOpenFile(const std::wstring& temporary, const std::wstring& target) {
+    const std::wstring backup = temporaryPathFor(target);
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+        DeleteFileW(backup.c_str());
+        return ERROR_SUCCESS;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(backup.c_str(), target.c_str(), 0);
+    return error;
+}
+
+// A program that holds the old file without sharing delete access (some editors keep the file
+// they show open that way) makes the save fail after these tries, with the old file whole; it
+// is never written over in place, where a crash or a full disk would leave it cut off.
+constexpr int kReplaceAttempts = 3;
+constexpr DWORD kReplaceRetryMilliseconds = 20;
+
+DWORD moveIntoPlace(const std::wstring& temporary, const std::wstring& target) {
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        if (attempt > 0) Sleep(kReplaceRetryMilliseconds);
+        if (MoveFileExW(temporary.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return ERROR_SUCCESS;
+        }
+        error = GetLastError();
+        if (!isHeldByAnotherProgram(error)) return error;
+        error = replaceOpenFile(temporary, target);
+        if (error == ERROR_SUCCESS || !isHeldByAnotherProgram(error)) return error;
+    }
+    return error;
 }
 
 }  // namespace
@@ -98,22 +201,27 @@ std::optional<std::string> Win32FileSystem::readFile(std::string_view path) cons
 }
 
 Status Win32FileSystem::replaceFile(std::string_view path, std::string_view bytes) {
-    const std::wstring target = toWide(path);
-    if (isReadOnlyFile(target)) return saveFailure(path, ERROR_ACCESS_DENIED);
+    const std::wstring target = finalPathOf(toWide(path));
+    const DWORD oldAttributes = GetFileAttributesW(target.c_str());
+    if (isReadOnly(oldAttributes)) return saveFailure(path, ERROR_ACCESS_DENIED);
 
     const std::wstring temporary = temporaryPathFor(target);
-    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                keptAttributes(oldAttributes), nullptr));
     if (!file.valid()) return saveFailure(path, GetLastError());
 
     DWORD error = ERROR_SUCCESS;
     if (!writeAll(file.get(), bytes) || !FlushFileBuffers(file.get())) error = GetLastError();
-    if (!file.close() && error == ERROR_SUCCESS) error = GetLastError();
-    if (error == ERROR_SUCCESS &&
-        !MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
+    bool renamed = false;
+    if (error == ERROR_SUCCESS) {
+        DWORD renameError = ERROR_SUCCESS;
+        renamed = renameOverPosixStyle(file.get(), target, renameError);
+        if (!renamed && !isRefusedRequest(renameError) && !isHeldByAnotherProgram(renameError)) {
+            error = renameError;
+        }
     }
+    if (!file.close() && error == ERROR_SUCCESS) error = GetLastError();
+    if (error == ERROR_SUCCESS && !renamed) error = moveIntoPlace(temporary, target);
     if (error != ERROR_SUCCESS) {
         DeleteFileW(temporary.c_str());
         return saveFailure(path, error);
