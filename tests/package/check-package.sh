@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows release archive twice, each from clean build folders: once from this
 # checkout and once from a copy of it at another path. Both archives must have the same bytes,
-# and the archive must pass check_archive.py (contents, imports, version resources, and neither
-# checkout's source or build path inside the programs).
+# the archive must pass check_archive.py (contents, imports, version resources, and neither
+# checkout's source or build path inside the programs), and the packed programs must start
+# under Wine (start-packed.sh; screenshots in build/package/started/).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -26,4 +27,5 @@ if ! cmp "$work/here/$archive" "$work/copy-out/$archive"; then
 fi
 python3 tests/package/check_archive.py "$work/here/$archive" "$root" \
   "$work/copy" "$work/build-here" "$work/build-copy"
+tests/package/start-packed.sh "$work/here/$archive" build/package/started
 echo "PASS: $archive is reproducible and holds what a player needs"
