@@ -1,11 +1,14 @@
-// The promises of the Scheduler interface, kept alike by the virtual clock that tests use and
-// the loop on the real monotonic clock that the benchmarks use.
+// The promises of the Scheduler interface, kept alike by the virtual clock that tests use, the
+// loop on the real monotonic clock that the benchmarks use, and the timerfd of the X11 input
+// thread's poll loop.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/fake/FakeScheduler.h"
+#include "platform/gtk/services/TimerfdScheduler.h"
 #include "platform/posix/LoopScheduler.h"
 
 namespace km::platform {
@@ -18,6 +21,15 @@ void runToEnd(fake::FakeScheduler& scheduler) {
 }
 void runToEnd(LoopScheduler& scheduler) {
     scheduler.run();
+}
+// A poll loop with nothing to wait for but the timer.
+void runToEnd(gtk::TimerfdScheduler& scheduler) {
+    ASSERT_GE(scheduler.fd(), 0);
+    while (scheduler.pendingCount() > 0) {
+        pollfd timer{scheduler.fd(), POLLIN, 0};
+        ASSERT_EQ(::poll(&timer, 1, 1000), 1) << "a task is pending but the timer never fired";
+        scheduler.runDue();
+    }
 }
 
 template <typename SchedulerType>
@@ -41,7 +53,7 @@ class SchedulerContract : public testing::Test {
     std::vector<Ran> ran;
 };
 
-using Schedulers = testing::Types<fake::FakeScheduler, LoopScheduler>;
+using Schedulers = testing::Types<fake::FakeScheduler, LoopScheduler, gtk::TimerfdScheduler>;
 TYPED_TEST_SUITE(SchedulerContract, Schedulers);
 
 TYPED_TEST(SchedulerContract, RunsByMomentThenByOrderOfSchedulingAndNeverEarly) {

@@ -1,0 +1,107 @@
+#include "platform/gtk/services/XInputThread.h"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+
+#include "platform/gtk/services/XErrors.h"
+
+namespace km::gtk {
+
+std::unique_ptr<XInputThread> XInputThread::start(const std::string& displayName) {
+    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (display == nullptr) return nullptr;
+    const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    keepErrorsOfConnection(display);
+    return std::unique_ptr<XInputThread>(new XInputThread(display, wakeFd));
+}
+
+XInputThread::XInputThread(Display* display, int wakeFd)
+    : display_(display),
+      wakeFd_(wakeFd),
+      hotkeys_(display),
+      keys_(display, &hotkeys_),
+      thread_([this] { loop(); }) {}
+
+XInputThread::~XInputThread() {
+    post([this] {
+        hotkeys_.unregisterAll();
+        XSync(display_, False);
+        stopping_ = true;
+    });
+    thread_.join();
+    forgetErrorsOfConnection(display_);
+    XCloseDisplay(display_);
+    ::close(wakeFd_);
+}
+
+void XInputThread::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void XInputThread::runAndWait(const std::function<void()>& task) {
+    if (isCurrentThread()) {
+        task();
+        return;
+    }
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    post([&] {
+        task();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneSignal.notify_one();
+    });
+    std::unique_lock lock(doneMutex);
+    doneSignal.wait(lock, [&] { return done; });
+}
+
+void XInputThread::runPosted() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(mutex_);
+        tasks.swap(posted_);
+    }
+    for (auto& task : tasks) task();
+}
+
+void XInputThread::dispatchEvents() {
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        hotkeys_.handleEvent(event);
+    }
+}
+
+void XInputThread::loop() {
+    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0},
+                     {scheduler_.fd(), POLLIN, 0},
+                     {wakeFd_, POLLIN, 0}};
+    while (!stopping_) {
+        // Events a reply brought along sit in Xlib's queue without the socket being readable.
+        dispatchEvents();
+        if (::poll(fds, 3, -1) < 0 && errno != EINTR) break;
+        if (fds[0].revents & (POLLHUP | POLLERR)) break;
+        if (fds[1].revents & POLLIN) scheduler_.runDue();
+        if (fds[2].revents & POLLIN) runPosted();
+    }
+}
+
+}  // namespace km::gtk

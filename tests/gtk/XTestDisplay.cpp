@@ -1,0 +1,170 @@
+#include "tests/gtk/XTestDisplay.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace km::gtk::test {
+namespace {
+
+pid_t gServer = -1;
+
+}  // namespace
+
+void startVirtualDisplay() {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+    gServer = ::fork();
+    if (gServer == 0) {
+        ::close(pipeFds[0]);
+        // A test killed by a timeout takes its server with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The server's chatter would hold the test's output open after the test has ended.
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::dup2(quiet, 2);
+        const std::string fd = std::to_string(pipeFds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                 "1024x768x24", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string number;
+    char c = 0;
+    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(pipeFds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
+void stopVirtualDisplay() {
+    if (gServer <= 0) return;
+    ::kill(gServer, SIGTERM);
+    ::waitpid(gServer, nullptr, 0);
+    gServer = -1;
+}
+
+std::string describe(const std::vector<SeenKey>& keys) {
+    std::string text;
+    for (const SeenKey& key : keys) text += (key.down ? "+" : "-") + key.key + " ";
+    return text;
+}
+
+OtherClient::OtherClient() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) throw std::runtime_error("no X display");
+}
+
+OtherClient::~OtherClient() {
+    XCloseDisplay(display_);
+}
+
+void OtherClient::openFocusedWindow() {
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 200, 0, 0, 0);
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    XMapWindow(display_, window_);
+    for (XEvent event; XWindowEvent(display_, window_, StructureNotifyMask, &event), true;)
+        if (event.type == MapNotify) break;
+    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+std::vector<SeenKey> OtherClient::keysSeen(std::chrono::milliseconds wait, std::size_t until) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (seen_.size() < until) {
+        while (XPending(display_) > 0 && seen_.size() < until) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != KeyPress && event.type != KeyRelease) continue;
+            const KeySym keysym =
+                XkbKeycodeToKeysym(display_, static_cast<KeyCode>(event.xkey.keycode), 0, 0);
+            const char* name = XKeysymToString(keysym);
+            seen_.push_back({name != nullptr ? name : "?", event.type == KeyPress});
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || seen_.size() >= until) break;
+        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(left.count()));
+    }
+    return seen_;
+}
+
+unsigned OtherClient::keycode(const char* keysymName) {
+    return XKeysymToKeycode(display_, XStringToKeysym(keysymName));
+}
+
+void OtherClient::press(const char* keysymName) {
+    XTestFakeKeyEvent(display_, keycode(keysymName), True, CurrentTime);
+    XSync(display_, False);
+}
+
+void OtherClient::release(const char* keysymName) {
+    XTestFakeKeyEvent(display_, keycode(keysymName), False, CurrentTime);
+    XSync(display_, False);
+}
+
+void OtherClient::tap(const char* keysymName) {
+    press(keysymName);
+    release(keysymName);
+}
+
+namespace {
+bool gRefused = false;
+int noteRefusal(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) gRefused = true;
+    return 0;
+}
+}  // namespace
+
+bool OtherClient::grabKey(const char* keysymName) {
+    gRefused = false;
+    const XErrorHandler previous = XSetErrorHandler(noteRefusal);
+    XGrabKey(display_, static_cast<int>(keycode(keysymName)), 0, DefaultRootWindow(display_), True,
+             GrabModeAsync, GrabModeAsync);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return !gRefused;
+}
+
+void OtherClient::ungrabKey(const char* keysymName) {
+    XUngrabKey(display_, static_cast<int>(keycode(keysymName)), 0, DefaultRootWindow(display_));
+    XSync(display_, False);
+}
+
+std::vector<std::string> OtherClient::keysDown() {
+    std::array<char, 32> keymap{};
+    XQueryKeymap(display_, keymap.data());
+    std::vector<std::string> names;
+    for (unsigned code = 8; code < 256; ++code) {
+        if (((static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1u) == 0) continue;
+        const char* name =
+            XKeysymToString(XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0));
+        names.push_back(name != nullptr ? name : std::to_string(code));
+    }
+    return names;
+}
+
+bool OtherClient::capsLockOn() {
+    XkbStateRec state{};
+    XkbGetState(display_, XkbUseCoreKbd, &state);
+    return (state.locked_mods & LockMask) != 0;
+}
+
+bool OtherClient::numLockOn() {
+    XkbStateRec state{};
+    XkbGetState(display_, XkbUseCoreKbd, &state);
+    return (state.locked_mods & Mod2Mask) != 0;
+}
+
+}  // namespace km::gtk::test

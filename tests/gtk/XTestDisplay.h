@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace km::gtk::test {
+
+// A virtual X server of the test's own (no window manager), started on a free display and
+// ended with the test program; DISPLAY names it meanwhile.
+void startVirtualDisplay();
+void stopVirtualDisplay();
+
+// One key event as a client saw it, by the keysym name of its key.
+struct SeenKey {
+    std::string key;
+    bool down = false;
+    friend bool operator==(const SeenKey&, const SeenKey&) = default;
+};
+std::string describe(const std::vector<SeenKey>& keys);
+
+// Another client on the same display: it plays the user's keyboard (XTest presses, like
+// xdotool's), owns a focused window that logs the keys it gets, or grabs keys for itself.
+class OtherClient {
+  public:
+    OtherClient();
+    ~OtherClient();
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    // A mapped window that takes the keyboard focus and records its key events.
+    void openFocusedWindow();
+    // The key events the window got within `wait`, or until `until` keys have come.
+    std::vector<SeenKey> keysSeen(std::chrono::milliseconds wait, std::size_t until = SIZE_MAX);
+
+    void press(const char* keysymName);
+    void release(const char* keysymName);
+    void tap(const char* keysymName);
+    // Whether this client's root grab of the key (no modifiers) went through.
+    bool grabKey(const char* keysymName);
+    void ungrabKey(const char* keysymName);
+    // Keysym names of every key the server holds down.
+    std::vector<std::string> keysDown();
+    // The server's CapsLock and NumLock indicators.
+    bool capsLockOn();
+    bool numLockOn();
+
+  private:
+    unsigned keycode(const char* keysymName);
+    _XDisplay* display_;
+    unsigned long window_ = 0;
+    std::vector<SeenKey> seen_;
+};
+
+}  // namespace km::gtk::test
