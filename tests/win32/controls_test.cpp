@@ -13,7 +13,6 @@
 #include "platform/win32/controls/ExternalLinks.h"
 #include "platform/win32/controls/HotkeyBox.h"
 #include "platform/win32/controls/HypertextBox.h"
-#include "platform/win32/services/BrowserEmulation.h"
 
 namespace km::win32 {
 namespace {
@@ -436,17 +435,6 @@ TEST(ExternalLinks, OnlyWebAndMailAddressesOpen) {
 }
 
 // --- Browser pane ---
-
-TEST(BrowserEmulation, WritesTheNewestModeForThisProgram) {
-    ASSERT_TRUE(ensureBrowserEmulation().ok) << ensureBrowserEmulation().error;
-    DWORD mode = 0;
-    DWORD size = sizeof(mode);
-    const LSTATUS read =
-        RegGetValueW(HKEY_CURRENT_USER, kBrowserEmulationKey, L"km_win32_tests.exe",
-                     RRF_RT_REG_DWORD, nullptr, &mode, &size);
-    ASSERT_EQ(read, ERROR_SUCCESS);
-    EXPECT_EQ(mode, kBrowserEmulationMode);
-}
 
 TEST(BrowserPane, LivesAndKeepsItsAddressWithOrWithoutABrowser) {
     registerBrowserPaneClass();

@@ -3,6 +3,7 @@
 
 #include "platform/Program.h"
 #include "platform/ini/IniFileStore.h"
+#include "platform/win32/services/BrowserEmulation.h"
 #include "platform/win32/services/Win32Desktop.h"
 #include "platform/win32/services/Win32FileSystem.h"
 #include "platform/win32/services/Win32Hotkeys.h"
@@ -29,6 +30,8 @@ int runProgram(ProgramMain program) {
         Platform platform{hotkeys, keys, scheduler, files, ini, windows, desktop};
         result = program(platform);
     }
+    // The browser controls are gone with the windows: the setting they read can go too.
+    win32::releaseBrowserEmulation();
     if (SUCCEEDED(ole)) OleUninitialize();
     return result;
 }

@@ -1,0 +1,302 @@
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/services/BrowserEmulation.h"
+
+namespace km::win32 {
+namespace {
+
+// A tree of its own under the current user stands for the two places the program writes. Its
+// "emulation" key stands for the Internet Explorer key that exists on every machine; the keys
+// below it are the ones the program may have to create.
+constexpr wchar_t kRoot[] = L"Software\\keymapper-tests";
+constexpr wchar_t kExisting[] = L"Software\\keymapper-tests\\emulation";
+constexpr wchar_t kFeatureControl[] = L"Software\\keymapper-tests\\emulation\\FeatureControl";
+
+BrowserEmulationKeys testKeys() {
+    return {L"Software\\keymapper-tests\\emulation\\FeatureControl\\FEATURE_BROWSER_EMULATION",
+            L"Software\\keymapper-tests\\notes\\BrowserEmulation"};
+}
+
+bool keyExists(const std::wstring& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// A value as the registry holds it: its type and its bytes; nullopt when absent.
+struct Value {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+    bool operator==(const Value&) const = default;
+};
+
+Value dword(DWORD number) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(&number);
+    return {REG_DWORD, std::vector<BYTE>(bytes, bytes + sizeof(number))};
+}
+
+Value text(const std::wstring& content) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(content.c_str());
+    return {REG_SZ, std::vector<BYTE>(bytes, bytes + (content.size() + 1) * sizeof(wchar_t))};
+}
+
+void PrintTo(const Value& value, std::ostream* out) {
+    *out << "type " << value.type << ", " << value.bytes.size() << " bytes";
+    if (value.type == REG_DWORD && value.bytes.size() == sizeof(DWORD)) {
+        *out << " = " << *reinterpret_cast<const DWORD*>(value.bytes.data());
+    }
+}
+
+std::optional<Value> readValue(const std::wstring& path, const std::wstring& name) {
+    Value value;
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
+                     &value.type, nullptr, &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    value.bytes.resize(size);
+    if (RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
+                     &value.type, value.bytes.data(), &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    value.bytes.resize(size);
+    return value;
+}
+
+void writeValue(const std::wstring& path, const std::wstring& name, const Value& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name.c_str(), 0, value.type, value.bytes.data(),
+                   static_cast<DWORD>(value.bytes.size()));
+    RegCloseKey(key);
+}
+
+// A second copy of the program, as far as the notes can tell: a real process, held suspended
+// until it is killed the way a crash ends a run.
+class OtherRun {
+  public:
+    OtherRun() {
+        std::wstring self(MAX_PATH, L'\0');
+        self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+        std::wstring commandLine = L"\"" + self + L"\" --gtest_list_tests";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                            CREATE_SUSPENDED, nullptr, nullptr, &startup, &process_)) {
+            return;
+        }
+        FILETIME created{};
+        FILETIME exited{};
+        FILETIME kernel{};
+        FILETIME user{};
+        GetProcessTimes(process_.hProcess, &created, &exited, &kernel, &user);
+        identity_ = {process_.dwProcessId,
+                     (static_cast<unsigned long long>(created.dwHighDateTime) << 32) |
+                         created.dwLowDateTime};
+    }
+    OtherRun(const OtherRun&) = delete;
+    OtherRun& operator=(const OtherRun&) = delete;
+    ~OtherRun() {
+        crash();
+        if (process_.hThread != nullptr) CloseHandle(process_.hThread);
+        if (process_.hProcess != nullptr) CloseHandle(process_.hProcess);
+    }
+
+    bool started() const { return process_.hProcess != nullptr; }
+    ProcessIdentity identity() const { return identity_; }
+    void crash() {
+        if (process_.hProcess == nullptr || crashed_) return;
+        TerminateProcess(process_.hProcess, 3);
+        WaitForSingleObject(process_.hProcess, 10000);
+        crashed_ = true;
+    }
+
+  private:
+    PROCESS_INFORMATION process_{};
+    ProcessIdentity identity_;
+    bool crashed_ = false;
+};
+
+class BrowserEmulationTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kRoot);
+        writeValue(kExisting, L"unrelated", dword(1));
+        ASSERT_TRUE(keyExists(kExisting));
+        ASSERT_FALSE(keyExists(kFeatureControl));
+    }
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kRoot); }
+
+    std::optional<Value> emulationValue(const std::wstring& name = L"keymapper.exe") const {
+        return readValue(keys.emulation, name);
+    }
+    // Nothing of the program's is left: the keys it created and its notes are gone, the key
+    // that was there before is still there.
+    void expectMachineAsFound() const {
+        EXPECT_FALSE(keyExists(kFeatureControl));
+        EXPECT_FALSE(keyExists(L"Software\\keymapper-tests\\notes"));
+        EXPECT_TRUE(keyExists(kExisting));
+        EXPECT_EQ(readValue(kExisting, L"unrelated"), dword(1));
+    }
+
+    BrowserEmulationKeys keys = testKeys();
+    ProcessIdentity self = currentProcessIdentity();
+};
+
+TEST_F(BrowserEmulationTest, AbsentValueIsWrittenWhileRunningAndGoesWithTheKeysItNeeded) {
+    BrowserEmulationClaim claim(L"keymapper.exe", self, keys);
+    ASSERT_TRUE(claim.acquire().ok) << claim.acquire().error;
+    EXPECT_TRUE(claim.holds());
+    EXPECT_EQ(emulationValue(), dword(kBrowserEmulationMode));
+    claim.release();
+    EXPECT_FALSE(claim.holds());
+    EXPECT_EQ(emulationValue(), std::nullopt);
+    expectMachineAsFound();
+}
+
+TEST_F(BrowserEmulationTest, ValueThatWasThereBeforeIsLeftAsItWas) {
+    const Value before[] = {dword(kBrowserEmulationMode), dword(7000), text(L"11001"), dword(0)};
+    for (const Value& value : before) {
+        writeValue(keys.emulation, L"keymapper.exe", value);
+        writeValue(keys.emulation, L"other.exe", dword(9000));
+        {
+            BrowserEmulationClaim claim(L"keymapper.exe", self, keys);
+            EXPECT_TRUE(claim.acquire().ok);
+            EXPECT_FALSE(claim.holds());
+            EXPECT_EQ(emulationValue(), value);
+        }  // released on the way out
+        EXPECT_EQ(emulationValue(), value);
+        EXPECT_EQ(emulationValue(L"other.exe"), dword(9000));
+        EXPECT_FALSE(keyExists(L"Software\\keymapper-tests\\notes"));
+    }
+}
+
+TEST_F(BrowserEmulationTest, TwoCopiesShareTheValueUntilTheLastOneLeaves) {
+    OtherRun other;
+    ASSERT_TRUE(other.started());
+    for (bool firstLeavesFirst : {true, false}) {
+        auto first = std::make_unique<BrowserEmulationClaim>(L"keymapper.exe", self, keys);
+        auto second =
+            std::make_unique<BrowserEmulationClaim>(L"keymapper.exe", other.identity(), keys);
+        ASSERT_TRUE(first->acquire().ok);
+        ASSERT_TRUE(second->acquire().ok);
+        EXPECT_TRUE(first->holds());
+        EXPECT_TRUE(second->holds());
+        (firstLeavesFirst ? first : second)->release();
+        EXPECT_EQ(emulationValue(), dword(kBrowserEmulationMode)) << firstLeavesFirst;
+        (firstLeavesFirst ? second : first)->release();
+        EXPECT_EQ(emulationValue(), std::nullopt) << firstLeavesFirst;
+        expectMachineAsFound();
+    }
+}
+
+TEST_F(BrowserEmulationTest, ValueLeftByACrashedRunIsTheProgramsNotTheUsers) {
+    OtherRun crashed;
+    ASSERT_TRUE(crashed.started());
+    BrowserEmulationClaim left(L"keymapper.exe", crashed.identity(), keys);
+    ASSERT_TRUE(left.acquire().ok);
+    crashed.crash();
+    ASSERT_EQ(emulationValue(), dword(kBrowserEmulationMode));
+
+    BrowserEmulationClaim next(L"keymapper.exe", self, keys);
+    ASSERT_TRUE(next.acquire().ok);
+    EXPECT_TRUE(next.holds());
+    next.release();
+    EXPECT_EQ(emulationValue(), std::nullopt);
+    expectMachineAsFound();
+}
+
+TEST_F(BrowserEmulationTest, RunOfAnotherFileNameClearsWhatACrashedRunLeft) {
+    OtherRun crashed;
+    ASSERT_TRUE(crashed.started());
+    BrowserEmulationClaim left(L"keymapper-copy.exe", crashed.identity(), keys);
+    ASSERT_TRUE(left.acquire().ok);
+    crashed.crash();
+
+    BrowserEmulationClaim next(L"keymapper.exe", self, keys);
+    ASSERT_TRUE(next.acquire().ok);
+    EXPECT_EQ(emulationValue(L"keymapper-copy.exe"), std::nullopt);
+    next.release();
+    expectMachineAsFound();
+}
+
+TEST_F(BrowserEmulationTest, RenamedCopiesEachAddAndRemoveTheirOwnValue) {
+    BrowserEmulationClaim first(L"keymapper.exe", self, keys);
+    BrowserEmulationClaim renamed(L"keymapper (2).exe", self, keys);
+    ASSERT_TRUE(first.acquire().ok);
+    ASSERT_TRUE(renamed.acquire().ok);
+    first.release();
+    EXPECT_EQ(emulationValue(), std::nullopt);
+    EXPECT_EQ(emulationValue(L"keymapper (2).exe"), dword(kBrowserEmulationMode));
+    renamed.release();
+    EXPECT_EQ(emulationValue(L"keymapper (2).exe"), std::nullopt);
+    expectMachineAsFound();
+}
+
+TEST_F(BrowserEmulationTest, ValueTheUserChangesWhileTheProgramRunsIsKept) {
+    BrowserEmulationClaim claim(L"keymapper.exe", self, keys);
+    ASSERT_TRUE(claim.acquire().ok);
+    writeValue(keys.emulation, L"keymapper.exe", dword(10000));
+    claim.release();
+    EXPECT_EQ(emulationValue(), dword(10000));
+    EXPECT_FALSE(keyExists(L"Software\\keymapper-tests\\notes"));
+}
+
+TEST_F(BrowserEmulationTest, KeysThatOthersFilledMeanwhileStay) {
+    BrowserEmulationClaim claim(L"keymapper.exe", self, keys);
+    ASSERT_TRUE(claim.acquire().ok);
+    writeValue(keys.emulation, L"other.exe", dword(9000));
+    claim.release();
+    EXPECT_EQ(emulationValue(), std::nullopt);
+    EXPECT_EQ(emulationValue(L"other.exe"), dword(9000));
+    EXPECT_FALSE(keyExists(L"Software\\keymapper-tests\\notes"));
+}
+
+TEST(ProcessIdentityTest, OnlyTheSameRunCountsAsRunning) {
+    const ProcessIdentity self = currentProcessIdentity();
+    EXPECT_NE(self.started, 0u);
+    EXPECT_TRUE(isRunning(self));
+    EXPECT_FALSE(isRunning({self.id, self.started + 1}));  // a later process with our id
+    OtherRun other;
+    ASSERT_TRUE(other.started());
+    EXPECT_TRUE(isRunning(other.identity()));
+    other.crash();
+    EXPECT_FALSE(isRunning(other.identity()));
+}
+
+// The program's own setting, under the real key, for this test program's file name.
+TEST(ProgramBrowserEmulation, WrittenForThisProgramUntilReleased) {
+    constexpr wchar_t kName[] = L"km_win32_tests.exe";
+    // A value of an earlier test build that kept no notes would count as the user's.
+    if (!readValue(kBrowserEmulationOwnersKey, kName)) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kBrowserEmulationKey, 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueW(key, kName);
+            RegCloseKey(key);
+        }
+    }
+    const Status acquired = ensureBrowserEmulation();
+    ASSERT_TRUE(acquired.ok) << acquired.error;
+    if (!readValue(kBrowserEmulationOwnersKey, kName)) {
+        GTEST_SKIP()
+            << "the setting was taken earlier in this process, beside a value that had no notes";
+    }
+    EXPECT_EQ(readValue(kBrowserEmulationKey, kName), dword(kBrowserEmulationMode));
+    releaseBrowserEmulation();
+    EXPECT_EQ(readValue(kBrowserEmulationKey, kName), std::nullopt);
+    EXPECT_EQ(readValue(kBrowserEmulationOwnersKey, kName), std::nullopt);
+}
+
+}  // namespace
+}  // namespace km::win32
