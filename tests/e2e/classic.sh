@@ -23,6 +23,7 @@ mkdir -p "$folder"
 cp "$E2E_BUILD_DIR/apps/keymapper-classic.exe" "$folder/"
 settings="$folder/KeySetting.hh"
 
+clear_unnoted_emulation_value keymapper-classic.exe
 start_key_target
 
 e2e_log "first start: the prompt, then the key settings window"
@@ -55,6 +56,7 @@ grep -qx '\[UserSetting\]' <(tr -d '\r' <"$settings") || e2e_fail "KeySetting.hh
 
 e2e_wait_window "$main_caption"
 expect_size "$main_caption" 1010 716
+expect_emulation_value keymapper-classic.exe 0x2af9
 sleep 0.5
 e2e_shot classic-main
 focus_window "$main_caption" "$pane_x" "$pane_y"
@@ -83,4 +85,5 @@ focus_window "$off_caption" "$pane_x" "$pane_y"
 xdotool key alt+F4
 e2e_wait_program_end "$classic_pid" "keymapper-classic.exe (second start)"
 expect_file_list "$folder" KeySetting.hh keymapper-classic.exe
+expect_registry_as_found keymapper-classic.exe
 e2e_log "passed"

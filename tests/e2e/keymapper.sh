@@ -26,6 +26,7 @@ write_key_settings "$folder/KeySetting.hh" key1=74 key3=75 key5=76
 cp "$folder/KeySetting.hh" "$E2E_RUN_DIR/KeySetting.hh.written"
 read -r screen_width screen_height <<<"$(screen_size)"
 
+clear_unnoted_emulation_value keymapper.exe
 start_key_target
 start_program "$folder" keymapper.exe "$E2E_RUN_DIR/keymapper.out"
 keymapper_pid=$E2E_LAST_PID
@@ -38,6 +39,8 @@ sleep 1 # let the help text paint before the picture is taken
 e2e_shot help
 click_control "$help_caption" 180 418 "确定"
 e2e_wait_window_gone "$help_caption"
+e2e_log "while it runs, the browser panes' document mode is set for keymapper.exe"
+expect_emulation_value keymapper.exe 0x2af9
 e2e_wait_window "$main_caption"
 e2e_shot main
 
@@ -88,6 +91,7 @@ xdotool key alt+F4
 e2e_wait_program_end "$keymapper_pid" "keymapper.exe"
 window_gone "$enhancement_caption" || e2e_fail "the key enhancement window outlived the program"
 expect_file_list "$folder" KeySetting.hh keymapper.exe
+expect_registry_as_found keymapper.exe
 cmp -s "$folder/KeySetting.hh" "$E2E_RUN_DIR/KeySetting.hh.written" ||
   e2e_fail "KeySetting.hh changed between start and exit"
 e2e_log "passed"

@@ -205,3 +205,36 @@ expect_no_window_for() {
   done
   return 0
 }
+
+# --- the registry -----------------------------------------------------------------------------
+
+E2E_EMULATION_KEY='HKCU\Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION'
+E2E_NOTES_KEY='HKCU\Software\keymapper'
+
+# The data of the browser emulation value named $1 ("0x2af9"), empty when there is none.
+emulation_value() {
+  { wine reg query "$E2E_EMULATION_KEY" /v "$1" 2>/dev/null || true; } | tr -d '\r' |
+    awk -v name="$1" '$1 == name { print $3 }'
+}
+
+# A value of an earlier build that kept no notes would count as the user's and stay: the
+# scenario starts without it.
+clear_unnoted_emulation_value() {
+  if ! wine reg query "$E2E_NOTES_KEY\\BrowserEmulation" /v "$1" >/dev/null 2>&1; then
+    wine reg delete "$E2E_EMULATION_KEY" /v "$1" /f >/dev/null 2>&1 || true
+  fi
+}
+
+expect_emulation_value() {
+  local found
+  found="$(emulation_value "$1")"
+  [[ "$found" == "$2" ]] || e2e_fail "browser emulation value of $1 is \"$found\", expected \"$2\""
+}
+
+# What the program wrote while it ran is gone: its value and its notes.
+expect_registry_as_found() {
+  expect_emulation_value "$1" ""
+  if wine reg query "$E2E_NOTES_KEY" >/dev/null 2>&1; then
+    e2e_fail "the program left $E2E_NOTES_KEY behind"
+  fi
+}
