@@ -1,7 +1,8 @@
 #include "platform/win32/controls/HotkeyBox.h"
 
 #include <windows.h>
-// The visual-style headers need the base types first.
+// The input method and visual-style headers need the base types first.
+#include <imm.h>
 #include <uxtheme.h>
 #include <vsstyle.h>
 
@@ -36,6 +37,42 @@ std::wstring layoutKeyName(UINT key) {
     const int length = GetKeyNameTextW(lParam, name.data(), static_cast<int>(name.size()));
     return length > 0 ? std::wstring(name.data(), static_cast<std::size_t>(length))
                       : std::wstring();
+}
+
+// --- Presses through an input method ---
+
+// A code that names a key of its own (not "no key", not VK_PROCESSKEY or VK_PACKET).
+bool namesAKey(UINT key) {
+    return key != 0 && key != VK_PROCESSKEY && key != VK_PACKET && key < 0xFF;
+}
+
+// The key behind VK_PROCESSKEY, the code a press gets while an input method takes it (a letter
+// under Chinese input in Chinese mode). The input method remembers the key; failing that, the
+// scan code of the press names it in the keyboard layout. 0 when neither tells.
+UINT keyBehindInputMethod(HWND box, LPARAM lParam) {
+    const UINT remembered = ImmGetVirtualKey(box);
+    if (namesAKey(remembered)) return remembered;
+    UINT scan = (static_cast<UINT>(lParam) >> 16) & 0xFFu;
+    if (scan == 0) return 0;
+    constexpr LPARAM kExtendedKey = 1L << 24;
+    if ((lParam & kExtendedKey) != 0) scan |= 0xE000u;
+    const UINT mapped = MapVirtualKeyW(scan, MAPVK_VSC_TO_VK_EX);
+    return namesAKey(mapped) ? mapped : 0;
+}
+
+// A hotkey box takes keys, never text: without an input context on it, no input method turns
+// its presses into compositions, whichever one the user has switched on.
+void detachInputMethod(HWND box) {
+    ImmAssociateContextEx(box, nullptr, 0);
+}
+
+// Where an input method still composes (one that ignores the missing context), the composition
+// is dropped: the box has taken the key already.
+void cancelComposition(HWND box) {
+    HIMC context = ImmGetContext(box);
+    if (context == nullptr) return;
+    ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+    ImmReleaseContext(box, context);
 }
 
 // --- Themed frame ---
@@ -119,6 +156,7 @@ class HotkeyBox {
 LRESULT HotkeyBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
+            detachInputMethod(window_);
             theme_.reopen(window_);
             return 0;
         case WM_GETDLGCODE:
@@ -127,6 +165,12 @@ LRESULT HotkeyBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSKEYDOWN:
             if (takeKey(static_cast<UINT>(wParam), lParam)) return 0;
             break;
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_COMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+        case WM_IME_CHAR:
+            cancelComposition(window_);
+            return 0;
         case WM_SYSKEYUP:
         case WM_SYSCHAR:
         case WM_CHAR:
@@ -157,6 +201,7 @@ LRESULT HotkeyBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             SetFocus(window_);
             return 0;
         case WM_SETFOCUS:
+            detachInputMethod(window_);
             placeCaret();
             redrawAll();
             return 0;
@@ -186,6 +231,10 @@ LRESULT HotkeyBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool HotkeyBox::takeKey(UINT key, LPARAM lParam) {
+    if (key == VK_PROCESSKEY) {
+        key = keyBehindInputMethod(window_, lParam);
+        cancelComposition(window_);
+    }
     constexpr LPARAM kAltHeld = 1L << 29;
     switch (keys::hotkeyBoxPress(static_cast<HotkeyValue>(key), (lParam & kAltHeld) != 0)) {
         case keys::BoxPress::Clear:
