@@ -1,8 +1,14 @@
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <gtest/gtest.h>
+#include <imm.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +19,7 @@
 #include "platform/win32/controls/ExternalLinks.h"
 #include "platform/win32/controls/HotkeyBox.h"
 #include "platform/win32/controls/HypertextBox.h"
+#include "platform/win32/services/Win32Desktop.h"
 
 namespace km::win32 {
 namespace {
@@ -104,8 +111,9 @@ class Host {
 // The lParam of a key message as the system builds it: repeat 1, the scan code, the extended
 // bit and, for system keys, the Alt context bit.
 LPARAM keyParameter(UINT key, bool altHeld) {
-    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-    LPARAM parameter = 1 | static_cast<LPARAM>(scan << 16);
+    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC_EX);
+    LPARAM parameter = 1 | static_cast<LPARAM>((scan & 0xFFu) << 16);
+    if ((scan & 0xFF00u) == 0xE000u) parameter |= 1L << 24;
     if (altHeld) parameter |= 1L << 29;
     return parameter;
 }
@@ -114,10 +122,16 @@ struct Press {
     UINT key;
     bool system = false;  // arrives as WM_SYSKEYDOWN: F10, or any key with Alt held
     bool altHeld = false;
+    // The physical key of the press when it differs from `key`: an input method that takes a
+    // press hands on VK_PROCESSKEY with the scan code of the key pressed; 0 for none at all.
+    std::optional<UINT> physical = std::nullopt;
 };
 
 void press(HWND box, const Press& p) {
-    SendMessageW(box, p.system ? WM_SYSKEYDOWN : WM_KEYDOWN, p.key, keyParameter(p.key, p.altHeld));
+    const LPARAM parameter = p.physical
+                                 ? (*p.physical == 0 ? 1 : keyParameter(*p.physical, p.altHeld))
+                                 : keyParameter(p.key, p.altHeld);
+    SendMessageW(box, p.system ? WM_SYSKEYDOWN : WM_KEYDOWN, p.key, parameter);
 }
 
 HotkeyValue valueOf(HWND box) {
@@ -160,23 +174,64 @@ TEST_P(HotkeyBoxCapture, TakesTheBareKeyAndTellsTheParent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, HotkeyBoxCapture,
-    testing::Values(CaptureCase{"letter", {{'A'}}, 'A', L"A"},
-                    CaptureCase{"digit", {{'7'}}, '7', L"7"},
-                    CaptureCase{"f10_as_system_key", {{VK_F10, true}}, VK_F10, L"F10"},
-                    CaptureCase{"f24", {{VK_F24}}, VK_F24, L"F24"},
-                    CaptureCase{"left_arrow", {{VK_LEFT}}, VK_LEFT, L"Left"},
-                    CaptureCase{"numpad5", {{VK_NUMPAD5}}, VK_NUMPAD5, L"Num5"},
-                    CaptureCase{"numpad_multiply", {{VK_MULTIPLY}}, VK_MULTIPLY, L"Num*"},
-                    CaptureCase{"tab", {{VK_TAB}}, VK_TAB, L"Tab"},
-                    CaptureCase{"space", {{VK_SPACE}}, VK_SPACE, L"Space"},
-                    CaptureCase{"enter", {{VK_RETURN}}, VK_RETURN, L"Enter"},
-                    CaptureCase{"escape", {{VK_ESCAPE}}, VK_ESCAPE, L"Esc"},
-                    CaptureCase{"page_down", {{VK_NEXT}}, VK_NEXT, L"PgDn"},
-                    CaptureCase{"delete", {{VK_DELETE}}, VK_DELETE, L"Del"},
-                    CaptureCase{"shift_a", {{VK_SHIFT}, {'A'}}, 'A', L"A"},
-                    CaptureCase{"ctrl_d", {{VK_CONTROL}, {'D'}}, 'D', L"D"},
-                    CaptureCase{"alt_1", {{VK_MENU, true, true}, {'1', true, true}}, '1', L"1"},
-                    CaptureCase{"f4_alone", {{VK_F4}}, VK_F4, L"F4"}));
+    testing::Values(
+        CaptureCase{"letter", {{'A'}}, 'A', L"A"}, CaptureCase{"digit", {{'7'}}, '7', L"7"},
+        CaptureCase{"f10_as_system_key", {{VK_F10, true}}, VK_F10, L"F10"},
+        CaptureCase{"f24", {{VK_F24}}, VK_F24, L"F24"},
+        CaptureCase{"left_arrow", {{VK_LEFT}}, VK_LEFT, L"Left"},
+        CaptureCase{"numpad5", {{VK_NUMPAD5}}, VK_NUMPAD5, L"Num5"},
+        CaptureCase{"numpad_multiply", {{VK_MULTIPLY}}, VK_MULTIPLY, L"Num*"},
+        CaptureCase{"tab", {{VK_TAB}}, VK_TAB, L"Tab"},
+        CaptureCase{"space", {{VK_SPACE}}, VK_SPACE, L"Space"},
+        CaptureCase{"enter", {{VK_RETURN}}, VK_RETURN, L"Enter"},
+        CaptureCase{"escape", {{VK_ESCAPE}}, VK_ESCAPE, L"Esc"},
+        CaptureCase{"page_down", {{VK_NEXT}}, VK_NEXT, L"PgDn"},
+        CaptureCase{"delete", {{VK_DELETE}}, VK_DELETE, L"Del"},
+        CaptureCase{"shift_a", {{VK_SHIFT}, {'A'}}, 'A', L"A"},
+        CaptureCase{"ctrl_d", {{VK_CONTROL}, {'D'}}, 'D', L"D"},
+        CaptureCase{"alt_1", {{VK_MENU, true, true}, {'1', true, true}}, '1', L"1"},
+        CaptureCase{"f4_alone", {{VK_F4}}, VK_F4, L"F4"},
+        // Under an input method in its own mode (Chinese Pinyin), presses arrive as
+        // VK_PROCESSKEY; the box still takes the key that was pressed.
+        CaptureCase{"letter_through_input_method", {{VK_PROCESSKEY, false, false, 'A'}}, 'A', L"A"},
+        CaptureCase{"digit_through_input_method", {{VK_PROCESSKEY, false, false, '7'}}, '7', L"7"},
+        CaptureCase{"space_through_input_method",
+                    {{VK_PROCESSKEY, false, false, VK_SPACE}},
+                    VK_SPACE,
+                    L"Space"},
+        CaptureCase{"arrow_through_input_method",
+                    {{VK_PROCESSKEY, false, false, VK_LEFT}},
+                    VK_LEFT,
+                    L"Left"},
+        CaptureCase{"shift_then_letter_through_input_method",
+                    {{VK_PROCESSKEY, false, false, VK_SHIFT}, {VK_PROCESSKEY, false, false, 'J'}},
+                    'J',
+                    L"J"}));
+
+TEST_F(HotkeyBoxTest, InputMethodPressWithoutAKeyBehindItLeavesTheValue) {
+    press(box_, {'Q'});
+    press(box_, {VK_PROCESSKEY, false, false, 0u});
+    press(box_, {VK_PACKET, false, false, 0u});
+    EXPECT_EQ(valueOf(box_), 'Q');
+    EXPECT_EQ(textOf(box_), L"Q");
+    EXPECT_EQ(host_.changesFrom(kBoxId), 1);
+}
+
+// An edit box of the same thread shows that this system gives windows an input context, so
+// that the box's lack of one is its own doing.
+TEST_F(HotkeyBoxTest, BoxHasNoInputContextSoNoInputMethodComposesInIt) {
+    HWND edit = host_.child(L"EDIT", L"", 40, 16, kBoxId + 1);
+    ASSERT_NE(edit, nullptr);
+    HIMC editContext = ImmGetContext(edit);
+    ASSERT_NE(editContext, nullptr) << "this system gives no window an input context";
+    ImmReleaseContext(edit, editContext);
+    for (HWND focus : {edit, box_}) {
+        SetFocus(focus);
+        HIMC boxContext = ImmGetContext(box_);
+        EXPECT_EQ(boxContext, nullptr);
+        if (boxContext != nullptr) ImmReleaseContext(box_, boxContext);
+    }
+}
 
 TEST_F(HotkeyBoxTest, ModifierKeysAloneLeaveTheValue) {
     press(box_, {'Q'});
@@ -281,6 +336,58 @@ TEST(HotkeyKeyName, NamesOutOfRangeValuesByNumber) {
     EXPECT_EQ(hotkeyKeyName(0), L"");
 }
 
+// --- External links ---
+
+// Stands in for the shell: notes what it was given and where, and takes as long as the test
+// lets it, as a shell starting a browser can.
+class SlowShell {
+  public:
+    SlowShell() : release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        replaceLinkOpenerForTesting([this](const std::wstring& address, int show) {
+            {
+                const std::lock_guard lock(mutex_);
+                opened_.push_back({address, show, GetCurrentThreadId()});
+            }
+            WaitForSingleObject(release_, 10000);
+            finished_.fetch_add(1);
+        });
+    }
+    SlowShell(const SlowShell&) = delete;
+    SlowShell& operator=(const SlowShell&) = delete;
+    ~SlowShell() {
+        letGo();
+        waitForExternalLinks();
+        replaceLinkOpenerForTesting({});
+        CloseHandle(release_);
+    }
+
+    struct Opened {
+        std::wstring address;
+        int show;
+        DWORD thread;
+    };
+    void letGo() { SetEvent(release_); }
+    int finished() const { return finished_.load(); }
+    // Waits (a few seconds at most) until the shell has been given `count` addresses.
+    std::vector<Opened> opened(std::size_t count) {
+        for (int round = 0; round < 500; ++round) {
+            {
+                const std::lock_guard lock(mutex_);
+                if (opened_.size() >= count) return opened_;
+            }
+            Sleep(10);
+        }
+        const std::lock_guard lock(mutex_);
+        return opened_;
+    }
+
+  private:
+    HANDLE release_;
+    std::mutex mutex_;
+    std::vector<Opened> opened_;
+    std::atomic<int> finished_{0};
+};
+
 // --- Hypertext box ---
 
 std::wstring sampleHelpText() {
@@ -353,6 +460,18 @@ TEST_F(HypertextBoxTest, LinksAreFoundWhereTheyAreShown) {
     EXPECT_EQ(hypertextLinkAt(box_, POINT{6, 6}), L"http://example.com/");
     EXPECT_EQ(hypertextLinkAt(box_, POINT{340, 6}), L"");  // right of the link's text
     EXPECT_EQ(hypertextLinkAt(box_, POINT{6, 40}), L"");   // over the plain second line
+}
+
+TEST_F(HypertextBoxTest, ClickedLinkGoesToTheShellWithoutHoldingUpTheBox) {
+    SlowShell shell;
+    SetWindowTextW(box_, L"<a href=\"http://example.com/\">a link</a>\r\nplain text");
+    for (UINT message : {UINT{WM_LBUTTONDOWN}, UINT{WM_LBUTTONUP}})
+        SendMessageW(box_, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(6, 6));
+    const std::vector<SlowShell::Opened> opened = shell.opened(1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].address, L"http://example.com/");
+    EXPECT_NE(opened[0].thread, GetCurrentThreadId());
+    EXPECT_EQ(shell.finished(), 0);
 }
 
 TEST_F(HypertextBoxTest, ScrollingMovesTheLinksWithTheText) {
@@ -431,7 +550,41 @@ TEST(ExternalLinks, OnlyWebAndMailAddressesOpen) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(isOpenableLink(c.address), c.openable) << toUtf8(c.address);
-    EXPECT_FALSE(openExternalLink(L"file:///C:/Windows/win.ini"));
+}
+
+TEST(ExternalLinks, OpeningReturnsWhileTheShellIsStillBusyElsewhere) {
+    SlowShell shell;
+    EXPECT_TRUE(openExternalLink(L"http://example.com/a", SW_SHOWNORMAL));
+    EXPECT_TRUE(openExternalLink(L"mailto:someone@example.com", SW_SHOWMAXIMIZED));
+    EXPECT_FALSE(openExternalLink(L"file:///C:/Windows/win.ini", SW_SHOWNORMAL));
+    const std::vector<SlowShell::Opened> opened = shell.opened(2);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(shell.finished(), 0);  // both calls came back while the shell still works
+    for (const SlowShell::Opened& o : opened) EXPECT_NE(o.thread, GetCurrentThreadId());
+    std::vector<std::pair<std::wstring, int>> given;
+    for (const SlowShell::Opened& o : opened) given.emplace_back(o.address, o.show);
+    std::sort(given.begin(), given.end());
+    EXPECT_EQ(given, (std::vector<std::pair<std::wstring, int>>{
+                         {L"http://example.com/a", SW_SHOWNORMAL},
+                         {L"mailto:someone@example.com", SW_SHOWMAXIMIZED}}));
+    shell.letGo();
+    waitForExternalLinks();
+    EXPECT_EQ(shell.finished(), 2);
+}
+
+TEST(ExternalLinks, DesktopOpensMaximisedWithoutWaitingAndWaitsWhenItGoes) {
+    SlowShell shell;
+    {
+        Win32Desktop desktop;
+        desktop.openAddress("http://example.com/site");
+        const std::vector<SlowShell::Opened> opened = shell.opened(1);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].address, L"http://example.com/site");
+        EXPECT_EQ(opened[0].show, SW_SHOWMAXIMIZED);
+        EXPECT_EQ(shell.finished(), 0);
+        shell.letGo();
+    }
+    EXPECT_EQ(shell.finished(), 1);
 }
 
 // --- Browser pane ---

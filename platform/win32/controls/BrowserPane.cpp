@@ -250,7 +250,8 @@ STDMETHODIMP BrowserSite::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* 
             cancel(argument(parameters, 1, VT_BYREF | VT_BOOL));
             VARIANT* url = argument(parameters, 4, VT_BSTR);
             if (url != nullptr && url->bstrVal != nullptr) {
-                openExternalLink(std::wstring_view(url->bstrVal, SysStringLen(url->bstrVal)));
+                openExternalLink(std::wstring_view(url->bstrVal, SysStringLen(url->bstrVal)),
+                                 SW_SHOWNORMAL);
             }
             return S_OK;
         }

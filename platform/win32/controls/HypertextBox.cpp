@@ -203,7 +203,7 @@ LRESULT HypertextBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP: {
             const int link = linkIndexAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             if (link != kNoLink && link == pressed_)
-                openExternalLink(links_[static_cast<std::size_t>(link)]);
+                openExternalLink(links_[static_cast<std::size_t>(link)], SW_SHOWNORMAL);
             pressed_ = kNoLink;
             return 0;
         }

@@ -3,13 +3,12 @@
 #include <windows.h>
 // After windows.h, which they build on.
 #include <commctrl.h>
-#include <objbase.h>
-#include <shellapi.h>
 
 #include <string>
 
 #include "platform/Window.h"
 #include "platform/win32/Win32Text.h"
+#include "platform/win32/controls/ExternalLinks.h"
 
 namespace km::win32 {
 namespace {
@@ -23,24 +22,10 @@ void showBox(const platform::Window* owner, std::string_view text, std::string_v
     MessageBoxW(ownerWindow(owner), toWide(text).c_str(), toWide(title).c_str(), MB_OK | icon);
 }
 
-// The shell may take its time (it can start a browser or talk to one over DDE), so it gets a
-// thread of its own with the single-threaded apartment the shell expects.
-void openWithShell(const std::wstring& address) {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = L"open";
-    info.lpFile = address.c_str();
-    info.nShow = SW_SHOWMAXIMIZED;
-    ShellExecuteExW(&info);
-    if (SUCCEEDED(com)) CoUninitialize();
-}
-
 }  // namespace
 
 Win32Desktop::~Win32Desktop() {
-    for (std::thread& launch : launches_) launch.join();
+    waitForExternalLinks();
 }
 
 platform::Size Win32Desktop::screenSize() const {
@@ -71,7 +56,7 @@ void Win32Desktop::showError(const platform::Window* owner, std::string_view tex
 }
 
 void Win32Desktop::openAddress(std::string_view address) {
-    launches_.emplace_back(openWithShell, toWide(address));
+    openExternalLink(toWide(address), SW_SHOWMAXIMIZED);
 }
 
 }  // namespace km::win32

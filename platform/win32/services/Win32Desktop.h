@@ -1,8 +1,5 @@
 #pragma once
 
-#include <thread>
-#include <vector>
-
 #include "platform/Desktop.h"
 
 namespace km::win32 {
@@ -10,7 +7,7 @@ namespace km::win32 {
 class Win32Desktop final : public platform::Desktop {
   public:
     Win32Desktop() = default;
-    // Waits for addresses still being opened: the program opens one on its way out.
+    // Waits for addresses still being handed to the shell: the program opens one on its way out.
     ~Win32Desktop() override;
     Win32Desktop(const Win32Desktop&) = delete;
     Win32Desktop& operator=(const Win32Desktop&) = delete;
@@ -22,9 +19,6 @@ class Win32Desktop final : public platform::Desktop {
     void showError(const platform::Window* owner, std::string_view text,
                    std::string_view title) override;
     void openAddress(std::string_view address) override;
-
-  private:
-    std::vector<std::thread> launches_;
 };
 
 }  // namespace km::win32
