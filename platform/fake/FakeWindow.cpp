@@ -10,168 +10,107 @@ using platform::Event;
 
 FakeWindow::FakeWindow(FakeWindowSystem& system, const platform::WindowSpec& spec,
                        const Window* owner, std::uintptr_t firstHandle)
-    : system_(system),
-      spec_(spec),
-      owner_(owner),
-      handle_{firstHandle},
-      caption_(spec.caption),
-      outer_{0, 0, spec.outerSize.width, spec.outerSize.height} {
-    std::uintptr_t next = firstHandle + 1;
-    for (const auto& unitSpec : spec.units) {
-        Unit unit{unitSpec,          NativeHandle{next++},
-                  unitSpec.caption,  unitSpec.enabled,
-                  unitSpec.visible,  0,
-                  unitSpec.position, {}};
-        for (const auto& part : unitSpec.statusParts) unit.statusTexts.push_back(part.text);
-        if (unitSpec.kind == platform::UnitKind::BrowserPane)
-            navigations_.push_back(unitSpec.caption);
-        units_.emplace(unitSpec.name, std::move(unit));
-    }
+    : WindowCore(spec), system_(system), owner_(owner), handle_{firstHandle} {
+    build(owner);
 }
 
 FakeWindow::~FakeWindow() {
-    if (!destroyed_) destroy();
+    forgetHandlers();
+    destroy();
     system_.forget(*this);
 }
 
-FakeWindow::Unit* FakeWindow::find(std::string_view unit) {
-    auto it = units_.find(unit);
-    return it == units_.end() ? nullptr : &it->second;
+bool FakeWindow::createFrame(const Window*) {
+    caption_ = spec().caption;
+    outer_ = {0, 0, spec().outerSize.width, spec().outerSize.height};
+    units_.resize(unitCount());
+    return true;
 }
 
-const FakeWindow::Unit* FakeWindow::find(std::string_view unit) const {
-    auto it = units_.find(unit);
-    return it == units_.end() ? nullptr : &it->second;
+void FakeWindow::createUnit(std::size_t index, const platform::Rect& devicePlace) {
+    const platform::UnitSpec& spec = unitSpec(index);
+    Unit& unit = units_[index];
+    unit.handle = NativeHandle{handle_.value + 1 + index};
+    unit.text = spec.caption;
+    unit.enabled = spec.enabled;
+    unit.visible = spec.visible;
+    unit.position = std::clamp(spec.position, std::min(spec.rangeMin, spec.rangeMax),
+                               std::max(spec.rangeMin, spec.rangeMax));
+    for (const auto& part : spec.statusParts) unit.statusTexts.push_back(part.text);
+    unit.place = devicePlace;
+    if (spec.kind == platform::UnitKind::BrowserPane) navigations_.push_back(spec.caption);
 }
 
-NativeHandle FakeWindow::unitHandle(std::string_view unit) const {
-    if (unit.empty()) return handle_;
-    const Unit* found = find(unit);
-    return found ? found->handle : NativeHandle{};
-}
-
-void FakeWindow::on(std::string_view unit, Event event, platform::EventHandler handler) {
-    handlers_[{std::string(unit), event}] = std::move(handler);
-}
-
-bool FakeWindow::hasHandler(std::string_view unit, Event event) const {
-    return handlers_.contains(std::pair{std::string(unit), event});
-}
-
-void FakeWindow::setCaption(std::string_view text) {
+void FakeWindow::setFrameText(std::string_view text) {
     caption_ = std::string(text);
     log_.push_back("caption " + caption_);
     system_.note(*this, "caption " + caption_);
 }
 
-void FakeWindow::setText(std::string_view unit, std::string_view text) {
-    if (Unit* found = find(unit)) found->text = std::string(text);
+void FakeWindow::setUnitText(std::size_t index, std::string_view text) {
+    units_[index].text = std::string(text);
 }
 
-std::string FakeWindow::text(std::string_view unit) const {
-    const Unit* found = find(unit);
-    return found ? found->text : std::string();
+void FakeWindow::setUnitEnabled(std::size_t index, bool enabled) {
+    units_[index].enabled = enabled;
+    log_.push_back((enabled ? "enable " : "disable ") + unitSpec(index).name);
 }
 
-void FakeWindow::setEnabled(std::string_view unit, bool enabled) {
-    if (Unit* found = find(unit)) {
-        found->enabled = enabled;
-        log_.push_back((enabled ? "enable " : "disable ") + std::string(unit));
-    }
-}
-
-bool FakeWindow::isEnabled(std::string_view unit) const {
-    const Unit* found = find(unit);
-    return found && found->enabled;
-}
-
-void FakeWindow::setStatusText(std::string_view statusBar, int part, std::string_view text) {
-    system_.note(*this, "status " + std::to_string(part) + " " + std::string(text));
-    Unit* found = find(statusBar);
-    if (!found || part < 0 || static_cast<std::size_t>(part) >= found->statusTexts.size()) return;
-    found->statusTexts[static_cast<std::size_t>(part)] = std::string(text);
+void FakeWindow::setStatusPart(std::size_t statusBar, int part, std::string_view text) {
+    units_[statusBar].statusTexts[static_cast<std::size_t>(part)] = std::string(text);
     log_.push_back("status " + std::to_string(part) + " " + std::string(text));
+    system_.note(*this, "status " + std::to_string(part) + " " + std::string(text));
 }
 
-std::string FakeWindow::statusText(std::string_view statusBar, int part) const {
-    const Unit* found = find(statusBar);
-    if (!found || part < 0 || static_cast<std::size_t>(part) >= found->statusTexts.size())
-        return {};
-    return found->statusTexts[static_cast<std::size_t>(part)];
+std::string FakeWindow::statusPart(std::size_t statusBar, int part) const {
+    return units_[statusBar].statusTexts[static_cast<std::size_t>(part)];
 }
 
-void FakeWindow::setHotkeyValue(std::string_view hotkeyBox, HotkeyValue value) {
-    if (Unit* found = find(hotkeyBox)) found->hotkey = value;
+void FakeWindow::setHotkeyBoxValue(std::size_t hotkeyBox, HotkeyValue value) {
+    units_[hotkeyBox].hotkey = value;
 }
 
-HotkeyValue FakeWindow::hotkeyValue(std::string_view hotkeyBox) const {
-    const Unit* found = find(hotkeyBox);
-    return found ? found->hotkey : 0;
+HotkeyValue FakeWindow::hotkeyBoxValue(std::size_t hotkeyBox) const {
+    return units_[hotkeyBox].hotkey;
 }
 
-void FakeWindow::setSliderPosition(std::string_view slider, int position) {
-    Unit* found = find(slider);
-    if (!found) return;
-    const int clamped = std::clamp(position, found->spec.rangeMin, found->spec.rangeMax);
-    if (clamped == found->position) return;
-    found->position = clamped;
-    fire(slider, Event::PositionChanged, clamped);
+void FakeWindow::setSliderValue(std::size_t slider, int position) {
+    units_[slider].position = position;
 }
 
-int FakeWindow::sliderPosition(std::string_view slider) const {
-    const Unit* found = find(slider);
-    return found ? found->position : 0;
+void FakeWindow::navigate(std::size_t browserPane, std::string_view address) {
+    units_[browserPane].text = std::string(address);
+    navigations_.emplace_back(address);
 }
 
-void FakeWindow::setBrowserAddress(std::string_view pane, std::string_view address) {
-    if (Unit* found = find(pane)) {
-        found->text = std::string(address);
-        navigations_.push_back(found->text);
-    }
+void FakeWindow::placeUnit(std::size_t index, const platform::Rect& devicePlace) {
+    units_[index].place = devicePlace;
 }
 
-std::string FakeWindow::browserAddress(std::string_view pane) const {
-    return text(pane);
-}
-
-platform::Rect FakeWindow::bounds(std::string_view unit) const {
-    if (unit.empty()) return outer_;
-    const Unit* found = find(unit);
-    return found ? found->spec.rect : platform::Rect{};
-}
-
-void FakeWindow::setBounds(std::string_view unit, const platform::Rect& rect) {
-    if (unit.empty()) {
-        outer_ = rect;
-    } else if (Unit* found = find(unit)) {
-        found->spec.rect = rect;
-    }
-}
-
-void FakeWindow::setOpacity(int level) {
+void FakeWindow::setFrameOpacity(int level) {
     opacity_ = level;
     opacityWrites_.push_back(level);
     system_.note(*this, "opacity " + std::to_string(level));
 }
 
-void FakeWindow::show() {
+void FakeWindow::showFrame() {
     visible_ = true;
     log_.push_back("show");
     system_.note(*this, "show");
 }
 
-void FakeWindow::hide() {
+void FakeWindow::hideFrame() {
     visible_ = false;
     log_.push_back("hide");
     system_.note(*this, "hide");
 }
 
-void FakeWindow::setShowState(platform::ShowState state) {
+void FakeWindow::setFrameShowState(platform::ShowState state) {
     showState_ = state;
     log_.push_back(state == platform::ShowState::Minimized ? "minimise" : "restore");
 }
 
-void FakeWindow::showModal() {
+void FakeWindow::runModal() {
     modal_ = true;
     visible_ = true;
     log_.push_back("modal");
@@ -179,27 +118,26 @@ void FakeWindow::showModal() {
     system_.runModal(*this);
 }
 
-void FakeWindow::destroy() {
-    if (destroyed_) return;
+void FakeWindow::destroyFrame() {
     system_.note(*this, "destroy");  // before the Destroying handlers, whose steps follow it
-    fire("", Event::Destroying);
-    destroyed_ = true;
+    reportDestroying();
     visible_ = false;
     log_.push_back("destroyed");
+    reportDestroyed();
 }
 
-void FakeWindow::popUpMenu(std::string_view menuCaption) {
+void FakeWindow::popUp(std::string_view menuCaption) {
     popups_.emplace_back(menuCaption);
 }
 
-void FakeWindow::setTrayIcon(std::string_view tip) {
+void FakeWindow::placeTrayIcon(std::string_view tip) {
     trayTips_.emplace_back(tip);
 }
 
 bool FakeWindow::click(std::string_view unit) {
-    const Unit* found = find(unit);
-    if (!found || !found->enabled || destroyed_) return false;
-    fire(unit, Event::Click);
+    const std::optional<std::size_t> index = unitIndex(unit);
+    if (!index || !units_[*index].enabled || isDestroyed()) return false;
+    report(*index, Event::Click);
     return true;
 }
 
@@ -208,27 +146,19 @@ void FakeWindow::mouseDown(std::string_view unit) {
 }
 
 void FakeWindow::chooseMenu(std::string_view itemCaption) {
-    fire(itemCaption, Event::MenuCommand);
+    reportMenuCommand(itemCaption);
 }
 
 void FakeWindow::closeBox() {
-    if (destroyed_) return;
-    if (hasHandler("", Event::CloseRequested)) {
-        fire("", Event::CloseRequested);
-    } else {
-        destroy();
-    }
+    reportCloseRequested();
 }
 
 void FakeWindow::tray(int kind) {
-    fire("", Event::TrayNotification, kind);
+    reportWindow(Event::TrayNotification, kind);
 }
 
 void FakeWindow::fire(std::string_view unit, Event event, std::int32_t argument) {
-    auto it = handlers_.find(std::pair{std::string(unit), event});
-    if (it == handlers_.end()) return;
-    auto handler = it->second;  // a handler may rebind or destroy the window
-    handler(argument);
+    reportNamed(unit, event, argument);
 }
 
 void FakeWindow::userSetsHotkey(std::string_view hotkeyBox, HotkeyValue value) {
@@ -236,8 +166,8 @@ void FakeWindow::userSetsHotkey(std::string_view hotkeyBox, HotkeyValue value) {
 }
 
 bool FakeWindow::isUnitVisible(std::string_view unit) const {
-    const Unit* found = find(unit);
-    return found && found->visible;
+    const std::optional<std::size_t> index = unitIndex(unit);
+    return index && units_[*index].visible;
 }
 
 }  // namespace km::fake

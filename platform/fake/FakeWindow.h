@@ -1,54 +1,22 @@
 #pragma once
 
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/Window.h"
+#include "platform/core/WindowCore.h"
 
 namespace km::fake {
 
 class FakeWindowSystem;
 
-// A window kept in memory: every unit of its spec with the state a real control would hold.
-// Tests drive it like a user (click, chooseMenu, closeBox) and read back what the program set.
-class FakeWindow final : public platform::Window {
+// A window kept in memory: a backend of the window core that holds, for every unit, the state a
+// real control would hold, at 96 DPI. Tests drive it like a user (click, chooseMenu, closeBox)
+// and read back what the program set.
+class FakeWindow final : public platform::WindowCore {
   public:
     FakeWindow(FakeWindowSystem& system, const platform::WindowSpec& spec, const Window* owner,
                std::uintptr_t firstHandle);
     ~FakeWindow() override;
-
-    NativeHandle handle() const override { return handle_; }
-    NativeHandle unitHandle(std::string_view unit) const override;
-    void on(std::string_view unit, platform::Event event, platform::EventHandler handler) override;
-
-    void setCaption(std::string_view text) override;
-    std::string caption() const override { return caption_; }
-    void setText(std::string_view unit, std::string_view text) override;
-    std::string text(std::string_view unit) const override;
-    void setEnabled(std::string_view unit, bool enabled) override;
-    bool isEnabled(std::string_view unit) const override;
-    void setStatusText(std::string_view statusBar, int part, std::string_view text) override;
-    std::string statusText(std::string_view statusBar, int part) const override;
-    void setHotkeyValue(std::string_view hotkeyBox, HotkeyValue value) override;
-    HotkeyValue hotkeyValue(std::string_view hotkeyBox) const override;
-    void setSliderPosition(std::string_view slider, int position) override;
-    int sliderPosition(std::string_view slider) const override;
-    void setBrowserAddress(std::string_view pane, std::string_view address) override;
-    platform::Rect bounds(std::string_view unit) const override;
-    void setBounds(std::string_view unit, const platform::Rect& rect) override;
-    void setOpacity(int level) override;
-    int opacity() const override { return opacity_; }
-    void show() override;
-    void hide() override;
-    bool isVisible() const override { return visible_; }
-    void setShowState(platform::ShowState state) override;
-    void showModal() override;
-    void destroy() override;
-    bool isDestroyed() const override { return destroyed_; }
-    void popUpMenu(std::string_view menuCaption) override;
-    void setTrayIcon(std::string_view tip) override;
 
     // Driving it as a user would.
     bool click(std::string_view unit);  // false when the unit is disabled or missing
@@ -57,15 +25,14 @@ class FakeWindow final : public platform::Window {
     void closeBox();  // the close box or Alt+F4
     void tray(int kind);
     void fire(std::string_view unit, platform::Event event, std::int32_t argument = 0);
-    // The user types a key into a hotkey box or text into an edit box.
+    // The user types a key into a hotkey box.
     void userSetsHotkey(std::string_view hotkeyBox, HotkeyValue value);
 
     // What happened.
-    const platform::WindowSpec& spec() const { return spec_; }
     const Window* owner() const { return owner_; }
-    bool hasUnit(std::string_view unit) const { return units_.contains(std::string(unit)); }
+    bool hasUnit(std::string_view unit) const { return unitIndex(unit).has_value(); }
     bool isUnitVisible(std::string_view unit) const;
-    std::string browserAddress(std::string_view pane) const;
+    std::string browserAddress(std::string_view pane) const { return text(pane); }
     const std::vector<std::string>& browserNavigations() const { return navigations_; }
     platform::ShowState showState() const { return showState_; }
     bool wasModal() const { return modal_; }
@@ -73,11 +40,9 @@ class FakeWindow final : public platform::Window {
     const std::vector<std::string>& trayTips() const { return trayTips_; }
     const std::vector<int>& opacityWrites() const { return opacityWrites_; }
     const std::vector<std::string>& log() const { return log_; }
-    bool hasHandler(std::string_view unit, platform::Event event) const;
 
   private:
     struct Unit {
-        platform::UnitSpec spec;
         NativeHandle handle;
         std::string text;
         bool enabled = true;
@@ -85,22 +50,52 @@ class FakeWindow final : public platform::Window {
         HotkeyValue hotkey = 0;
         int position = 0;
         std::vector<std::string> statusTexts;
+        platform::Rect place;
     };
-    Unit* find(std::string_view unit);
-    const Unit* find(std::string_view unit) const;
+
+    bool createFrame(const Window* owner) override;
+    void createUnit(std::size_t index, const platform::Rect& devicePlace) override;
+    NativeHandle frameHandle() const override { return handle_; }
+    NativeHandle unitHandleOf(std::size_t index) const override { return units_[index].handle; }
+    void setFrameText(std::string_view text) override;
+    std::string frameText() const override { return caption_; }
+    void setUnitText(std::size_t index, std::string_view text) override;
+    std::string unitText(std::size_t index) const override { return units_[index].text; }
+    void setFrameEnabled(bool enabled) override { enabled_ = enabled; }
+    bool frameEnabled() const override { return enabled_; }
+    void setUnitEnabled(std::size_t index, bool enabled) override;
+    bool unitEnabled(std::size_t index) const override { return units_[index].enabled; }
+    void setStatusPart(std::size_t statusBar, int part, std::string_view text) override;
+    std::string statusPart(std::size_t statusBar, int part) const override;
+    void setHotkeyBoxValue(std::size_t hotkeyBox, HotkeyValue value) override;
+    HotkeyValue hotkeyBoxValue(std::size_t hotkeyBox) const override;
+    void setSliderValue(std::size_t slider, int position) override;
+    int sliderValue(std::size_t slider) const override { return units_[slider].position; }
+    void navigate(std::size_t browserPane, std::string_view address) override;
+    platform::Rect framePlace() const override { return outer_; }
+    void placeFrame(const platform::Rect& devicePlace) override { outer_ = devicePlace; }
+    platform::Rect unitPlace(std::size_t index) const override { return units_[index].place; }
+    void placeUnit(std::size_t index, const platform::Rect& devicePlace) override;
+    void setFrameOpacity(int level) override;
+    int frameOpacity() const override { return opacity_; }
+    void showFrame() override;
+    void hideFrame() override;
+    bool frameVisible() const override { return visible_; }
+    void setFrameShowState(platform::ShowState state) override;
+    void runModal() override;
+    void destroyFrame() override;
+    void popUp(std::string_view menuCaption) override;
+    void placeTrayIcon(std::string_view tip) override;
 
     FakeWindowSystem& system_;
-    platform::WindowSpec spec_;
     const Window* owner_;
     NativeHandle handle_;
     std::string caption_;
     platform::Rect outer_;
-    std::map<std::string, Unit, std::less<>> units_;
-    std::map<std::pair<std::string, platform::Event>, platform::EventHandler, std::less<>>
-        handlers_;
+    std::vector<Unit> units_;
     int opacity_ = 255;
+    bool enabled_ = true;
     bool visible_ = false;
-    bool destroyed_ = false;
     bool modal_ = false;
     platform::ShowState showState_ = platform::ShowState::Normal;
     std::vector<std::string> navigations_;

@@ -61,9 +61,15 @@ TEST_F(ClassicExitCaption, ReleaseShowsTheOffCaptionButLeavesTheButtonsAlone) {
     main->chooseMenu("启动");
     std::vector<std::string> logBefore = main->log();
     main->closeBox();
-    EXPECT_EQ(main->caption(), "已经取消改键    Vantorel V2.00Beat2版");
+    // The window is gone; what it showed last is in its log.
     std::vector<std::string> added(
         main->log().begin() + static_cast<std::ptrdiff_t>(logBefore.size()), main->log().end());
+    std::vector<std::string> captions;
+    for (const auto& entry : added) {
+        if (entry.starts_with("caption ")) captions.push_back(entry.substr(8));
+    }
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.back(), "已经取消改键    Vantorel V2.00Beat2版");
     for (const auto& entry : added) {
         EXPECT_EQ(entry.find("able "), std::string::npos) << entry;
     }

@@ -1,0 +1,33 @@
+#include "platform/core/Scaling.h"
+
+namespace km::platform {
+namespace {
+
+int scaled(int value, int numerator, int denominator) {
+    if (denominator <= 0) return value;
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = product >= 0 ? denominator : -denominator;
+    return static_cast<int>((2 * product + half) / (2LL * denominator));
+}
+
+}  // namespace
+
+int toDevice(int designValue, int dpi) {
+    return scaled(designValue, dpi, kDesignDpi);
+}
+
+int toDesign(int deviceValue, int dpi) {
+    return scaled(deviceValue, kDesignDpi, dpi);
+}
+
+Rect toDevice(const Rect& design, int dpi) {
+    return {toDevice(design.left, dpi), toDevice(design.top, dpi), toDevice(design.width, dpi),
+            toDevice(design.height, dpi)};
+}
+
+Rect toDesign(const Rect& device, int dpi) {
+    return {toDesign(device.left, dpi), toDesign(device.top, dpi), toDesign(device.width, dpi),
+            toDesign(device.height, dpi)};
+}
+
+}  // namespace km::platform
