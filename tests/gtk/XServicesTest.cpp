@@ -25,6 +25,10 @@ constexpr NativeHandle kOwner{1};
 constexpr NativeHandle kReceiver{2};
 constexpr milliseconds kSettle{150};
 
+std::vector<SeenKey> tapOf(const char* key) {
+    return {{key, true}, {key, false}};
+}
+
 class XServices : public testing::Test {
   protected:
     void SetUp() override {
@@ -78,22 +82,18 @@ class XServices : public testing::Test {
     std::vector<std::pair<std::uintptr_t, HotkeyId>> notifications;
 };
 
-std::vector<SeenKey> tapOf(const char* key) {
-    return {{key, true}, {key, false}};
-}
-
 TEST_F(XServices, PressOfARegisteredKeyNotifiesAndNeverReachesTheFocusedWindow) {
     const HotkeyId id = registerKey(kJ);
     ASSERT_NE(id, kNoHotkeyId);
 
     user.press("j");
     EXPECT_EQ(notified(1), std::vector<HotkeyId>{id});
-    // The grab is given up at once: other keys reach the game while the trigger is held.
+    // The grab is given up at once: other keys reach the game while the trigger is held, and
+    // the trigger's key-up is taken as its key-down was.
     user.tap("x");
     user.release("j");
-    EXPECT_EQ(user.keysSeen(kSettle),
-              (std::vector<SeenKey>{{"x", true}, {"x", false}, {"j", false}}))
-        << test::describe(user.keysSeen(kSettle));
+    EXPECT_EQ(user.keysSeen(kSettle), tapOf("x")) << test::describe(user.keysSeen(kSettle));
+    EXPECT_TRUE(user.keysDown().empty());
 }
 
 TEST_F(XServices, KeyHeldByAnotherClientFailsAndCanBeTakenOnceFree) {
@@ -182,9 +182,7 @@ TEST_F(XServices, TriggerSentAsItselfWhileHeldGivesExactlyOneKey) {
     user.press("c");
     EXPECT_EQ(notified(1), std::vector<HotkeyId>{id});
     user.release("c");
-    const auto seen = user.keysSeen(kSettle);
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), SeenKey{"c", true}), 1) << test::describe(seen);
-    EXPECT_EQ(seen.back(), (SeenKey{"c", false})) << test::describe(seen);
+    EXPECT_EQ(user.keysSeen(kSettle), tapOf("c")) << test::describe(user.keysSeen(kSettle));
     EXPECT_EQ(notified().size(), 1u);
     EXPECT_TRUE(user.keysDown().empty());
 }

@@ -1,6 +1,7 @@
 #include "platform/gtk/services/XGrabHotkeys.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -61,6 +62,8 @@ std::vector<unsigned> keycodesOf(Display* display, HotkeyValue key) {
 
 XGrabHotkeys::XGrabHotkeys(Display* display)
     : display_(display), root_(DefaultRootWindow(display)) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    xtest_ = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) == True;
     refreshNumLockMask();
 }
 
@@ -154,10 +157,7 @@ void XGrabHotkeys::handleEvent(const XEvent& event) {
         return;
     }
     if (event.type != KeyPress) return;
-    // Giving the activated keyboard grab up at once lets the game see every other key while
-    // the trigger is held, and the keys we send for it.
-    XUngrabKeyboard(display_, event.xkey.time);
-    XFlush(display_);
+    takeKeyUpAndGrabOff(event.xkey.keycode, event.xkey.time);
     const unsigned pressedMask = event.xkey.state & ~(LockMask | numLockMask_);
     for (const auto& [id, registration] : registrations_) {
         if (registration.modifierMask != pressedMask) continue;
@@ -166,6 +166,16 @@ void XGrabHotkeys::handleEvent(const XEvent& event) {
         if (sink_) sink_(registration.receiver, id);
         return;
     }
+}
+
+// A press of a grabbed key grabs the whole keyboard until the key goes up, which would keep
+// every other key, and the keys we send for this one, from the game. Releasing the key through
+// XTest while the grab still holds ends the grab and brings the key-up to us instead of to the
+// game; the key is then up for the server, which drops the user's own key-up when it comes.
+void XGrabHotkeys::takeKeyUpAndGrabOff(unsigned keycode, unsigned long time) {
+    if (xtest_) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    XUngrabKeyboard(display_, time);
+    XFlush(display_);
 }
 
 void XGrabHotkeys::liftGrabs(std::span<const unsigned> keycodes) {

@@ -18,8 +18,8 @@ namespace km::gtk {
 // Each registration grabs its key bare and with every combination of CapsLock and NumLock, which
 // X counts as modifiers. A press of a grabbed key activates a grab of the whole keyboard; it is
 // given up at once, so that the keys we send next, and the user's other keys, reach the focused
-// window. Our own keys never reach our grabs: the key synthesiser lifts the grabs of the keys it
-// sends around each request (see liftGrabs).
+// window, and the key-up of the press is taken with it. Our own keys never reach our grabs: the
+// key synthesiser lifts the grabs of the keys it sends around each request (see liftGrabs).
 class XGrabHotkeys final : public platform::HotkeyService {
   public:
     using Sink = std::function<void(NativeHandle receiver, HotkeyId id)>;
@@ -58,10 +58,12 @@ class XGrabHotkeys final : public platform::HotkeyService {
     void ungrab(const Registration& registration, unsigned keycode) const;
     std::vector<unsigned> lockVariants(unsigned modifierMask) const;
     void refreshNumLockMask();
+    void takeKeyUpAndGrabOff(unsigned keycode, unsigned long time);
 
     _XDisplay* display_;
     unsigned long root_ = 0;
     unsigned numLockMask_ = 0;
+    bool xtest_ = false;
     Sink sink_;
     std::map<HotkeyId, Registration> registrations_;
 };
