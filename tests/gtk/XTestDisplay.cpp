@@ -34,9 +34,11 @@ void startVirtualDisplay() {
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
+        // Without -noreset the server resets whenever its last client leaves, and the next test
+        // would find it gone for a moment.
         const std::string fd = std::to_string(pipeFds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                 "1024x768x24", static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+                 "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeFds[1]);
