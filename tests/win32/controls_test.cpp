@@ -2,6 +2,7 @@
 // After windows.h, which it builds on.
 #include <gtest/gtest.h>
 #include <imm.h>
+#include <mshtmhst.h>
 
 #include <algorithm>
 #include <atomic>
@@ -608,6 +609,22 @@ TEST(BrowserPane, LivesAndKeepsItsAddressWithOrWithoutABrowser) {
     EXPECT_EQ(textOf(pane), next);
     std::printf("browser control embedded: %s\n", browserPaneHasBrowser(pane) ? "yes" : "no");
     EXPECT_FALSE(browserPaneHasBrowser(host.get()));  // not a pane
+}
+
+TEST(BrowserPane, SiteAsksForDpiScalingAndKeepsTheControlsFrameAndScrollBars) {
+    registerBrowserPaneClass();
+    Host host;
+    HWND pane = host.child(kBrowserPaneClass, L"about:blank", 400, 300);
+    ASSERT_NE(pane, nullptr);
+    const std::optional<unsigned long> flags = browserPaneHostFlags(pane);
+    ASSERT_TRUE(flags.has_value());
+    EXPECT_NE(*flags & DOCHOSTUIFLAG_DPI_AWARE, 0u);
+    // The crops of the panes are laid out for the border and scroll bars of the defaults.
+    constexpr unsigned long kDefaultLook[] = {DOCHOSTUIFLAG_NO3DBORDER,
+                                              DOCHOSTUIFLAG_NO3DOUTERBORDER,
+                                              DOCHOSTUIFLAG_SCROLL_NO, DOCHOSTUIFLAG_DIALOG};
+    for (unsigned long kept : kDefaultLook) EXPECT_EQ(*flags & kept, 0u) << kept;
+    EXPECT_EQ(browserPaneHostFlags(host.get()), std::nullopt);  // not a pane
 }
 
 TEST(BrowserPane, ManyPanesComeAndGo) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Messages.h"
+#include "platform/win32/controls/BrowserPane.h"
+#include "platform/win32/services/Win32Desktop.h"
 #include "platform/win32/window/Win32Dpi.h"
 #include "platform/win32/window/Win32Window.h"
 #include "platform/win32/window/Win32WindowSystem.h"
@@ -193,6 +196,90 @@ TEST_F(DpiLayoutTest, FontsAndStatusPartsScaleToo) {
     const Rect bar = physicalPlace(unitWindow("状态条"));
     EXPECT_EQ(bar.top + bar.height, client.bottom);
     EXPECT_EQ(bar.width, client.right);
+}
+
+// --- The screen, and what the browser panes show, at the process's DPI ---
+
+RECT primaryMonitorArea() {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(primaryMonitor(), &info);
+    return info.rcMonitor;
+}
+
+TEST(DpiScreen, WindowsPlacedByTheScreenSizeMeetTheMonitorsEdgesAndCentre) {
+    windowSystem();
+    auto window = Win32Window::create(smallWindowSpec(), nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND frame = reinterpret_cast<HWND>(window->handle().value);
+    const platform::Size screen = Win32Desktop().screenSize();
+    const RECT monitor = primaryMonitorArea();
+    std::printf("primary monitor %ld x %ld pixels at %u DPI (system %u): screen %d x %d\n",
+                monitor.right - monitor.left, monitor.bottom - monitor.top,
+                dpiForMonitor(primaryMonitor()), GetDpiForSystem(), screen.width, screen.height);
+    const Rect outer = window->bounds("");
+
+    // The key enhancement window's place: the bottom right corner.
+    window->setBounds(
+        "", {screen.width - outer.width, screen.height - outer.height, outer.width, outer.height});
+    RECT placed{};
+    GetWindowRect(frame, &placed);
+    EXPECT_NEAR(placed.right, monitor.right, 1);
+    EXPECT_NEAR(placed.bottom, monitor.bottom, 1);
+
+    // The main window's: centred across.
+    window->setBounds("", {screen.width / 2 - outer.width / 2, 0, outer.width, outer.height});
+    GetWindowRect(frame, &placed);
+    EXPECT_NEAR(placed.left + placed.right, monitor.left + monitor.right, 3);
+}
+
+TEST(DpiBrowserPanes, ZoomFollowsTheScaling) {
+    struct Case {
+        UINT dpi;
+        int zoom;
+    };
+    for (const Case& c :
+         {Case{96, 100}, Case{120, 125}, Case{144, 150}, Case{168, 175}, Case{192, 200}}) {
+        EXPECT_EQ(browserZoomForDpi(c.dpi), c.zoom) << c.dpi;
+    }
+}
+
+// The advert pane's crop: a page area of x 21 to 757, y 24 to 112 shows through its group.
+WindowSpec croppedPaneSpec() {
+    WindowSpec spec;
+    spec.caption = "DPI panes";
+    spec.frame = platform::Frame::FixedDialog;
+    spec.outerSize = {800, 200};
+    spec.units = {
+        unit("广告", UnitKind::CaptionlessGroup, {8, 8, 736, 88}),
+        unit("广告页面", UnitKind::BrowserPane, {-21, -24, 793, 112}, "about:blank", "广告"),
+    };
+    return spec;
+}
+
+TEST(DpiBrowserPanes, SamePartOfThePageShowsAtEveryScaling) {
+    windowSystem();
+    auto window = Win32Window::create(croppedPaneSpec(), nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND pane = reinterpret_cast<HWND>(window->unitHandle("广告页面").value);
+    HWND group = reinterpret_cast<HWND>(window->unitHandle("广告").value);
+    ASSERT_NE(pane, nullptr);
+    const UINT dpi = dpiForWindow(pane);
+    const int zoom = browserZoomOfPane(pane);
+    EXPECT_EQ(zoom, browserZoomForDpi(dpi));
+    if (const char* expected = std::getenv("KM_EXPECTED_DPI")) {
+        EXPECT_EQ(zoom, std::atoi(expected) * 100 / 96);
+    }
+    // Page pixels at the group's edges: the pane's offset and the group's size, in device
+    // pixels, taken back through the page's zoom.
+    const Rect place = physicalPlace(pane);
+    RECT shown{};
+    GetClientRect(group, &shown);
+    const double pagePerDevice = 100.0 / zoom;
+    EXPECT_NEAR(-place.left * pagePerDevice, 21, 1);
+    EXPECT_NEAR(-place.top * pagePerDevice, 24, 1);
+    EXPECT_NEAR((shown.right - place.left) * pagePerDevice, 757, 1);
+    EXPECT_NEAR((shown.bottom - place.top) * pagePerDevice, 112, 1);
 }
 
 }  // namespace

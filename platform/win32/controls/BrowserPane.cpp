@@ -2,11 +2,14 @@
 
 #include <windows.h>
 // The COM headers need the base types first.
+#include <docobj.h>
 #include <exdisp.h>
 #include <exdispid.h>
+#include <mshtmhst.h>
 #include <ole2.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +17,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/controls/ExternalLinks.h"
 #include "platform/win32/services/BrowserEmulation.h"
+#include "platform/win32/window/Win32Dpi.h"
 #include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
@@ -87,16 +91,26 @@ bool oleReady() {
 
 // --- The container side of the embedding ---
 
+// The engine scales pages for a DPI-aware host instead of its legacy way. The other flags stay
+// at the control's defaults (its 3-D border, the pages' own scroll bars): the panes' crops are
+// laid out for what the pages show with them.
+constexpr DWORD kBrowserHostFlags = DOCHOSTUIFLAG_DPI_AWARE;
+
+class BrowserPane;
+
 // What the browser control talks to: client site, in-place site and frame (the pane window is
-// all of them), and the receiver of the control's events. Reference-counted by COM; the pane
-// detaches it when it goes, so that late calls find no window.
+// all of them), the host of its documents' user interface, and the receiver of the control's
+// events. Reference-counted by COM; the pane detaches it when it goes, so that late calls find
+// no window.
 class BrowserSite final : public IOleClientSite,
                           public IOleInPlaceSite,
                           public IOleInPlaceFrame,
+                          public IDocHostUIHandler,
                           public IDispatch {
   public:
-    explicit BrowserSite(HWND pane) : pane_(pane) {}
+    BrowserSite(HWND window, BrowserPane* pane) : window_(window), pane_(pane) {}
     void detach() {
+        window_ = nullptr;
         pane_ = nullptr;
         activeObject_.reset();
     }
@@ -114,6 +128,8 @@ class BrowserSite final : public IOleClientSite,
         } else if (IsEqualIID(iid, IID_IOleInPlaceUIWindow) ||
                    IsEqualIID(iid, IID_IOleInPlaceFrame)) {
             *object = static_cast<IOleInPlaceFrame*>(this);
+        } else if (IsEqualIID(iid, IID_IDocHostUIHandler)) {
+            *object = static_cast<IDocHostUIHandler*>(this);
         } else if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
             *object = static_cast<IDispatch*>(this);
         } else {
@@ -148,13 +164,13 @@ class BrowserSite final : public IOleClientSite,
     // IOleWindow
     STDMETHODIMP GetWindow(HWND* window) override {
         if (window == nullptr) return E_POINTER;
-        *window = pane_;
-        return pane_ != nullptr ? S_OK : E_FAIL;
+        *window = window_;
+        return window_ != nullptr ? S_OK : E_FAIL;
     }
     STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
     // IOleInPlaceSite
-    STDMETHODIMP CanInPlaceActivate() override { return pane_ != nullptr ? S_OK : S_FALSE; }
+    STDMETHODIMP CanInPlaceActivate() override { return window_ != nullptr ? S_OK : S_FALSE; }
     STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
     STDMETHODIMP OnUIActivate() override { return S_OK; }
     STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
@@ -173,7 +189,7 @@ class BrowserSite final : public IOleClientSite,
     STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
     STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override {
         activeObject_.reset();
-        if (object != nullptr && pane_ != nullptr) {
+        if (object != nullptr && window_ != nullptr) {
             object->AddRef();
             activeObject_ = ComPtr<IOleInPlaceActiveObject>::adopt(object);
         }
@@ -185,6 +201,41 @@ class BrowserSite final : public IOleClientSite,
     STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
     STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
     STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+    // IDocHostUIHandler: the control's own menus, keys and drop handling stay as they are;
+    // what the host adds is its host information.
+    STDMETHODIMP ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_FALSE; }
+    STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override;
+    STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                        IOleInPlaceUIWindow*) override {
+        return S_FALSE;
+    }
+    STDMETHODIMP HideUI() override { return S_OK; }
+    STDMETHODIMP UpdateUI() override { return S_OK; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+    STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return S_FALSE; }
+    STDMETHODIMP GetOptionKeyPath(LPOLESTR* key, DWORD) override {
+        if (key != nullptr) *key = nullptr;
+        return S_FALSE;
+    }
+    STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget** target) override {
+        if (target != nullptr) *target = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetExternal(IDispatch** external) override {
+        if (external != nullptr) *external = nullptr;
+        return S_FALSE;
+    }
+    STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR* translated) override {
+        if (translated != nullptr) *translated = nullptr;
+        return S_FALSE;
+    }
+    STDMETHODIMP FilterDataObject(IDataObject*, IDataObject** filtered) override {
+        if (filtered != nullptr) *filtered = nullptr;
+        return S_FALSE;
+    }
 
     // IDispatch, for DWebBrowserEvents2 only
     STDMETHODIMP GetTypeInfoCount(UINT* count) override {
@@ -200,9 +251,11 @@ class BrowserSite final : public IOleClientSite,
 
   private:
     virtual ~BrowserSite() = default;
+    void zoomPane();
 
     LONG references_ = 1;
-    HWND pane_;
+    HWND window_;
+    BrowserPane* pane_;
     // Holds the control while it is active: detach() breaks this cycle.
     ComPtr<IOleInPlaceActiveObject> activeObject_;
 };
@@ -218,11 +271,11 @@ STDMETHODIMP BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlace
     AddRef();
     *document = nullptr;
     RECT client{};
-    if (pane_ != nullptr) GetClientRect(pane_, &client);
+    if (window_ != nullptr) GetClientRect(window_, &client);
     *position = client;
     *clip = client;
     info->fMDIApp = FALSE;
-    info->hwndFrame = pane_ != nullptr ? GetAncestor(pane_, GA_ROOT) : nullptr;
+    info->hwndFrame = window_ != nullptr ? GetAncestor(window_, GA_ROOT) : nullptr;
     info->haccel = nullptr;
     info->cAccelEntries = 0;
     return S_OK;
@@ -241,9 +294,23 @@ void cancel(VARIANT* flag) {
     if (flag != nullptr && flag->pboolVal != nullptr) *flag->pboolVal = VARIANT_TRUE;
 }
 
+STDMETHODIMP BrowserSite::GetHostInfo(DOCHOSTUIINFO* info) {
+    if (info == nullptr) return E_POINTER;
+    info->dwFlags = kBrowserHostFlags;
+    info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+    info->pchHostCss = nullptr;
+    info->pchHostNS = nullptr;
+    return S_OK;
+}
+
 STDMETHODIMP BrowserSite::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters,
                                  VARIANT*, EXCEPINFO*, UINT*) {
     switch (member) {
+        case DISPID_NAVIGATECOMPLETE2:
+        case DISPID_DOCUMENTCOMPLETE:
+            // A new document starts at the engine's own zoom: it gets the pane's again.
+            zoomPane();
+            return S_OK;
         case DISPID_NEWWINDOW3: {
             // (ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl): a page wants a window of
             // its own; it gets the system browser instead of a bare Internet Explorer frame.
@@ -268,14 +335,21 @@ STDMETHODIMP BrowserSite::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* 
 
 class BrowserPane {
   public:
-    explicit BrowserPane(HWND window) : window_(window) {}
+    explicit BrowserPane(HWND window)
+        : window_(window), site_(ComPtr<BrowserSite>::adopt(new BrowserSite(window, this))) {}
     BrowserPane(const BrowserPane&) = delete;
     BrowserPane& operator=(const BrowserPane&) = delete;
-    ~BrowserPane() { release(); }
+    ~BrowserPane() {
+        release();
+        site_->detach();
+    }
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool hasBrowser() const { return static_cast<bool>(browser_); }
     bool translateKey(MSG& message) const;
+    const ComPtr<BrowserSite>& site() const { return site_; }
+    int zoom() const { return zoom_; }
+    void applyZoom();
 
   private:
     bool embed();
@@ -286,6 +360,7 @@ class BrowserPane {
 
     HWND window_;
     ComPtr<BrowserSite> site_;
+    int zoom_ = 100;
     ComPtr<IOleObject> object_;
     ComPtr<IWebBrowser2> browser_;
     ComPtr<IConnectionPoint> events_;
@@ -299,9 +374,14 @@ std::wstring textOf(HWND window) {
     return text;
 }
 
+void BrowserSite::zoomPane() {
+    if (pane_ != nullptr) pane_->applyZoom();
+}
+
 LRESULT BrowserPane::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
+            applyZoom();
             if (embed()) {
                 navigate();
             } else {
@@ -316,6 +396,9 @@ LRESULT BrowserPane::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             resize();
             return 0;
+        case WM_DPICHANGED_AFTERPARENT:
+            applyZoom();
+            return 0;
         case WM_SETFOCUS:
             if (object_) {
                 RECT client{};
@@ -325,6 +408,7 @@ LRESULT BrowserPane::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             release();
+            site_->detach();
             return 0;
         default:
             return DefWindowProcW(window_, message, wParam, lParam);
@@ -334,7 +418,6 @@ LRESULT BrowserPane::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 bool BrowserPane::embed() {
     if (!oleReady()) return false;
     ensureBrowserEmulation();
-    site_ = ComPtr<BrowserSite>::adopt(new BrowserSite(window_));
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                 object_.put()))) {
         return false;
@@ -379,6 +462,19 @@ void BrowserPane::navigate() {
     browser_->Navigate(url.get(), &none, &none, &none, &none);
 }
 
+// The pane is laid out in device pixels from design pixels, so its page is zoomed by the same
+// factor: the same part of the page then fills it at every scaling.
+void BrowserPane::applyZoom() {
+    zoom_ = browserZoomForDpi(dpiForWindow(window_));
+    if (!browser_) return;
+    VARIANT percent;
+    VariantInit(&percent);
+    percent.vt = VT_I4;
+    percent.lVal = zoom_;
+    // Fails harmlessly before the first document exists; the navigation events ask again.
+    browser_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &percent, nullptr);
+}
+
 void BrowserPane::resize() {
     auto inPlace = object_.query<IOleInPlaceObject>(IID_IOleInPlaceObject);
     if (!inPlace) return;
@@ -408,8 +504,6 @@ void BrowserPane::release() {
         object_->SetClientSite(nullptr);
     }
     object_.reset();
-    if (site_) site_->detach();
-    site_.reset();
 }
 
 LRESULT CALLBACK browserPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -454,6 +548,28 @@ void registerBrowserPaneClass() {
                                                   .procedure = browserPaneProc,
                                                   .backgroundColour = COLOR_WINDOW});
     (void)atom;
+}
+
+int browserZoomForDpi(UINT dpi) {
+    return MulDiv(100, static_cast<int>(dpi), static_cast<int>(kDesignDpi));
+}
+
+int browserZoomOfPane(HWND pane) {
+    if (pane == nullptr || !isBrowserPane(pane)) return 0;
+    const BrowserPane* state = paneState(pane);
+    return state != nullptr ? state->zoom() : 0;
+}
+
+std::optional<unsigned long> browserPaneHostFlags(HWND pane) {
+    if (pane == nullptr || !isBrowserPane(pane)) return std::nullopt;
+    const BrowserPane* state = paneState(pane);
+    if (state == nullptr) return std::nullopt;
+    auto handler = state->site().query<IDocHostUIHandler>(IID_IDocHostUIHandler);
+    if (!handler) return std::nullopt;
+    DOCHOSTUIINFO info{};
+    info.cbSize = sizeof info;
+    if (FAILED(handler->GetHostInfo(&info))) return std::nullopt;
+    return info.dwFlags;
 }
 
 bool browserPaneHasBrowser(HWND pane) {

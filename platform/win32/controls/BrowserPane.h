@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 namespace km::win32 {
 
 // The browser pane (kBrowserPaneClass of Messages.h): the system's WebBrowser control embedded
@@ -10,6 +12,19 @@ namespace km::win32 {
 // control cannot be created the pane stays a blank window and keeps its address. Registering
 // again does nothing.
 void registerBrowserPaneClass();
+
+// The zoom, in percent, for a pane on a screen of `dpi`: the pane is laid out in device pixels
+// from the tables' 96-DPI pixels, and its page is zoomed by the same factor, so that the same
+// part of the page fills it at every scaling (150 at 144 DPI).
+int browserZoomForDpi(UINT dpi);
+
+// The zoom a pane asks of its page (0 for a window that is no pane). It asks at its DPI when
+// it is made, whenever a page has loaded, and when its DPI changes.
+int browserZoomOfPane(HWND pane);
+
+// The flags a pane's site gives its browser control when the control asks for the host's
+// information (IDocHostUIHandler::GetHostInfo); nullopt for a window that is no pane.
+std::optional<unsigned long> browserPaneHostFlags(HWND pane);
 
 // Whether a browser pane holds a live browser control (false where none could be created).
 bool browserPaneHasBrowser(HWND pane);

@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/ExternalLinks.h"
+#include "platform/win32/window/Win32Dpi.h"
 
 namespace km::win32 {
 namespace {
@@ -28,13 +29,19 @@ Win32Desktop::~Win32Desktop() {
     waitForExternalLinks();
 }
 
+// In the tables' pixels at the primary monitor's own DPI, the DPI at which the program's
+// windows there are laid out: a window placed at the far edge of this size ends at the
+// monitor's edge whatever its scaling.
 platform::Size Win32Desktop::screenSize() const {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    const int safeDpi = dpi > 0 ? dpi : 96;
-    return {MulDiv(GetSystemMetrics(SM_CXSCREEN), 96, safeDpi),
-            MulDiv(GetSystemMetrics(SM_CYSCREEN), 96, safeDpi)};
+    const HMONITOR monitor = primaryMonitor();
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) {
+        info.rcMonitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+    const UINT dpi = dpiForMonitor(monitor);
+    return {toDesign(info.rcMonitor.right - info.rcMonitor.left, dpi),
+            toDesign(info.rcMonitor.bottom - info.rcMonitor.top, dpi)};
 }
 
 // Both variants get the same visual style: the version-6 common controls named in the manifest.

@@ -18,6 +18,22 @@ GetDpiForWindowFunction loadGetDpiForWindow() {
     return function;
 }
 
+using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+
+// shcore.dll and its GetDpiForMonitor exist from Windows 8.1 on.
+GetDpiForMonitorFunction loadGetDpiForMonitor() {
+    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (shcore == nullptr) return nullptr;
+    FARPROC address = GetProcAddress(shcore, "GetDpiForMonitor");
+    GetDpiForMonitorFunction function = nullptr;
+    static_assert(sizeof(function) == sizeof(address));
+    std::memcpy(&function, &address, sizeof(function));
+    return function;
+}
+
+// MDT_EFFECTIVE_DPI: the DPI the user's scaling setting gives the monitor.
+constexpr int kEffectiveDpi = 0;
+
 UINT screenDpi() {
     HDC screen = GetDC(nullptr);
     if (screen == nullptr) return kDesignDpi;
@@ -35,6 +51,20 @@ UINT dpiForWindow(HWND window) {
         if (dpi != 0) return dpi;
     }
     return screenDpi();
+}
+
+UINT dpiForMonitor(HMONITOR monitor) {
+    static const GetDpiForMonitorFunction getDpiForMonitor = loadGetDpiForMonitor();
+    if (getDpiForMonitor != nullptr && monitor != nullptr) {
+        UINT x = 0;
+        UINT y = 0;
+        if (SUCCEEDED(getDpiForMonitor(monitor, kEffectiveDpi, &x, &y)) && x != 0) return x;
+    }
+    return screenDpi();
+}
+
+HMONITOR primaryMonitor() {
+    return MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
 }
 
 int toDevice(int designValue, UINT dpi) {

@@ -13,6 +13,15 @@ inline constexpr UINT kDesignDpi = 96;
 // that cannot tell per window.
 UINT dpiForWindow(HWND window);
 
+// The DPI of a monitor, as its own scaling setting gives it (GetDpiForMonitor, Windows 8.1 on),
+// where a per-monitor aware program lays out windows on it; the system DPI where the system
+// cannot tell per monitor. The system DPI is the primary monitor's at sign-in and stays so
+// until the user signs in again, even when the monitor's scaling changes meanwhile.
+UINT dpiForMonitor(HMONITOR monitor);
+
+// The primary monitor, where the program's windows open and the tables' screen lies.
+HMONITOR primaryMonitor();
+
 int toDevice(int designValue, UINT dpi);
 int toDesign(int deviceValue, UINT dpi);
 platform::Rect toDevice(const platform::Rect& design, UINT dpi);
