@@ -1,0 +1,130 @@
+// Where the Linux programs keep KeySetting.hh and mykey.ini, on the real file system: beside a
+// copy the user may write to, in the configuration folder for an installed one, with the same
+// bytes either way.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/BindingSlots.h"
+#include "enhancement/EnhancementSettings.h"
+#include "platform/gtk/services/SettingsFolder.h"
+#include "platform/ini/IniFileStore.h"
+#include "platform/posix/IconvGbkCodec.h"
+#include "platform/posix/PosixFileSystem.h"
+
+namespace km::gtk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real file system with the program's folder where the test puts it.
+class ProgramIn final : public platform::FileSystem {
+  public:
+    explicit ProgramIn(std::string folder) : folder_(std::move(folder)) {}
+    std::string programDirectory() const override { return folder_; }
+    char pathSeparator() const override { return '/'; }
+    bool fileExists(std::string_view path) const override { return real_.fileExists(path); }
+    std::optional<std::string> readFile(std::string_view path) const override {
+        return real_.readFile(path);
+    }
+    Status replaceFile(std::string_view path, std::string_view bytes) override {
+        return real_.replaceFile(path, bytes);
+    }
+
+  private:
+    std::string folder_;
+    platform::PosixFileSystem real_;
+};
+
+class SettingsFolderTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/km-settings-XXXXXX";
+        root = ::mkdtemp(pattern);
+        fs::create_directories(root / "bin");
+    }
+    void TearDown() override {
+        ::chmod((root / "bin").c_str(), 0755);
+        fs::remove_all(root);
+    }
+    // Saves both files as the windows do and returns the folder they went to.
+    std::string saveBoth(SettingsFolder& folder) {
+        platform::IniFileStore ini(folder, codec);
+        engine::Bindings bindings{};
+        bindings[0] = 0x4A;
+        bindings[25] = 0x79;
+        EXPECT_TRUE(engine::saveBindings(folder, ini, bindings).ok);
+        EXPECT_TRUE(enhancement::saveEnhancementSettings(
+                        folder, ini, enhancement::EnhancementSettings::initial())
+                        .ok);
+        return folder.programDirectory();
+    }
+    std::string bytesOf(const fs::path& path) {
+        return platform::PosixFileSystem().readFile(path.string()).value_or("<missing>");
+    }
+
+    fs::path root;
+    platform::IconvGbkCodec codec;
+};
+
+TEST_F(SettingsFolderTest, CopyInAWritableFolderKeepsItsSettingsBesideItself) {
+    ProgramIn program((root / "bin").string());
+    SettingsFolder folder(program, {(root / "config").string(), (root / "home").string()});
+
+    EXPECT_EQ(saveBoth(folder), (root / "bin").string());
+    EXPECT_TRUE(fs::exists(root / "bin" / "KeySetting.hh"));
+    EXPECT_TRUE(fs::exists(root / "bin" / "mykey.ini"));
+    EXPECT_FALSE(fs::exists(root / "config"));
+}
+
+TEST_F(SettingsFolderTest, InstalledCopyKeepsTheSameBytesInTheConfigurationFolder) {
+    ProgramIn portable((root / "bin").string());
+    SettingsFolder besideProgram(portable, {});
+    saveBoth(besideProgram);
+    const std::string keys = bytesOf(root / "bin" / "KeySetting.hh");
+    const std::string macros = bytesOf(root / "bin" / "mykey.ini");
+    fs::remove(root / "bin" / "KeySetting.hh");
+    fs::remove(root / "bin" / "mykey.ini");
+
+    ASSERT_EQ(::chmod((root / "bin").c_str(), 0555), 0);
+    SettingsFolder installed(portable, {(root / "config").string(), (root / "home").string()});
+    EXPECT_EQ(saveBoth(installed), (root / "config" / "keymapper").string());
+
+    EXPECT_EQ(bytesOf(root / "config" / "keymapper" / "KeySetting.hh"), keys);
+    EXPECT_EQ(bytesOf(root / "config" / "keymapper" / "mykey.ini"), macros);
+    EXPECT_NE(macros.find("[\xD1\xD3\xB3\xD9]\r\n"), std::string::npos) << "[延迟] in GBK";
+    EXPECT_NE(keys.find("[UserSetting]\r\nkey1=74\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "bin" / "KeySetting.hh"));
+    // Read back from where they went, as remap mode does at its start.
+    platform::IniFileStore ini(installed, codec);
+    EXPECT_EQ(engine::readBinding(installed, ini, 26), 0x79);
+}
+
+TEST_F(SettingsFolderTest, ConfigurationFolderFollowsXdgThenHome) {
+    ProgramIn program("/nonexistent/bin");
+    struct Case {
+        SettingsFolder::Environment environment;
+        std::string expected;
+    };
+    const std::string home = (root / "home").string();
+    const Case cases[] = {
+        {{(root / "xdg").string(), home}, (root / "xdg" / "keymapper").string()},
+        {{(root / "xdg/").string(), home}, (root / "xdg" / "keymapper").string()},
+        {{std::nullopt, home}, home + "/.config/keymapper"},
+        {{"relative/config", home}, home + "/.config/keymapper"},
+        {{"", home}, home + "/.config/keymapper"},
+    };
+    for (const Case& c : cases) {
+        SettingsFolder folder(program, c.environment);
+        EXPECT_EQ(folder.programDirectory(), c.expected)
+            << c.environment.xdgConfigHome.value_or("unset");
+        EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected;
+    }
+}
+
+}  // namespace
+}  // namespace km::gtk
