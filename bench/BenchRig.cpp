@@ -38,33 +38,79 @@ void RecordingKeys::clear() {
     returns_.clear();
 }
 
-RemapRig::RemapRig(platform::HotkeyService& hotkeys, const platform::TextCodec& codec,
-                   platform::KeySynthesizer& keys, platform::Scheduler& scheduler)
-    : ini_(files_, codec),
+platform::TimerId CountingScheduler::callAt(platform::MonotonicTime when,
+                                            std::function<void()> task) {
+    auto id = std::make_shared<platform::TimerId>(0);
+    *id = next_.callAt(when, [this, id, task = std::move(task)] {
+        pending_.erase(*id);
+        task();
+    });
+    pending_.insert(*id);
+    return *id;
+}
+
+void CountingScheduler::cancel(platform::TimerId id) {
+    pending_.erase(id);
+    next_.cancel(id);
+}
+
+InlineInput::~InlineInput() {
+    while (!handlers_.empty()) detach(handlers_.begin()->first);
+}
+
+platform::HandlerId InlineInput::attach(std::unique_ptr<platform::PressHandler> handler) {
+    handlers_.emplace(nextHandler_, std::move(handler));
+    return nextHandler_++;
+}
+
+HotkeyId InlineInput::registerHotkey(platform::HandlerId handler, platform::ModifierSet,
+                                     HotkeyValue key) {
+    if (!namesKey(key)) return kNoHotkeyId;
+    owners_.emplace(nextId_, handler);
+    return nextId_++;
+}
+
+void InlineInput::detach(platform::HandlerId handler) {
+    std::erase_if(owners_, [&](const auto& entry) { return entry.second == handler; });
+    auto found = handlers_.find(handler);
+    if (found == handlers_.end()) return;
+    std::unique_ptr<platform::PressHandler> gone = std::move(found->second);
+    handlers_.erase(found);
+}
+
+void InlineInput::press(HotkeyId id) {
+    const auto owner = owners_.find(id);
+    if (owner != owners_.end()) handlers_.at(owner->second)->onPress(id);
+}
+
+RemapRig::RemapRig(const platform::TextCodec& codec, platform::KeySynthesizer& keys,
+                   platform::Scheduler& scheduler)
+    : scheduler_(scheduler),
+      input_(keys, scheduler_),
+      ini_(files_, codec),
       window_(windows_.create(windowWith("主窗口", {engine::kHotkeyReceiver, engine::kStartButton,
                                                     engine::kStopButton, engine::kStatusBar}),
-                              nullptr)),
-      player_(keys, scheduler) {
+                              nullptr)) {
     engine::Bindings bindings{};
     for (std::size_t i = 0; i < bindings.size(); ++i)
         bindings[i] = 0x41 + static_cast<HotkeyValue>(i);
     engine::saveBindings(files_, ini_, bindings);
     remap_ =
-        std::make_unique<engine::RemapMode>(engine::RemapServices{hotkeys, files_, ini_, player_},
-                                            *window_, engine::Edition{"Vantorel V2.1版", true});
+        std::make_unique<engine::RemapMode>(engine::RemapServices{input_, files_, ini_}, *window_,
+                                            engine::Edition{"Vantorel V2.1版", true});
     remap_->start();
 }
 
-MacroRig::MacroRig(platform::HotkeyService& hotkeys, platform::KeySynthesizer& keys,
-                   platform::Scheduler& scheduler, std::string delay)
-    : window_(windows_.create(
-          windowWith("按键增强", {enhancement::kRunButton, enhancement::kStopMacrosButton,
-                                  enhancement::kMacroHotkeyReceiver}),
+MacroRig::MacroRig(platform::KeySynthesizer& keys, platform::Scheduler& scheduler,
+                   std::string delay)
+    : scheduler_(scheduler),
+      input_(keys, scheduler_),
+      window_(windows_.create(
+          windowWith("按键增强", {enhancement::kRunButton, enhancement::kStopMacrosButton}),
           nullptr)) {
     for (int s = 1; s <= enhancement::kStepsPerMacro; ++s) settings_.step(1, s) = 0x40 + s;
     settings_.delayText = std::move(delay);
-    playback_ =
-        std::make_unique<enhancement::KeyEnhancement>(hotkeys, keys, scheduler, *window_, source_);
+    playback_ = std::make_unique<enhancement::KeyEnhancement>(input_, *window_, source_);
     playback_->startMacros();
 }
 

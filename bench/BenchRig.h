@@ -1,10 +1,12 @@
 #pragma once
 
-// The engine set up for timing, shared by the native benchmarks and the Windows one: the caller
-// brings the hotkey service, the text codec, the key synthesiser and the scheduler to measure.
+// The engine set up for timing on the caller's thread: the caller brings the text codec, the key
+// synthesiser and the scheduler to measure; presses are made by the rig itself.
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,16 +20,42 @@
 
 namespace km::bench {
 
-// Every key registers, each with a fresh identifier; no system is asked.
-class CountingHotkeys final : public platform::HotkeyService {
+// Counts the tasks of the scheduler it forwards to that have not run yet.
+class CountingScheduler final : public platform::Scheduler {
   public:
-    HotkeyId registerHotkey(NativeHandle, NativeHandle, platform::ModifierSet,
-                            HotkeyValue key) override {
-        return key == 0 ? kNoHotkeyId : nextId_++;
-    }
-    void unregisterHotkey(NativeHandle, HotkeyId) override {}
+    explicit CountingScheduler(platform::Scheduler& next) : next_(next) {}
+    platform::MonotonicTime now() const override { return next_.now(); }
+    platform::TimerId callAt(platform::MonotonicTime when, std::function<void()> task) override;
+    void cancel(platform::TimerId id) override;
+    std::size_t pending() const { return pending_.size(); }
 
   private:
+    platform::Scheduler& next_;
+    std::set<platform::TimerId> pending_;
+};
+
+// An input thread on the caller's own thread: every key registers with a fresh identifier, no
+// system is asked, and press() answers a press at once, as the hook does.
+class InlineInput final : public platform::InputThread {
+  public:
+    InlineInput(platform::KeySynthesizer& keys, platform::Scheduler& scheduler)
+        : keys_(keys), scheduler_(scheduler) {}
+    ~InlineInput() override;
+    platform::InputServices services() override { return {keys_, scheduler_}; }
+    platform::HandlerId attach(std::unique_ptr<platform::PressHandler> handler) override;
+    HotkeyId registerHotkey(platform::HandlerId handler, platform::ModifierSet,
+                            HotkeyValue key) override;
+    void unregisterHotkey(platform::HandlerId, HotkeyId id) override { owners_.erase(id); }
+    void post(std::function<void()> task) override { task(); }
+    void detach(platform::HandlerId handler) override;
+    void press(HotkeyId id);
+
+  private:
+    platform::KeySynthesizer& keys_;
+    platform::Scheduler& scheduler_;
+    std::map<platform::HandlerId, std::unique_ptr<platform::PressHandler>> handlers_;
+    std::map<HotkeyId, platform::HandlerId> owners_;
+    platform::HandlerId nextHandler_ = 1;
     HotkeyId nextId_ = 1;
 };
 
@@ -59,20 +87,21 @@ class RecordingKeys final : public platform::KeySynthesizer {
 // every trigger and game-key slot is bound.
 class RemapRig {
   public:
-    RemapRig(platform::HotkeyService& hotkeys, const platform::TextCodec& codec,
-             platform::KeySynthesizer& keys, platform::Scheduler& scheduler);
+    RemapRig(const platform::TextCodec& codec, platform::KeySynthesizer& keys,
+             platform::Scheduler& scheduler);
     // The key and identifier of the trigger-table entry (0 to 13).
     HotkeyValue keyOfEntry(std::size_t entry) const { return remap_->tables().triggers[entry].key; }
     HotkeyId idOfEntry(std::size_t entry) const { return remap_->tables().triggers[entry].id; }
-    engine::RemapMode& remap() { return *remap_; }
-    bool idle() const { return player_.runningCount() == 0; }
+    void pressEntry(std::size_t entry) { input_.press(idOfEntry(entry)); }
+    bool idle() const { return scheduler_.pending() == 0; }
 
   private:
+    CountingScheduler scheduler_;
+    InlineInput input_;
     fake::MemoryFileSystem files_;
     platform::IniFileStore ini_;
     fake::FakeWindowSystem windows_;
     std::unique_ptr<platform::Window> window_;
-    engine::SequencePlayer player_;
     std::unique_ptr<engine::RemapMode> remap_;
 };
 
@@ -80,16 +109,17 @@ class RemapRig {
 // triggers are the initial ones (macro 1 on the key 0).
 class MacroRig {
   public:
-    MacroRig(platform::HotkeyService& hotkeys, platform::KeySynthesizer& keys,
-             platform::Scheduler& scheduler, std::string delay);
+    MacroRig(platform::KeySynthesizer& keys, platform::Scheduler& scheduler, std::string delay);
     HotkeyValue keyOfMacro(int m) const { return settings_.macro(m).trigger; }
     HotkeyId idOfMacro(int m) const {
         return playback_->macroHotkeyIds()[static_cast<std::size_t>(m - 1)];
     }
-    enhancement::KeyEnhancement& playback() { return *playback_; }
-    bool idle() const { return playback_->runningPlaybacks() == 0; }
+    void pressMacro(int m) { input_.press(idOfMacro(m)); }
+    bool idle() const { return scheduler_.pending() == 0; }
 
   private:
+    CountingScheduler scheduler_;
+    InlineInput input_;
     fake::FakeWindowSystem windows_;
     std::unique_ptr<platform::Window> window_;
     enhancement::EnhancementSettings settings_ = enhancement::EnhancementSettings::initial();

@@ -25,14 +25,12 @@ void remapAction(benchmark::State& state, std::size_t entry) {
     fake::FakeScheduler scheduler;
     SilentKeys silent;
     RecordingKeys keys{realNow, silent};
-    CountingHotkeys hotkeys;
     const platform::IconvGbkCodec codec{};
-    RemapRig rig{hotkeys, codec, keys, scheduler};
-    const HotkeyId id = rig.idOfEntry(entry);
+    RemapRig rig{codec, keys, scheduler};
     for (auto _ : state) {
         keys.clear();
         const platform::MonotonicTime start = realNow();
-        rig.remap().onHotkeyNotification(id);
+        rig.pressEntry(entry);
         state.SetIterationTime(Seconds(keys.calls().front() - start).count());
         scheduler.runAll();
     }
@@ -42,13 +40,11 @@ void macro(benchmark::State& state) {
     fake::FakeScheduler scheduler;
     SilentKeys silent;
     RecordingKeys keys{realNow, silent};
-    CountingHotkeys hotkeys;
-    MacroRig rig{hotkeys, keys, scheduler, "10"};
-    const HotkeyId id = rig.idOfMacro(1);
+    MacroRig rig{keys, scheduler, "10"};
     for (auto _ : state) {
         keys.clear();
         const platform::MonotonicTime start = realNow();
-        rig.playback().onMacroHotkey(id);
+        rig.pressMacro(1);
         state.SetIterationTime(Seconds(keys.calls().front() - start).count());
         scheduler.runAll();
     }

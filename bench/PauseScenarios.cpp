@@ -21,8 +21,7 @@ constexpr std::size_t kJumpKickEntry = 2;
 constexpr std::size_t kSequentialEntry = 12;
 
 PauseScenario macroScenario(const char* name, MacroRig& rig, milliseconds delay, int repetitions) {
-    return {name, evenly(10, delay), repetitions,
-            [&rig] { rig.playback().onMacroHotkey(rig.idOfMacro(1)); },
+    return {name, evenly(10, delay), repetitions, [&rig] { rig.pressMacro(1); },
             [&rig] { return rig.idle(); }};
 }
 
@@ -31,7 +30,7 @@ PauseScenario macroScenario(const char* name, MacroRig& rig, milliseconds delay,
 std::vector<PauseScenario> pauseScenarios(RemapRig& remap, MacroRig& macro1, MacroRig& macro10,
                                           MacroRig& macro100) {
     const auto remapEntry = [&remap](std::size_t entry) {
-        return [&remap, entry] { remap.remap().onHotkeyNotification(remap.idOfEntry(entry)); };
+        return [&remap, entry] { remap.pressEntry(entry); };
     };
     const auto remapIdle = [&remap] { return remap.idle(); };
     return {

@@ -19,12 +19,11 @@ int run(bool quick) {
     platform::LoopScheduler scheduler;
     SilentKeys silent;
     RecordingKeys keys{[&scheduler] { return scheduler.now(); }, silent};
-    CountingHotkeys hotkeys;
     const platform::IconvGbkCodec codec{};
-    RemapRig remap{hotkeys, codec, keys, scheduler};
-    MacroRig macro1{hotkeys, keys, scheduler, "1"};
-    MacroRig macro10{hotkeys, keys, scheduler, "10"};
-    MacroRig macro100{hotkeys, keys, scheduler, "100"};
+    RemapRig remap{codec, keys, scheduler};
+    MacroRig macro1{keys, scheduler, "1"};
+    MacroRig macro10{keys, scheduler, "10"};
+    MacroRig macro100{keys, scheduler, "100"};
 
     // The loop returns when nothing is left to run: the sequence has ended.
     const auto playToEnd = [&scheduler](const PauseScenario&) {

@@ -17,8 +17,7 @@ const engine::Edition kClassicEdition{kClassicCaption, false};
 ClassicMainWindow::ClassicMainWindow(platform::Platform& platform)
     : platform_(platform),
       window_(platform.windows.create(classicMainWindowSpec(), nullptr)),
-      player_(platform.keys, platform.scheduler),
-      remap_({platform.hotkeys, platform.files, platform.ini, player_}, *window_, kClassicEdition),
+      remap_({platform.input, platform.files, platform.ini}, *window_, kClassicEdition),
       keySettings_(platform, window_.get()) {
     bindHandlers();
 }
@@ -49,8 +48,6 @@ void ClassicMainWindow::bindHandlers() {
     window_->on(kOfficialPicture, Event::MouseDown, [this](std::int32_t) { loadOfficialSite(); });
     window_->on(shell::kOpacitySlider, Event::PositionChanged,
                 [this](std::int32_t) { shell::applyOpacity(*window_); });
-    window_->on(engine::kHotkeyReceiver, Event::HotkeyNotification,
-                [this](std::int32_t id) { remap_.onHotkeyNotification(id); });
     window_->on("", Event::Destroying, [this](std::int32_t) { onDestroying(); });
     window_->on("", Event::SessionEnding, [this](std::int32_t) { onSessionEnding(); });
 }
@@ -108,7 +105,7 @@ void ClassicMainWindow::openMakerSite() {
 
 void ClassicMainWindow::onDestroying() {
     if (!sessionEnding_) {
-        remap_.releaseHotkeys();
+        remap_.end();
         openMakerSite();
     }
     platform_.windows.quit();
@@ -117,7 +114,7 @@ void ClassicMainWindow::onDestroying() {
 void ClassicMainWindow::onSessionEnding() {
     if (sessionEnding_) return;
     sessionEnding_ = true;
-    remap_.releaseHotkeys();
+    remap_.end();
 }
 
 }  // namespace km::classic

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/RemapMode.h"
-#include "engine/SequencePlayer.h"
 #include "platform/Platform.h"
 #include "settings_window/KeySettingsWindow.h"
 
@@ -50,7 +49,6 @@ class ClassicMainWindow {
 
     platform::Platform& platform_;
     std::unique_ptr<platform::Window> window_;
-    engine::SequencePlayer player_;
     engine::RemapMode remap_;
     settings_window::KeySettingsWindow keySettings_;
     // Set when the session ends: the process is about to go, and no browser may start then.

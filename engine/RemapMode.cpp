@@ -2,6 +2,7 @@
 
 #include "engine/BindingSlots.h"
 #include "engine/HotkeyTranslation.h"
+#include "engine/SequencePlayer.h"
 
 namespace km::engine {
 
@@ -9,24 +10,49 @@ namespace {
 constexpr char kCaptionSeparator[] = "    ";
 }
 
+// The input thread's side: a copy of the tables and the player of their actions.
+class RemapMode::Presses final : public platform::PressHandler {
+  public:
+    explicit Presses(platform::InputServices input) : player_(input.keys, input.scheduler) {}
+    void onPress(HotkeyId id) override { translateHotkey(id, tables_, player_); }
+    void hold(const RemapTables& tables) { tables_ = tables; }
+
+  private:
+    RemapTables tables_;
+    SequencePlayer player_;
+};
+
 RemapMode::RemapMode(RemapServices services, platform::Window& mainWindow, Edition edition)
-    : services_(services), window_(mainWindow), edition_(std::move(edition)) {}
+    : services_(services), window_(mainWindow), edition_(std::move(edition)) {
+    attachPresses();
+}
+
+RemapMode::~RemapMode() {
+    if (handler_ != platform::kNoHandler) services_.input.detach(handler_);
+}
+
+void RemapMode::attachPresses() {
+    auto presses = std::make_unique<Presses>(services_.input.services());
+    presses_ = presses.get();
+    handler_ = services_.input.attach(std::move(presses));
+}
 
 void RemapMode::start() {
     if (registered_) releaseHotkeys();
+    if (handler_ == platform::kNoHandler) attachPresses();
     for (std::size_t i = 0; i < kTriggerSlots.size(); ++i) {
         tables_.triggers[i].key = readBinding(services_.files, services_.ini, kTriggerSlots[i]);
     }
-    const NativeHandle owner = window_.handle();
-    const NativeHandle receiver = window_.unitHandle(kHotkeyReceiver);
     for (auto& entry : tables_.triggers) {
-        entry.id =
-            services_.hotkeys.registerHotkey(owner, receiver, platform::kNoModifiers, entry.key);
+        entry.id = services_.input.registerHotkey(handler_, platform::kNoModifiers, entry.key);
     }
     registered_ = true;
     for (std::size_t i = 0; i < kGameKeySlots.size(); ++i) {
         tables_.gameKeys[i] = readBinding(services_.files, services_.ini, kGameKeySlots[i]);
     }
+    // A press that arrives before this copy lands carries an identifier the old copy lacks,
+    // and sends nothing rather than the wrong keys.
+    services_.input.post([presses = presses_, tables = tables_] { presses->hold(tables); });
     showState(kRemapOnText, true);
 }
 
@@ -38,16 +64,17 @@ void RemapMode::stop() {
 }
 
 void RemapMode::releaseHotkeys() {
-    const NativeHandle owner = window_.handle();
-    for (const auto& entry : tables_.triggers) services_.hotkeys.unregisterHotkey(owner, entry.id);
+    for (const auto& entry : tables_.triggers) services_.input.unregisterHotkey(handler_, entry.id);
     registered_ = false;
     window_.setCaption(std::string(kRemapOffText) + kCaptionSeparator + edition_.captionText);
 }
 
-void RemapMode::onHotkeyNotification(HotkeyId id) {
-    // A press already queued when the keys were released must not act any more.
-    if (!registered_) return;
-    translateHotkey(id, tables_, services_.player);
+void RemapMode::end() {
+    releaseHotkeys();
+    if (handler_ == platform::kNoHandler) return;
+    services_.input.detach(handler_);
+    handler_ = platform::kNoHandler;
+    presses_ = nullptr;
 }
 
 void RemapMode::showState(const char* stateText, bool on) {

@@ -3,10 +3,9 @@
 #include <string>
 
 #include "engine/RemapTables.h"
-#include "engine/SequencePlayer.h"
 #include "platform/Files.h"
-#include "platform/Hotkeys.h"
 #include "platform/IniStore.h"
+#include "platform/InputThread.h"
 #include "platform/Window.h"
 
 namespace km::engine {
@@ -28,17 +27,21 @@ struct Edition {
 };
 
 struct RemapServices {
-    platform::HotkeyService& hotkeys;
+    platform::InputThread& input;
     const platform::FileSystem& files;
     const platform::IniStore& ini;
-    SequencePlayer& player;
 };
 
-// Remap mode: the fourteen trigger keys of KeySetting.hh registered as system-wide hotkeys of
-// the main window, and each press answered with the game's keys.
+// Remap mode: the fourteen trigger keys of KeySetting.hh registered as system-wide hotkeys, and
+// each press answered with the game's keys on the input thread, from the copy of the tables
+// that the last start handed over. This object lives on the user-interface thread: it reads the
+// file, registers, hands over and shows the state, and is never between a press and its keys.
 class RemapMode {
   public:
     RemapMode(RemapServices services, platform::Window& mainWindow, Edition edition);
+    ~RemapMode();
+    RemapMode(const RemapMode&) = delete;
+    RemapMode& operator=(const RemapMode&) = delete;
 
     // Reads all 26 slots afresh, registers the trigger keys and shows the on state. Started
     // again while on, it first releases the earlier registrations, which would otherwise hold
@@ -46,14 +49,17 @@ class RemapMode {
     void start();
     // Hotkey release, then the off state on the buttons and the status bar.
     void stop();
-    // Unregisters the fourteen hotkeys and sets the caption; alone when the window goes.
+    // Unregisters the fourteen hotkeys and sets the caption. A sequence under way plays on.
     void releaseHotkeys();
-    // The receiver's notification: plays the action of the matching trigger entry.
-    void onHotkeyNotification(HotkeyId id);
+    // Every way out, before the window goes: the hotkeys released and every step still to come
+    // cancelled, so that no key reaches the window that gets the focus next.
+    void end();
 
     const RemapTables& tables() const { return tables_; }
 
   private:
+    class Presses;
+    void attachPresses();
     void showState(const char* stateText, bool on);
 
     RemapServices services_;
@@ -61,6 +67,8 @@ class RemapMode {
     Edition edition_;
     RemapTables tables_;
     bool registered_ = false;
+    platform::HandlerId handler_ = platform::kNoHandler;
+    Presses* presses_ = nullptr;  // owned by the input thread; touched only in posted tasks
 };
 
 }  // namespace km::engine

@@ -1,5 +1,7 @@
 #include "engine/SequencePlayer.h"
 
+#include <algorithm>
+
 namespace km::engine {
 
 SequencePlayer::SequencePlayer(platform::KeySynthesizer& keys, platform::Scheduler& scheduler)
@@ -13,7 +15,8 @@ SequencePlayer::~SequencePlayer() {
 
 void SequencePlayer::play(std::unique_ptr<StepSource> steps) {
     const std::uint64_t id = nextPlaybackId_++;
-    running_.emplace(id, Playback{std::move(steps), scheduler_.now(), 0});
+    const platform::MonotonicTime start = scheduler_.now();
+    running_.emplace(id, Playback{std::move(steps), start, start, 0});
     advance(id);
 }
 
@@ -29,8 +32,10 @@ void SequencePlayer::advance(std::uint64_t playbackId) {
             running_.erase(found);
             return;
         }
+        const platform::MonotonicTime sent = scheduler_.now();
         keys_.sendKeys(step->request());
-        playback.due += step->waitAfter;
+        playback.planned += step->waitAfter;
+        playback.due = std::max(playback.planned, sent + step->waitAfter);
     }
     playback.timer = scheduler_.callAt(playback.due, [this, playbackId] { advance(playbackId); });
 }

@@ -12,9 +12,12 @@
 namespace km::engine {
 
 // Plays key sequences without ever blocking: the first step goes out at once, every later step
-// is a task scheduled at the sequence's start plus the sum of the waits before it, so lateness
-// of one step never shifts the next. Each sequence keeps its own source and position; any
-// number run side by side.
+// is a task on the scheduler. Step i is due at the later of its planned moment (the sequence's
+// start plus the waits before it) and the moment step i - 1 actually went out plus its wait:
+// on time nothing shifts, and a late step pushes the rest back instead of letting every
+// overdue step go out together (the game reads keys that arrive together as one press). Each
+// sequence keeps its own source and position; any number run side by side. Destroying the
+// player cancels every step still to come.
 class SequencePlayer {
   public:
     SequencePlayer(platform::KeySynthesizer& keys, platform::Scheduler& scheduler);
@@ -30,6 +33,7 @@ class SequencePlayer {
   private:
     struct Playback {
         std::unique_ptr<StepSource> steps;
+        platform::MonotonicTime planned{};
         platform::MonotonicTime due{};
         platform::TimerId timer = 0;
     };

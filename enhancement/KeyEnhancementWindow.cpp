@@ -50,8 +50,7 @@ void KeyEnhancementWindow::createHidden() {
     window_->setOpacity(kWindowOpacity);
     writeBoxes(EnhancementSettings::initial());
     source_ = std::make_unique<BoxesSource>(*window_, spec);
-    playback_ = std::make_unique<KeyEnhancement>(platform_.hotkeys, platform_.keys,
-                                                 platform_.scheduler, *window_, *source_);
+    playback_ = std::make_unique<KeyEnhancement>(platform_.input, *window_, *source_);
     bindHandlers();
     window_->hide();
     moveToBottomRight();
@@ -80,10 +79,16 @@ void KeyEnhancementWindow::bindHandlers() {
     window_->on(kRunButton, Event::Click, [this](std::int32_t) { playback_->startMacros(); });
     window_->on(kStopMacrosButton, Event::Click, [this](std::int32_t) { playback_->stopMacros(); });
     window_->on(kCloseWindowButton, Event::Click, [this](std::int32_t) { close(); });
+    // Playback runs from a copy of the boxes, handed over again whenever a step or the delay
+    // changes; a trigger counts only from the next run.
+    const auto changed = [this](std::int32_t) { playback_->macrosChanged(); };
+    window_->on(kDelayBox, Event::ValueChanged, changed);
+    for (int m = 1; m <= kMacroCount; ++m) {
+        for (int s = 1; s <= kStepsPerMacro; ++s)
+            window_->on(stepName(m, s), Event::ValueChanged, changed);
+    }
     // Alt+F4 hides it like its own button: the window lives until the program ends.
     window_->on("", Event::CloseRequested, [this](std::int32_t) { close(); });
-    window_->on(kMacroHotkeyReceiver, Event::HotkeyNotification,
-                [this](std::int32_t id) { playback_->onMacroHotkey(id); });
 }
 
 void KeyEnhancementWindow::moveToBottomRight() {
@@ -130,6 +135,7 @@ void KeyEnhancementWindow::load() {
     EnhancementSettings settings = readBoxes();
     loadEnhancementSettings(platform_.files, platform_.ini, settings);
     writeBoxes(settings);
+    playback_->macrosChanged();
 }
 
 void KeyEnhancementWindow::close() {

@@ -6,57 +6,97 @@
 
 namespace km::enhancement {
 
+// The input thread's side: the registration identifiers, the latest copy of the boxes, and the
+// player of the running playbacks.
+class KeyEnhancement::Presses final : public platform::PressHandler {
+  public:
+    explicit Presses(platform::InputServices input) : player_(input.keys, input.scheduler) {}
+
+    // Every macro whose identifier matches plays, in macro order.
+    void onPress(HotkeyId id) override {
+        if (id == kNoHotkeyId) return;
+        for (int m = 1; m <= kMacroCount; ++m) {
+            if (ids_[static_cast<std::size_t>(m - 1)] == id) play(m);
+        }
+    }
+    void hold(const std::array<HotkeyId, kMacroCount>& ids) { ids_ = ids; }
+    void hold(const MacroCopy& macros) { macros_ = macros; }
+    void play(int m);
+    const MacroCopy& macros() const { return macros_; }
+
+  private:
+    std::array<HotkeyId, kMacroCount> ids_{};
+    MacroCopy macros_;
+    engine::SequencePlayer player_;  // last: its pending steps read the members above
+};
+
 namespace {
 
-// The steps of one playback. It keeps its own macro number and position, and reads each step
-// and the delay only when that step goes out, so edits made meanwhile count from the next step.
+// The steps of one playback. It keeps its own macro number and position, and takes each step
+// and the delay from the latest copy only when that step goes out, so edits handed over
+// meanwhile count from the next step.
 class MacroSteps final : public engine::StepSource {
   public:
-    MacroSteps(const MacroSource& source, int macro) : source_(source), macro_(macro) {}
+    MacroSteps(const MacroCopy& macros, int macro) : macros_(macros), macro_(macro) {}
     std::optional<engine::KeyStep> next() override {
         if (step_ > kStepsPerMacro) return std::nullopt;
-        const HotkeyValue key = source_.step(macro_, step_++);
-        return engine::KeyStep::tap(key, delayOf(source_.delayText()));
+        return engine::KeyStep::tap(macros_.step(macro_, step_++), macros_.delay);
     }
 
   private:
-    const MacroSource& source_;
+    const MacroCopy& macros_;
     int macro_;
     int step_ = 1;
 };
 
 }  // namespace
 
+void KeyEnhancement::Presses::play(int m) {
+    player_.play(std::make_unique<MacroSteps>(macros_, m));
+}
+
 std::chrono::milliseconds delayOf(std::string_view delayText) {
     return std::chrono::milliseconds{std::max(0, truncateToInt(textToNumber(delayText)))};
 }
 
-KeyEnhancement::KeyEnhancement(platform::HotkeyService& hotkeys, platform::KeySynthesizer& keys,
-                               platform::Scheduler& scheduler, platform::Window& window,
+MacroCopy MacroCopy::of(const MacroSource& source) {
+    MacroCopy copy;
+    for (int m = 1; m <= kMacroCount; ++m) {
+        for (int s = 1; s <= kStepsPerMacro; ++s)
+            copy.steps[static_cast<std::size_t>(stepNumber(m, s) - 1)] = source.step(m, s);
+    }
+    copy.delay = delayOf(source.delayText());
+    return copy;
+}
+
+KeyEnhancement::KeyEnhancement(platform::InputThread& input, platform::Window& window,
                                const MacroSource& source)
-    : hotkeys_(hotkeys), window_(window), source_(source), player_(keys, scheduler) {}
+    : input_(input), window_(window), source_(source) {
+    auto presses = std::make_unique<Presses>(input_.services());
+    presses_ = presses.get();
+    handler_ = input_.attach(std::move(presses));
+}
+
+KeyEnhancement::~KeyEnhancement() {
+    input_.detach(handler_);
+}
 
 void KeyEnhancement::startMacros() {
     // Started twice, the first registrations would hold their keys until the program ends.
     if (registered_) stopMacros();
-    const NativeHandle owner = window_.handle();
-    const NativeHandle receiver = window_.unitHandle(kMacroHotkeyReceiver);
+    macrosChanged();
     for (int m = 1; m <= kMacroCount; ++m) {
         macroHotkeyIds_[static_cast<std::size_t>(m - 1)] =
-            hotkeys_.registerHotkey(owner, receiver, platform::kNoModifiers, source_.trigger(m));
+            input_.registerHotkey(handler_, platform::kNoModifiers, source_.trigger(m));
     }
     registered_ = true;
+    input_.post([presses = presses_, ids = macroHotkeyIds_] { presses->hold(ids); });
     window_.setEnabled(kRunButton, false);
     window_.setEnabled(kStopMacrosButton, true);
 }
 
-KeyEnhancement::~KeyEnhancement() {
-    if (registered_) unregisterMacros();
-}
-
 void KeyEnhancement::unregisterMacros() {
-    const NativeHandle owner = window_.handle();
-    for (HotkeyId id : macroHotkeyIds_) hotkeys_.unregisterHotkey(owner, id);
+    for (HotkeyId id : macroHotkeyIds_) input_.unregisterHotkey(handler_, id);
     registered_ = false;
 }
 
@@ -66,16 +106,13 @@ void KeyEnhancement::stopMacros() {
     window_.setEnabled(kStopMacrosButton, false);
 }
 
-void KeyEnhancement::onMacroHotkey(HotkeyId id) {
-    // A press queued before the macros were stopped must not play any more.
-    if (!registered_ || id == kNoHotkeyId) return;
-    for (int m = 1; m <= kMacroCount; ++m) {
-        if (macroHotkeyIds_[static_cast<std::size_t>(m - 1)] == id) playMacro(m);
-    }
+void KeyEnhancement::playMacro(int m) {
+    macrosChanged();
+    input_.post([presses = presses_, m] { presses->play(m); });
 }
 
-void KeyEnhancement::playMacro(int m) {
-    player_.play(std::make_unique<MacroSteps>(source_, m));
+void KeyEnhancement::macrosChanged() {
+    input_.post([presses = presses_, macros = MacroCopy::of(source_)] { presses->hold(macros); });
 }
 
 }  // namespace km::enhancement

@@ -5,7 +5,7 @@
 
 #include "engine/SequencePlayer.h"
 #include "enhancement/EnhancementSettings.h"
-#include "platform/Hotkeys.h"
+#include "platform/InputThread.h"
 #include "platform/Window.h"
 
 namespace km::enhancement {
@@ -35,39 +35,56 @@ class SettingsMacroSource final : public MacroSource {
 // non-numeric text waits 0 ms.
 std::chrono::milliseconds delayOf(std::string_view delayText);
 
+// The macros as the input thread plays them: the step values and the wait after each step, copied
+// from a MacroSource on the user-interface thread.
+struct MacroCopy {
+    std::array<HotkeyValue, kMacroCount * kStepsPerMacro> steps{};
+    std::chrono::milliseconds delay{0};
+
+    static MacroCopy of(const MacroSource& source);
+    HotkeyValue step(int m, int s) const {
+        return steps[static_cast<std::size_t>(stepNumber(m, s) - 1)];
+    }
+    friend bool operator==(const MacroCopy&, const MacroCopy&) = default;
+};
+
 // Units of the key enhancement window that playback uses.
 inline constexpr char kRunButton[] = "按钮3";
 inline constexpr char kStopMacrosButton[] = "按钮4";
-inline constexpr char kMacroHotkeyReceiver[] = "标签1";
 
-// The five macro triggers as system-wide hotkeys of the key enhancement window, and playback of
-// a macro's ten steps, a wait after each, when its trigger is pressed.
+// The five macro triggers as system-wide hotkeys, and playback of a macro's ten steps, a wait
+// after each, when its trigger is pressed. Presses and playback run on the input thread, from a
+// copy of the boxes handed over when the macros start and whenever the boxes change, so that an
+// edit counts from the next step that goes out; this object lives on the user-interface
+// thread, which only reads the boxes and hands them over.
 class KeyEnhancement {
   public:
-    KeyEnhancement(platform::HotkeyService& hotkeys, platform::KeySynthesizer& keys,
-                   platform::Scheduler& scheduler, platform::Window& window,
+    KeyEnhancement(platform::InputThread& input, platform::Window& window,
                    const MacroSource& source);
     // The macro hotkeys go with their window, as an operating system drops a destroyed
-    // window's hotkeys; none is left registered behind it.
+    // window's hotkeys; none is left registered behind it, and no step is sent after it.
     ~KeyEnhancement();
     KeyEnhancement(const KeyEnhancement&) = delete;
     KeyEnhancement& operator=(const KeyEnhancement&) = delete;
 
     void startMacros();
     void stopMacros();
-    void onMacroHotkey(HotkeyId id);
+    // A step or the delay changed: the next step that goes out takes the new values.
+    void macrosChanged();
+    // Plays macro m as its trigger would, with what the boxes hold now.
     void playMacro(int m);
 
     const std::array<HotkeyId, kMacroCount>& macroHotkeyIds() const { return macroHotkeyIds_; }
-    std::size_t runningPlaybacks() const { return player_.runningCount(); }
 
   private:
+    class Presses;
     void unregisterMacros();
 
-    platform::HotkeyService& hotkeys_;
+    platform::InputThread& input_;
     platform::Window& window_;
     const MacroSource& source_;
-    engine::SequencePlayer player_;
+    platform::HandlerId handler_ = platform::kNoHandler;
+    Presses* presses_ = nullptr;  // owned by the input thread; touched only in posted tasks
     std::array<HotkeyId, kMacroCount> macroHotkeyIds_{};
     bool registered_ = false;
 };

@@ -2,9 +2,8 @@
 
 #include "platform/Desktop.h"
 #include "platform/Files.h"
-#include "platform/Hotkeys.h"
 #include "platform/IniStore.h"
-#include "platform/KeySynthesis.h"
+#include "platform/InputThread.h"
 #include "platform/Scheduler.h"
 #include "platform/Window.h"
 
@@ -13,8 +12,7 @@ namespace km::platform {
 // Everything a subsystem may ask of the operating system, wired once by each program's entry
 // point (or by a test) and handed down by reference.
 struct Platform {
-    HotkeyService& hotkeys;
-    KeySynthesizer& keys;
+    InputThread& input;
     Scheduler& scheduler;
     FileSystem& files;
     IniStore& ini;

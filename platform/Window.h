@@ -16,6 +16,7 @@ enum class Event {
     MouseDown,           // the left button went down on a unit (pictures react on press)
     HotkeyNotification,  // argument: the registration identifier (see HotkeyService)
     PositionChanged,     // a slider moved; argument: the new position
+    ValueChanged,        // the user changed a hotkey box's key or an edit box's text
     MenuCommand,         // a menu item was chosen, by click or by its shortcut
     TrayNotification,    // argument: 2 left double-click, 3 right click
     CloseRequested,      // the close box or Alt+F4; the bound handler decides, default destroys

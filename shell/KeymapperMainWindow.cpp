@@ -18,8 +18,7 @@ constexpr int kTrayRightClick = 3;
 KeymapperMainWindow::KeymapperMainWindow(platform::Platform& platform)
     : platform_(platform),
       window_(platform.windows.create(mainWindowSpec(), nullptr)),
-      player_(platform.keys, platform.scheduler),
-      remap_({platform.hotkeys, platform.files, platform.ini, player_}, *window_,
+      remap_({platform.input, platform.files, platform.ini}, *window_,
              engine::Edition{kMainCaption, true}),
       keySettings_(platform, window_.get()),
       enhancementWindow_(platform, window_.get(), [this](std::string_view text) {
@@ -59,8 +58,6 @@ void KeymapperMainWindow::bindHandlers() {
 
     window_->on(kOpacitySlider, Event::PositionChanged,
                 [this](std::int32_t) { applyOpacity(*window_); });
-    window_->on(engine::kHotkeyReceiver, Event::HotkeyNotification,
-                [this](std::int32_t id) { remap_.onHotkeyNotification(id); });
     window_->on("", Event::TrayNotification, [this](std::int32_t kind) { onTray(kind); });
     window_->on("", Event::Destroying, [this](std::int32_t) { onDestroying(); });
     window_->on("", Event::SessionEnding, [this](std::int32_t) { onSessionEnding(); });
@@ -149,7 +146,7 @@ void KeymapperMainWindow::exit() {
 // Every way out ends here.
 void KeymapperMainWindow::onDestroying() {
     if (!sessionEnding_) {
-        remap_.releaseHotkeys();
+        remap_.end();
         enhancementWindow_.destroy();
         openMakerSite();
     }
@@ -160,7 +157,7 @@ void KeymapperMainWindow::onDestroying() {
 void KeymapperMainWindow::onSessionEnding() {
     if (sessionEnding_) return;
     sessionEnding_ = true;
-    remap_.releaseHotkeys();
+    remap_.end();
     if (enhancement::KeyEnhancement* macros = enhancementWindow_.playback()) macros->stopMacros();
     enhancementWindow_.destroy();
 }

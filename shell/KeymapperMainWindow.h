@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/RemapMode.h"
-#include "engine/SequencePlayer.h"
 #include "enhancement/KeyEnhancementWindow.h"
 #include "platform/Platform.h"
 #include "settings_window/KeySettingsWindow.h"
@@ -55,7 +54,6 @@ class KeymapperMainWindow {
 
     platform::Platform& platform_;
     std::unique_ptr<platform::Window> window_;
-    engine::SequencePlayer player_;
     engine::RemapMode remap_;
     settings_window::KeySettingsWindow keySettings_;
     enhancement::KeyEnhancementWindow enhancementWindow_;

@@ -4,20 +4,65 @@
 
 namespace km::fake {
 
-HotkeyId FakeInput::registerHotkey(NativeHandle owner, NativeHandle receiver,
-                                   platform::ModifierSet modifiers, HotkeyValue key) {
-    HotkeyId id = kNoHotkeyId;
-    if (key != 0 && !isRegistered(key) && !takenElsewhere_.contains(key)) {
-        id = nextId_++;
-        active_.push_back({owner, receiver, key, id});
+namespace {
+
+// Shift, Ctrl, Alt and the Windows keys, generic and sided.
+bool isModifierKey(HotkeyValue key) {
+    switch (key) {
+        case 0x10:
+        case 0x11:
+        case 0x12:
+        case 0x5B:
+        case 0x5C:
+        case 0xA0:
+        case 0xA1:
+        case 0xA2:
+        case 0xA3:
+        case 0xA4:
+        case 0xA5:
+            return true;
+        default:
+            return false;
     }
-    registrations_.push_back({owner, receiver, modifiers, key, id});
+}
+
+}  // namespace
+
+FakeInput::~FakeInput() {
+    while (!handlers_.empty()) detach(handlers_.begin()->first);
+}
+
+platform::HandlerId FakeInput::attach(std::unique_ptr<platform::PressHandler> handler) {
+    const platform::HandlerId id = nextHandler_++;
+    handlers_.emplace(id, std::move(handler));
     return id;
 }
 
-void FakeInput::unregisterHotkey(NativeHandle owner, HotkeyId id) {
-    unregistrations_.push_back({owner, id});
-    std::erase_if(active_, [&](const Active& a) { return a.owner == owner && a.id == id; });
+HotkeyId FakeInput::registerHotkey(platform::HandlerId handler, platform::ModifierSet modifiers,
+                                   HotkeyValue key) {
+    HotkeyId id = kNoHotkeyId;
+    if (handlers_.contains(handler) && namesKey(key) && !isRegistered(key) &&
+        !takenElsewhere_.contains(key)) {
+        id = nextId_++;
+        active_.push_back({handler, modifiers, key, id});
+    }
+    registrations_.push_back({handler, modifiers, key, id});
+    return id;
+}
+
+void FakeInput::unregisterHotkey(platform::HandlerId handler, HotkeyId id) {
+    unregistrations_.push_back({handler, id});
+    std::erase_if(active_,
+                  [&](const Registration& r) { return r.handler == handler && r.id == id; });
+}
+
+void FakeInput::detach(platform::HandlerId handler) {
+    std::erase_if(active_, [&](const Registration& r) { return r.handler == handler; });
+    auto found = handlers_.find(handler);
+    if (found == handlers_.end()) return;
+    // Out of the table first: the destructor may cancel tasks, which must find it gone.
+    std::unique_ptr<platform::PressHandler> gone = std::move(found->second);
+    handlers_.erase(found);
 }
 
 bool FakeInput::sendKeys(std::span<const HotkeyValue> keys) {
@@ -25,21 +70,21 @@ bool FakeInput::sendKeys(std::span<const HotkeyValue> keys) {
     std::vector<HotkeyValue> pressed;
     bool allSent = true;
     for (HotkeyValue key : keys) {
-        if (key == 0) continue;
+        if (!namesKey(key)) continue;
         if (failingPresses_.contains(key)) {
             allSent = false;
             continue;
         }
-        deliver(key, true);
+        deliver(key, true, true);
         pressed.push_back(key);
     }
-    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) deliver(*it, false);
+    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) deliver(*it, false, true);
     return allSent;
 }
 
-void FakeInput::deliver(HotkeyValue key, bool down) {
-    KeyEvent event{clock_.now(), key, down, focus_};
-    synthesised_.push_back(event);
+void FakeInput::deliver(HotkeyValue key, bool down, bool synthesised) {
+    KeyEvent event{scheduler_.now(), key, down, focus_};
+    if (synthesised) synthesised_.push_back(event);
     received_.push_back(event);
     if (down) {
         held_.insert(key);
@@ -48,16 +93,40 @@ void FakeInput::deliver(HotkeyValue key, bool down) {
     }
 }
 
-void FakeInput::pressPhysicalKey(HotkeyValue key) {
-    auto found =
-        std::find_if(active_.begin(), active_.end(), [&](const Active& a) { return a.key == key; });
-    if (found == active_.end()) {
-        received_.push_back({clock_.now(), key, true, focus_});
-        received_.push_back({clock_.now(), key, false, focus_});
+const Registration* FakeInput::registrationFor(HotkeyValue key) const {
+    auto found = std::find_if(active_.begin(), active_.end(),
+                              [&](const Registration& r) { return r.key == key; });
+    return found == active_.end() ? nullptr : &*found;
+}
+
+// Like the system's hotkeys, a bare registration does not fire while another modifier is held.
+bool FakeInput::modifierHeldBesides(HotkeyValue key) const {
+    return std::any_of(physicallyDown_.begin(), physicallyDown_.end(),
+                       [&](HotkeyValue held) { return held != key && isModifierKey(held); });
+}
+
+void FakeInput::physicalKeyDown(HotkeyValue key) {
+    physicallyDown_.insert(key);
+    const Registration* registration = registrationFor(key);
+    const bool taken = registration != nullptr && !modifierHeldBesides(key);
+    takenDowns_.keyDown(key, taken);
+    if (!taken) {
+        deliver(key, true, false);
         return;
     }
-    notifications_.push_back(found->id);
-    if (sink_) sink_(found->receiver, found->id);
+    const HotkeyId id = registration->id;
+    notifications_.push_back(id);
+    handlers_.at(registration->handler)->onPress(id);
+}
+
+void FakeInput::physicalKeyUp(HotkeyValue key) {
+    physicallyDown_.erase(key);
+    if (!takenDowns_.takeKeyUp(key)) deliver(key, false, false);
+}
+
+void FakeInput::pressPhysicalKey(HotkeyValue key) {
+    physicalKeyDown(key);
+    physicalKeyUp(key);
 }
 
 std::vector<KeyEvent> FakeInput::receivedBy(const std::string& target) const {
@@ -68,8 +137,7 @@ std::vector<KeyEvent> FakeInput::receivedBy(const std::string& target) const {
 }
 
 bool FakeInput::isRegistered(HotkeyValue key) const {
-    return std::any_of(active_.begin(), active_.end(),
-                       [&](const Active& a) { return a.key == key; });
+    return registrationFor(key) != nullptr;
 }
 
 void FakeInput::clearRecords() {

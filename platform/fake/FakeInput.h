@@ -1,13 +1,14 @@
 #pragma once
 
-#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/Hotkeys.h"
-#include "platform/KeySynthesis.h"
-#include "platform/Scheduler.h"
+#include "platform/InputThread.h"
+#include "platform/TakenKeys.h"
+#include "platform/fake/FakeScheduler.h"
 
 namespace km::fake {
 
@@ -20,37 +21,44 @@ struct KeyEvent {
 };
 
 struct Registration {
-    NativeHandle owner;
-    NativeHandle receiver;
+    platform::HandlerId handler = platform::kNoHandler;
     platform::ModifierSet modifiers = 0;
     HotkeyValue key = 0;
     HotkeyId id = kNoHotkeyId;
 };
 
 struct Unregistration {
-    NativeHandle owner;
+    platform::HandlerId handler = platform::kNoHandler;
     HotkeyId id = kNoHotkeyId;
 };
 
-// The keyboard of a pretend desktop: system-wide hotkeys and synthesised input, with the rules a
-// real system has. A key registered once cannot be registered again; a physical press of a
-// registered key becomes a notification of its receiver and reaches no window; every other key,
-// and all synthesised input, goes to the window that has the focus.
-class FakeInput final : public platform::HotkeyService, public platform::KeySynthesizer {
+// The keyboard of a pretend desktop and its input thread, with the rules a real system has. A
+// key registered once cannot be registered again; a key-down of a registered key is taken and
+// becomes a press of its handler, and its key-up is taken with it; every other key, and all
+// synthesised input, goes to the window that has the focus. The input thread's work runs on the
+// caller's thread at once, on the virtual clock of the scheduler it is given, so a test sees
+// the same order every time; that clock is shared with the user-interface tasks.
+class FakeInput final : public platform::InputThread, public platform::KeySynthesizer {
   public:
-    using NotificationSink = std::function<void(NativeHandle receiver, HotkeyId id)>;
+    explicit FakeInput(FakeScheduler& scheduler) : scheduler_(scheduler) {}
+    ~FakeInput() override;
+    FakeInput(const FakeInput&) = delete;
+    FakeInput& operator=(const FakeInput&) = delete;
 
-    explicit FakeInput(const platform::Scheduler& clock) : clock_(clock) {}
-
-    HotkeyId registerHotkey(NativeHandle owner, NativeHandle receiver,
-                            platform::ModifierSet modifiers, HotkeyValue key) override;
-    void unregisterHotkey(NativeHandle owner, HotkeyId id) override;
+    platform::InputServices services() override { return {*this, scheduler_}; }
+    platform::HandlerId attach(std::unique_ptr<platform::PressHandler> handler) override;
+    HotkeyId registerHotkey(platform::HandlerId handler, platform::ModifierSet modifiers,
+                            HotkeyValue key) override;
+    void unregisterHotkey(platform::HandlerId handler, HotkeyId id) override;
+    void post(std::function<void()> task) override { task(); }
+    void detach(platform::HandlerId handler) override;
     bool sendKeys(std::span<const HotkeyValue> keys) override;
 
-    // Test controls.
-    void setNotificationSink(NotificationSink sink) { sink_ = std::move(sink); }
+    // Test controls. A physical key goes down, or up; pressPhysicalKey does both.
     void setFocus(std::string target) { focus_ = std::move(target); }
     void pressPhysicalKey(HotkeyValue key);
+    void physicalKeyDown(HotkeyValue key);
+    void physicalKeyUp(HotkeyValue key);
     void takeByOtherProgram(HotkeyValue key) { takenElsewhere_.insert(key); }
     void failPressesOf(HotkeyValue key) { failingPresses_.insert(key); }
 
@@ -63,26 +71,27 @@ class FakeInput final : public platform::HotkeyService, public platform::KeySynt
     const std::vector<HotkeyId>& notifications() const { return notifications_; }
     bool isRegistered(HotkeyValue key) const;
     std::size_t activeRegistrationCount() const { return active_.size(); }
+    std::size_t attachedCount() const { return handlers_.size(); }
+    // Keys that some window saw go down and not yet up, synthesised or physical.
     const std::set<HotkeyValue>& keysHeld() const { return held_; }
     void clearRecords();
 
   private:
-    struct Active {
-        NativeHandle owner;
-        NativeHandle receiver;
-        HotkeyValue key;
-        HotkeyId id;
-    };
-    void deliver(HotkeyValue key, bool down);
+    const Registration* registrationFor(HotkeyValue key) const;
+    bool modifierHeldBesides(HotkeyValue key) const;
+    void deliver(HotkeyValue key, bool down, bool synthesised);
 
-    const platform::Scheduler& clock_;
-    NotificationSink sink_;
+    FakeScheduler& scheduler_;
     std::string focus_ = "desktop";
     HotkeyId nextId_ = 1;
-    std::vector<Active> active_;
+    platform::HandlerId nextHandler_ = 1;
+    std::map<platform::HandlerId, std::unique_ptr<platform::PressHandler>> handlers_;
+    std::vector<Registration> active_;
     std::set<HotkeyValue> takenElsewhere_;
     std::set<HotkeyValue> failingPresses_;
     std::set<HotkeyValue> held_;
+    std::set<HotkeyValue> physicallyDown_;
+    platform::TakenKeys takenDowns_;
     std::vector<Registration> registrations_;
     std::vector<Unregistration> unregistrations_;
     std::vector<std::vector<HotkeyValue>> requests_;

@@ -22,9 +22,9 @@ struct FakePlatform {
     platform::IniFileStore ini{files, codec};
     FakeWindowSystem windows;
     FakeDesktop desktop;
-    platform::Platform platform{input, input, scheduler, files, ini, windows, desktop};
+    platform::Platform platform{input, scheduler, files, ini, windows, desktop};
 
-    FakePlatform() { windows.attach(input); }
+    FakePlatform() = default;
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 };

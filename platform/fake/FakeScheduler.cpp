@@ -1,5 +1,7 @@
 #include "platform/fake/FakeScheduler.h"
 
+#include <algorithm>
+
 namespace km::fake {
 
 platform::TimerId FakeScheduler::callAt(platform::MonotonicTime when, std::function<void()> task) {
@@ -10,10 +12,15 @@ void FakeScheduler::cancel(platform::TimerId id) {
     tasks_.cancel(id);
 }
 
+platform::MonotonicTime FakeScheduler::runTimeOf(platform::MonotonicTime when) const {
+    return std::max(when + lateness_, busyUntil_);
+}
+
 bool FakeScheduler::runNextDue(platform::MonotonicTime limit) {
+    if (busyUntil_ > limit) return false;
     auto due = tasks_.takeDue(limit - lateness_);
     if (!due) return false;
-    const platform::MonotonicTime runAt = due->when + lateness_;
+    const platform::MonotonicTime runAt = runTimeOf(due->when);
     if (runAt > now_) now_ = runAt;
     due->task();
     return true;
@@ -27,7 +34,7 @@ void FakeScheduler::advanceTo(platform::MonotonicTime when) {
 
 void FakeScheduler::runAll() {
     while (const auto next = tasks_.nextDue()) {
-        const auto first = *next + lateness_;
+        const auto first = runTimeOf(*next);
         advanceTo(first > now_ ? first : now_);
     }
 }

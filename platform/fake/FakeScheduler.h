@@ -20,13 +20,18 @@ class FakeScheduler final : public platform::Scheduler {
     void runAll();
     // Every task runs this much after its moment.
     void setLateness(platform::MonotonicTime lateness) { lateness_ = lateness; }
+    // No task runs before this moment, as on a thread that is held up; those due meanwhile run
+    // then, in their order.
+    void setBusyUntil(platform::MonotonicTime when) { busyUntil_ = when; }
     std::size_t pendingCount() const { return tasks_.size(); }
 
   private:
+    platform::MonotonicTime runTimeOf(platform::MonotonicTime when) const;
     bool runNextDue(platform::MonotonicTime limit);
 
     platform::MonotonicTime now_{};
     platform::MonotonicTime lateness_{};
+    platform::MonotonicTime busyUntil_{};
     platform::TimedTaskQueue tasks_;
 };
 

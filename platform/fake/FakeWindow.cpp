@@ -47,8 +47,10 @@ void FakeWindow::setFrameText(std::string_view text) {
     system_.note(*this, "caption " + caption_);
 }
 
+// Like an edit control, an edit box tells of its new text whoever set it.
 void FakeWindow::setUnitText(std::size_t index, std::string_view text) {
     units_[index].text = std::string(text);
+    if (unitSpec(index).kind == platform::UnitKind::EditBox) report(index, Event::ValueChanged);
 }
 
 void FakeWindow::setUnitEnabled(std::size_t index, bool enabled) {
@@ -163,6 +165,8 @@ void FakeWindow::fire(std::string_view unit, Event event, std::int32_t argument)
 
 void FakeWindow::userSetsHotkey(std::string_view hotkeyBox, HotkeyValue value) {
     setHotkeyValue(hotkeyBox, value);
+    const std::optional<std::size_t> index = unitIndex(hotkeyBox);
+    if (index && !isDestroyed()) report(*index, Event::ValueChanged);
 }
 
 bool FakeWindow::isUnitVisible(std::string_view unit) const {

@@ -15,11 +15,6 @@ std::unique_ptr<platform::Window> FakeWindowSystem::create(const platform::Windo
     return window;
 }
 
-void FakeWindowSystem::attach(FakeInput& input) {
-    input.setNotificationSink(
-        [this](NativeHandle receiver, HotkeyId id) { deliverNotification(receiver, id); });
-}
-
 FakeWindow* FakeWindowSystem::find(std::string_view specName) const {
     for (auto it = live_.rbegin(); it != live_.rend(); ++it) {
         if ((*it)->spec().name == specName && !(*it)->isDestroyed()) return *it;
@@ -43,18 +38,6 @@ void FakeWindowSystem::forget(const FakeWindow& window) {
 
 void FakeWindowSystem::note(const FakeWindow& window, std::string_view what) {
     journal_.push_back(window.spec().name + " " + std::string(what));
-}
-
-void FakeWindowSystem::deliverNotification(NativeHandle receiver, HotkeyId id) {
-    for (FakeWindow* window : live_) {
-        if (window->isDestroyed()) continue;
-        for (const auto& unit : window->spec().units) {
-            if (window->unitHandle(unit.name) == receiver) {
-                window->fire(unit.name, platform::Event::HotkeyNotification, id);
-                return;
-            }
-        }
-    }
 }
 
 }  // namespace km::fake

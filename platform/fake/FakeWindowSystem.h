@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/Window.h"
-#include "platform/fake/FakeInput.h"
 #include "platform/fake/FakeWindow.h"
 
 namespace km::fake {
@@ -24,9 +23,6 @@ class FakeWindowSystem final : public platform::WindowSystem {
         running_ = false;
         quitRequested_ = true;
     }
-
-    // Routes hotkey notifications of `input` to the receiver unit's HotkeyNotification event.
-    void attach(FakeInput& input);
 
     // Plays the user while a modal window is open; the window is closed afterwards unless the
     // handler has closed it. Without a handler the user closes it at once.
@@ -50,7 +46,6 @@ class FakeWindowSystem final : public platform::WindowSystem {
     void runModal(FakeWindow& window);
     void forget(const FakeWindow& window);
     void note(const FakeWindow& window, std::string_view what);
-    void deliverNotification(NativeHandle receiver, HotkeyId id);
 
   private:
     std::vector<FakeWindow*> live_;

@@ -24,7 +24,6 @@ TEST_P(ClassicExit, ReleasesTheHotkeysOpensTheMakersSiteOnceAndEndsTheLoop) {
     launch();
     main->chooseMenu("启动");
     ASSERT_EQ(fake.input.activeRegistrationCount(), 14u);
-    const auto handle = main->handle();
     std::vector<HotkeyId> ids;
     for (const auto& entry : app->remapMode().tables().triggers) ids.push_back(entry.id);
 
@@ -33,7 +32,6 @@ TEST_P(ClassicExit, ReleasesTheHotkeysOpensTheMakersSiteOnceAndEndsTheLoop) {
     EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
     ASSERT_EQ(fake.input.unregistrations().size(), 14u);
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(fake.input.unregistrations()[i].owner, handle);
         EXPECT_EQ(fake.input.unregistrations()[i].id, ids[i]);
     }
     EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));

@@ -48,15 +48,14 @@ TEST_F(ClassicSharedSettings, AfterStopTheKeyReachesTheWindowAsItself) {
     EXPECT_TRUE(fake.input.synthesised().empty());
 }
 
-TEST_F(ClassicSharedSettings, StartReadsAFileTheEngineWroteAndRegistersWithTheLabelAsReceiver) {
+TEST_F(ClassicSharedSettings, StartReadsAFileTheEngineWroteAndRegistersItsTriggers) {
     givenBindings(distinctBindings());
     launch();
     main->chooseMenu("启动");
 
     std::vector<HotkeyValue> keys;
     for (const auto& registration : fake.input.registrations()) {
-        EXPECT_EQ(registration.owner, main->handle());
-        EXPECT_EQ(registration.receiver, main->unitHandle("标签1"));
+        EXPECT_EQ(registration.handler, fake.input.registrations().front().handler);
         EXPECT_EQ(registration.modifiers, platform::kNoModifiers);
         keys.push_back(registration.key);
     }

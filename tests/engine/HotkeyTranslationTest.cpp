@@ -110,7 +110,7 @@ TEST_P(ActionTable, FocusedWindowReceivesTheGameKeysOfTheAction) {
 
     EXPECT_EQ(seen(), c.expected);
     EXPECT_TRUE(fake.input.keysHeld().empty());
-    EXPECT_EQ(player.runningCount(), 0u);
+    EXPECT_EQ(fake.scheduler.pendingCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,7 +165,7 @@ TEST_F(TranslationFixture, AllEmptySequenceStillMakesThreeRequestsWithItsTwoPaus
         EXPECT_EQ(fake.input.requests().size(), count) << ms << " ms";
     }
     EXPECT_EQ(fake.input.requests(), (std::vector<std::vector<HotkeyValue>>{{0}, {0}, {0}}));
-    EXPECT_EQ(player.runningCount(), 0u);
+    EXPECT_EQ(fake.scheduler.pendingCount(), 0u);
     EXPECT_TRUE(gameReceived().empty());
 }
 
@@ -174,9 +174,8 @@ TEST_F(TranslationFixture, IdentifierOfNoEntrySendsNothing) {
     HotkeyId unknown = 1;
     for (const auto& entry : remap->tables().triggers) unknown = std::max(unknown, entry.id + 1);
 
-    remap->onHotkeyNotification(unknown);
-    remap->onHotkeyNotification(kNoHotkeyId);
-    remap->onHotkeyNotification(-1);
+    SequencePlayer player{fake.input, fake.scheduler};
+    for (HotkeyId id : {unknown, kNoHotkeyId, -1}) translateHotkey(id, remap->tables(), player);
     fake.scheduler.runAll();
 
     EXPECT_TRUE(fake.input.requests().empty());
@@ -184,7 +183,8 @@ TEST_F(TranslationFixture, IdentifierOfNoEntrySendsNothing) {
 
 TEST_F(TranslationFixture, EmptyTriggerSlotsAreNotAnsweredByNotificationsOfNoRegistration) {
     startWith({{1, 0}, {2, 0}});
-    remap->onHotkeyNotification(kNoHotkeyId);
+    SequencePlayer player{fake.input, fake.scheduler};
+    translateHotkey(kNoHotkeyId, remap->tables(), player);
     EXPECT_TRUE(fake.input.requests().empty());
 }
 
@@ -198,14 +198,27 @@ TEST_F(TranslationFixture, AttackBoundToCSendsExactlyOneCAndDoesNotFeedBack) {
     EXPECT_EQ(fake.input.notifications().size(), 1u);
 }
 
-TEST_F(TranslationFixture, JumpKickStepsStayAnchoredToItsStartOnASlowMachine) {
+TEST_F(TranslationFixture, LateStepShiftsTheStepsAfterItByItsLateness) {
     startWith();
     fake.scheduler.setLateness(milliseconds{7});
 
     press(3);
     fake.scheduler.runAll();
 
-    EXPECT_EQ(seen(), joined({tapAt(0, kX), tapAt(57, kC), tapAt(357, kC)}));
+    // The first C goes out 7 ms late; the second keeps its 300 ms after it, and is 7 ms late
+    // itself on top.
+    EXPECT_EQ(seen(), joined({tapAt(0, kX), tapAt(57, kC), tapAt(364, kC)}));
+}
+
+TEST_F(TranslationFixture, StepsOverdueTogetherGoOutOnePauseApartNotAllAtOnce) {
+    startWith();
+    press(3);
+    fake.scheduler.setBusyUntil(pressedAt + milliseconds{400});
+
+    fake.scheduler.runAll();
+
+    // Both C were due by 400 ms; the game would read two keys arriving together as one press.
+    EXPECT_EQ(seen(), joined({tapAt(0, kX), tapAt(400, kC), tapAt(700, kC)}));
 }
 
 TEST_F(TranslationFixture, SecondPressDuringAJumpKickRunsItsOwnSequenceBesideTheFirst) {
@@ -276,6 +289,44 @@ TEST_F(TranslationFixture, GameKeySavedWhileOnIsSentOnlyAfterTheNextStart) {
     remap->start();
     press(11);
     EXPECT_EQ(fake.input.requests().back(), (std::vector<HotkeyValue>{'Z', 'R', 'T'}));
+}
+
+TEST_F(TranslationFixture, TriggerHeldWhileShiftGoesDownLeavesNoKeyHeldInTheGame) {
+    constexpr HotkeyValue kShift = 0x10;
+    const HotkeyValue trigger = triggerKey(1);
+    startWith();
+
+    fake.input.physicalKeyDown(trigger);  // attack: a tap of C
+    fake.input.physicalKeyDown(kShift);
+    fake.input.physicalKeyDown(trigger);  // repeats with Shift held are no press: they pass
+    fake.input.physicalKeyDown(trigger);
+    fake.input.physicalKeyUp(trigger);
+    fake.input.physicalKeyUp(kShift);
+
+    EXPECT_EQ(seen(), joined({tapAt(0, kC),
+                              {{0, kShift, true},
+                               {0, trigger, true},
+                               {0, trigger, true},
+                               {0, trigger, false},
+                               {0, kShift, false}}}));
+    EXPECT_TRUE(fake.input.keysHeld().empty());
+}
+
+TEST_F(TranslationFixture, HandEditedValuesThatNameNoKeyPressNothingAndTheOthersStillGo) {
+    // Chord row 1 on F1 with the game keys 256, -2147483649 and E; sequence row 1 on F2 with
+    // -7, 1000 and 3.
+    fake.files.setFile("/prog/KeySetting.hh",
+                       "[UserSetting]\r\nkey11=112\r\nkey12=256\r\nkey13=-2147483649\r\n"
+                       "key14=69\r\nkey26=113\r\nkey24=-7\r\nkey23=1000\r\nkey22=51\r\n");
+    remap->start();
+    pressedAt = fake.scheduler.now();
+
+    fake.input.pressPhysicalKey(112);
+    fake.input.pressPhysicalKey(113);
+    fake.scheduler.runAll();
+
+    EXPECT_EQ(seen(), joined({chordAt(0, {'E'}), tapAt(200, '3')}));
+    EXPECT_TRUE(fake.input.keysHeld().empty());
 }
 
 TEST(ActionTableShape, EveryEntryFollowsTheTriggerOrder) {

@@ -9,7 +9,6 @@
 
 #include "engine/BindingSlots.h"
 #include "engine/RemapMode.h"
-#include "engine/SequencePlayer.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace km::engine::testing_support {
@@ -42,15 +41,12 @@ inline platform::WindowSpec mainWindowSpec() {
     return spec;
 }
 
-// A main window on the fake desktop with remap mode wired as the program wires it: the
-// receiver's notification runs the translation, the two buttons start and stop. The game pane
-// has the focus.
+// A main window on the fake desktop with remap mode wired as the program wires it: presses go to
+// the input thread, the two buttons start and stop. The game pane has the focus.
 class MainWindowFixture : public ::testing::Test {
   protected:
     explicit MainWindowFixture(Edition edition = {kFullCaption, true}) : remap(makeRemap(edition)) {
         fake.input.setFocus(kGame);
-        window.on(kHotkeyReceiver, platform::Event::HotkeyNotification,
-                  [this](std::int32_t id) { remap->onHotkeyNotification(id); });
         window.on(kStartButton, platform::Event::Click, [this](std::int32_t) { remap->start(); });
         window.on(kStopButton, platform::Event::Click, [this](std::int32_t) { remap->stop(); });
     }
@@ -67,13 +63,12 @@ class MainWindowFixture : public ::testing::Test {
     fake::FakePlatform fake;
     std::unique_ptr<platform::Window> owned = fake.windows.create(mainWindowSpec(), nullptr);
     fake::FakeWindow& window = static_cast<fake::FakeWindow&>(*owned);
-    SequencePlayer player{fake.input, fake.scheduler};
     std::unique_ptr<RemapMode> remap;
 
   private:
     std::unique_ptr<RemapMode> makeRemap(Edition edition) {
-        return std::make_unique<RemapMode>(RemapServices{fake.input, fake.files, fake.ini, player},
-                                           window, std::move(edition));
+        return std::make_unique<RemapMode>(RemapServices{fake.input, fake.files, fake.ini}, window,
+                                           std::move(edition));
     }
 };
 

@@ -64,7 +64,7 @@ TEST_F(RemapModeTest, WithoutKeySettingsStartAsksFourteenRegistrationsOfKeyZeroA
     EXPECT_TRUE(fake.desktop.messages().empty());
 }
 
-TEST_F(RemapModeTest, RegistersTheTriggerSlotsInTableOrderForTheMainWindowAndItsReceiver) {
+TEST_F(RemapModeTest, RegistersTheTriggerSlotsInTableOrderForOneHandler) {
     saveSlots(distinctBindings());
 
     remap->start();
@@ -77,13 +77,11 @@ TEST_F(RemapModeTest, RegistersTheTriggerSlotsInTableOrderForTheMainWindowAndIts
         SCOPED_TRACE(i);
         EXPECT_EQ(registrations[i].key, expectedKeys[i]);
         EXPECT_EQ(registrations[i].modifiers, platform::kNoModifiers);
-        EXPECT_EQ(registrations[i].owner, window.handle());
-        EXPECT_EQ(registrations[i].receiver, window.unitHandle(kHotkeyReceiver));
+        EXPECT_EQ(registrations[i].handler, registrations[0].handler);
         EXPECT_EQ(remap->tables().triggers[i].key, expectedKeys[i]);
         EXPECT_EQ(remap->tables().triggers[i].id, registrations[i].id);
         EXPECT_NE(registrations[i].id, kNoHotkeyId);
     }
-    EXPECT_NE(window.handle(), window.unitHandle(kHotkeyReceiver));
     EXPECT_EQ(fake.input.activeRegistrationCount(), 14u);
     for (int slot : kGameKeySlots) {
         EXPECT_EQ(remap->tables().gameKey(slot), 200 + slot) << slot;
@@ -98,7 +96,6 @@ TEST_F(RemapModeTest, StopBeforeAnyStartUnregistersFourteenZeroIdsAndShowsOff) {
     ASSERT_EQ(unregistrations.size(), 14u);
     for (const auto& u : unregistrations) {
         EXPECT_EQ(u.id, kNoHotkeyId);
-        EXPECT_EQ(u.owner, window.handle());
     }
     expectOffState(kFullCaption);
     EXPECT_EQ(remapStatus(), "已经取消改键");
@@ -215,11 +212,9 @@ TEST_F(RemapModeTest, KeyHeldByAnotherProgramStaysTheirsWhileTheOtherTriggersWor
 TEST_F(RemapModeTest, AfterStopAnOldTriggerReachesTheFocusedWindowAndNothingIsSent) {
     saveSlots({{1, kJ}, {3, kK}, {11, kL}, {12, 0x45}});
     remap->start();
-    const HotkeyId attackId = remap->tables().triggers[0].id;
     remap->stop();
 
     for (HotkeyValue key : {kJ, kK, kL}) fake.input.pressPhysicalKey(key);
-    remap->onHotkeyNotification(attackId);  // a press that was already on its way
     fake.scheduler.runAll();
 
     EXPECT_EQ(gameReceived(),

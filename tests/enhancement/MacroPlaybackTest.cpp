@@ -37,9 +37,7 @@ platform::WindowSpec enhancementWindowSpec() {
         unit.enabled = enabled;
         return unit;
     };
-    platform::UnitSpec receiver;
-    receiver.name = kMacroHotkeyReceiver;
-    spec.units = {button(kRunButton, true), button(kStopMacrosButton, false), receiver};
+    spec.units = {button(kRunButton, true), button(kStopMacrosButton, false)};
     return spec;
 }
 
@@ -47,8 +45,6 @@ class MacroPlaybackTest : public testing::Test {
   protected:
     MacroPlaybackTest() {
         fake.input.setFocus(kGame);
-        window.on(kMacroHotkeyReceiver, platform::Event::HotkeyNotification,
-                  [this](std::int32_t id) { playback.onMacroHotkey(id); });
         for (int s = 1; s <= kStepsPerMacro; ++s) {
             settings.step(1, s) = 'A' + s - 1;  // A .. J
             settings.step(2, s) = 'K' + s - 1;  // K .. T
@@ -78,7 +74,7 @@ class MacroPlaybackTest : public testing::Test {
     fake::FakeWindow& window = static_cast<fake::FakeWindow&>(*owned);
     EnhancementSettings settings = EnhancementSettings::initial();
     SettingsMacroSource source{settings};
-    KeyEnhancement playback{fake.input, fake.input, fake.scheduler, window, source};
+    KeyEnhancement playback{fake.input, window, source};
 };
 
 TEST_F(MacroPlaybackTest, TenStepsGoOutOneDelayApartAndPlaybackEndsAfterTenDelays) {
@@ -86,9 +82,9 @@ TEST_F(MacroPlaybackTest, TenStepsGoOutOneDelayApartAndPlaybackEndsAfterTenDelay
 
     fake.input.pressPhysicalKey(kTrigger1);
     advanceTo(99);
-    EXPECT_EQ(playback.runningPlaybacks(), 1u);
+    EXPECT_EQ(fake.scheduler.pendingCount(), 1u);
     advanceTo(100);
-    EXPECT_EQ(playback.runningPlaybacks(), 0u);
+    EXPECT_EQ(fake.scheduler.pendingCount(), 0u);
 
     EXPECT_EQ(taps(), evenly('A', 0, 10));
     EXPECT_TRUE(fake.input.keysHeld().empty());
@@ -132,8 +128,7 @@ TEST_F(MacroPlaybackTest, DelayTextDecidesTheWaitAfterEveryStep) {
         EnhancementSettings caseSettings = settings;
         caseSettings.delayText = c.delay;
         SettingsMacroSource caseSource{caseSettings};
-        KeyEnhancement casePlayback{caseFake.input, caseFake.input, caseFake.scheduler, *caseWindow,
-                                    caseSource};
+        KeyEnhancement casePlayback{caseFake.input, *caseWindow, caseSource};
         caseFake.input.setFocus(kGame);
 
         casePlayback.playMacro(1);
@@ -148,7 +143,7 @@ TEST_F(MacroPlaybackTest, DelayTextDecidesTheWaitAfterEveryStep) {
         }
         EXPECT_EQ(seen, evenly('A', 0, c.stepMs));
         EXPECT_EQ(caseFake.scheduler.now(), milliseconds{10 * c.stepMs});
-        EXPECT_EQ(casePlayback.runningPlaybacks(), 0u);
+        EXPECT_EQ(caseFake.scheduler.pendingCount(), 0u);
     }
 }
 
@@ -159,6 +154,7 @@ TEST_F(MacroPlaybackTest, EditsOfDelayAndStepsWhileRunningCountFromTheNextStep) 
 
     settings.delayText = "50";
     settings.step(1, 5) = 'Z';
+    playback.macrosChanged();
     fake.scheduler.runAll();
 
     EXPECT_EQ(taps(), (std::vector<Tap>{{0, 'A'},
@@ -177,6 +173,7 @@ TEST_F(MacroPlaybackTest, EditsOfDelayAndStepsWhileRunningCountFromTheNextStep) 
 TEST_F(MacroPlaybackTest, EditedDelayHoldsForTheNextPlaybackWithoutStartingAgain) {
     playback.startMacros();
     settings.delayText = "20";
+    playback.macrosChanged();
     fake.input.pressPhysicalKey(kTrigger1);
     fake.scheduler.runAll();
     EXPECT_EQ(taps(), evenly('A', 0, 20));
@@ -205,11 +202,9 @@ TEST_F(MacroPlaybackTest, EditedTriggerCountsOnlyAfterStopAndStart) {
 
 TEST_F(MacroPlaybackTest, AfterStopTheOldTriggerSendsNothing) {
     playback.startMacros();
-    const HotkeyId oldId = playback.macroHotkeyIds()[0];
     playback.stopMacros();
 
     fake.input.pressPhysicalKey(kTrigger1);
-    playback.onMacroHotkey(oldId);  // a press that was already on its way
     fake.scheduler.runAll();
 
     EXPECT_EQ(taps(), (std::vector<Tap>{{0, kTrigger1}}));
@@ -237,7 +232,7 @@ TEST_F(MacroPlaybackTest, SameMacroPressedAgainRunsASecondPlaybackFromItsFirstSt
     fake.input.pressPhysicalKey(kTrigger1);
     advanceTo(35);
     fake.input.pressPhysicalKey(kTrigger1);
-    EXPECT_EQ(playback.runningPlaybacks(), 2u);
+    EXPECT_EQ(fake.scheduler.pendingCount(), 2u);
     fake.scheduler.runAll();
 
     std::vector<Tap> first = evenly('A', 0, 10);
@@ -259,7 +254,7 @@ TEST_F(MacroPlaybackTest, StepEqualToItsOwnTriggerReachesTheGameOncePerPlaybackA
     expected[2].key = kTrigger1;
     EXPECT_EQ(taps(), expected);
     EXPECT_EQ(fake.input.notifications().size(), 1u);
-    EXPECT_EQ(playback.runningPlaybacks(), 0u);
+    EXPECT_EQ(fake.scheduler.pendingCount(), 0u);
 }
 
 TEST_F(MacroPlaybackTest, MacrosHoldingEachOthersTriggersPlayOnceEach) {
@@ -292,11 +287,10 @@ TEST_F(MacroPlaybackTest, EmptyTriggerRegistersNothing) {
 
     EXPECT_EQ(playback.macroHotkeyIds()[3], kNoHotkeyId);
     EXPECT_EQ(fake.input.activeRegistrationCount(), 4u);
-    playback.onMacroHotkey(kNoHotkeyId);
-    EXPECT_TRUE(fake.input.requests().empty());
+    EXPECT_EQ(fake.input.registrations()[3].id, kNoHotkeyId);
 }
 
-TEST_F(MacroPlaybackTest, RegistersTheFiveTriggersForTheWindowAndItsReceiverInMacroOrder) {
+TEST_F(MacroPlaybackTest, RegistersTheFiveTriggersInMacroOrder) {
     playback.startMacros();
 
     const auto& registrations = fake.input.registrations();
@@ -305,8 +299,7 @@ TEST_F(MacroPlaybackTest, RegistersTheFiveTriggersForTheWindowAndItsReceiverInMa
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(registrations[i].key, keys[i]);
         EXPECT_EQ(registrations[i].modifiers, platform::kNoModifiers);
-        EXPECT_EQ(registrations[i].owner, window.handle());
-        EXPECT_EQ(registrations[i].receiver, window.unitHandle(kMacroHotkeyReceiver));
+        EXPECT_EQ(registrations[i].handler, registrations[0].handler);
         EXPECT_EQ(playback.macroHotkeyIds()[i], registrations[i].id);
     }
 }

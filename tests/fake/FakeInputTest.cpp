@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/fake/FakeInput.h"
@@ -8,11 +9,10 @@
 namespace km::fake {
 namespace {
 
-constexpr NativeHandle kOwner{0x100};
-constexpr NativeHandle kReceiver{0x101};
 constexpr HotkeyValue kA = 0x41;
 constexpr HotkeyValue kB = 0x42;
 constexpr HotkeyValue kC = 0x43;
+constexpr HotkeyValue kShift = 0x10;
 
 KeyEvent down(HotkeyValue key) {
     return {{}, key, true, "game"};
@@ -21,36 +21,84 @@ KeyEvent up(HotkeyValue key) {
     return {{}, key, false, "game"};
 }
 
-class FakeInputTest : public testing::Test {
-  protected:
-    FakeInputTest() {
-        input.setFocus("game");
-        input.setNotificationSink([this](NativeHandle receiver, HotkeyId id) {
-            sunk.push_back({receiver, id});
-        });
+// Notes every press it is given, and counts itself among the living.
+class NotingHandler final : public platform::PressHandler {
+  public:
+    NotingHandler(std::vector<HotkeyId>& presses, int& alive) : presses_(presses), alive_(alive) {
+        ++alive_;
     }
-    HotkeyId registerKey(HotkeyValue key) {
-        return input.registerHotkey(kOwner, kReceiver, platform::kNoModifiers, key);
-    }
+    ~NotingHandler() override { --alive_; }
+    void onPress(HotkeyId id) override { presses_.push_back(id); }
 
-    struct Sunk {
-        NativeHandle receiver;
-        HotkeyId id;
-    };
-    FakeScheduler clock;
-    FakeInput input{clock};
-    std::vector<Sunk> sunk;
+  private:
+    std::vector<HotkeyId>& presses_;
+    int& alive_;
 };
 
-TEST_F(FakeInputTest, RegisteredKeyPressBecomesNotificationOfItsReceiverAndReachesNoWindow) {
+class FakeInputTest : public testing::Test {
+  protected:
+    FakeInputTest() { input.setFocus("game"); }
+    HotkeyId registerKey(HotkeyValue key) {
+        return input.registerHotkey(handler, platform::kNoModifiers, key);
+    }
+
+    FakeScheduler clock;
+    FakeInput input{clock};
+    std::vector<HotkeyId> sunk;
+    int alive = 0;
+    platform::HandlerId handler = input.attach(std::make_unique<NotingHandler>(sunk, alive));
+};
+
+TEST_F(FakeInputTest, RegisteredKeyPressBecomesAPressOfItsHandlerAndReachesNoWindow) {
+    std::vector<HotkeyId> otherPresses;
+    const platform::HandlerId other =
+        input.attach(std::make_unique<NotingHandler>(otherPresses, alive));
     const HotkeyId id = registerKey(kA);
+    const HotkeyId otherId = input.registerHotkey(other, platform::kNoModifiers, kB);
     ASSERT_NE(id, kNoHotkeyId);
 
     input.pressPhysicalKey(kA);
+    input.pressPhysicalKey(kB);
 
-    ASSERT_EQ(sunk.size(), 1u);
-    EXPECT_EQ(sunk[0].receiver, kReceiver);
-    EXPECT_EQ(sunk[0].id, id);
+    EXPECT_EQ(sunk, std::vector<HotkeyId>{id});
+    EXPECT_EQ(otherPresses, std::vector<HotkeyId>{otherId});
+    EXPECT_TRUE(input.receivedBy("game").empty());
+}
+
+TEST_F(FakeInputTest, KeyUpPassesWhenTheKeyDownItEndsPassedWithShiftHeld) {
+    registerKey(kA);
+
+    input.physicalKeyDown(kA);  // taken
+    input.physicalKeyDown(kShift);
+    input.physicalKeyDown(kA);  // a repeat with Shift held is no press of a bare registration
+    input.physicalKeyUp(kA);
+    input.physicalKeyUp(kShift);
+
+    EXPECT_EQ(sunk.size(), 1u);
+    EXPECT_EQ(input.receivedBy("game"),
+              (std::vector<KeyEvent>{down(kShift), down(kA), up(kA), up(kShift)}));
+    EXPECT_TRUE(input.keysHeld().empty());
+}
+
+TEST_F(FakeInputTest, DetachDestroysTheHandlerAndFreesItsKeys) {
+    registerKey(kA);
+
+    input.detach(handler);
+
+    EXPECT_EQ(alive, 0);
+    EXPECT_FALSE(input.isRegistered(kA));
+    input.pressPhysicalKey(kA);
+    EXPECT_TRUE(sunk.empty());
+    EXPECT_EQ(input.receivedBy("game"), (std::vector<KeyEvent>{down(kA), up(kA)}));
+}
+
+TEST_F(FakeInputTest, ValuesThatNameNoKeyRegisterNothingAndPressNothing) {
+    for (HotkeyValue value : {0, 255, 256, -7, 1000}) {
+        EXPECT_EQ(registerKey(value), kNoHotkeyId) << value;
+        const std::vector<HotkeyValue> tap = {value};
+        EXPECT_TRUE(input.sendKeys(tap)) << value;
+    }
+    EXPECT_EQ(input.activeRegistrationCount(), 0u);
     EXPECT_TRUE(input.receivedBy("game").empty());
 }
 
@@ -72,8 +120,7 @@ TEST_F(FakeInputTest, KeyRegisteredAlreadyFailsTheSecondTime) {
     EXPECT_EQ(input.activeRegistrationCount(), 1u);
 
     input.pressPhysicalKey(kA);
-    ASSERT_EQ(sunk.size(), 1u);
-    EXPECT_EQ(sunk[0].id, first);
+    EXPECT_EQ(sunk, std::vector<HotkeyId>{first});
 }
 
 TEST_F(FakeInputTest, KeyZeroGivesNoIdentifierAndRegistersNothing) {
@@ -87,12 +134,12 @@ TEST_F(FakeInputTest, KeyZeroGivesNoIdentifierAndRegistersNothing) {
 TEST_F(FakeInputTest, UnregisteringUnknownIdentifiersLeavesRegistrationsAlone) {
     const HotkeyId id = registerKey(kA);
 
-    input.unregisterHotkey(kOwner, kNoHotkeyId);
-    input.unregisterHotkey(kOwner, id + 100);
-    input.unregisterHotkey(NativeHandle{0x999}, id);  // right id, wrong owner
+    input.unregisterHotkey(handler, kNoHotkeyId);
+    input.unregisterHotkey(handler, id + 100);
+    input.unregisterHotkey(handler + 1, id);  // right id, another handler
 
     EXPECT_TRUE(input.isRegistered(kA));
-    input.unregisterHotkey(kOwner, id);
+    input.unregisterHotkey(handler, id);
     EXPECT_FALSE(input.isRegistered(kA));
     EXPECT_NE(registerKey(kA), kNoHotkeyId);  // free again
 }

@@ -101,20 +101,30 @@ TEST_F(FakeWindowTest, UnitsHaveTheirOwnHandlesDistinctFromTheWindowAndOtherWind
     EXPECT_EQ(window.unitHandle(""), window.handle());
 }
 
-TEST_F(FakeWindowTest, HotkeyPressIsRaisedOnTheReceiverUnitOfTheRightWindow) {
-    auto otherOwned = fake.windows.create(smallWindow(), nullptr);
-    auto& other = static_cast<FakeWindow&>(*otherOwned);
-    std::vector<std::int32_t> here;
-    std::vector<std::int32_t> there;
-    window.on("标签1", Event::HotkeyNotification, [&](std::int32_t id) { here.push_back(id); });
-    other.on("标签1", Event::HotkeyNotification, [&](std::int32_t id) { there.push_back(id); });
+TEST_F(FakeWindowTest, UserEditsOfBoxesAndEditBoxTextAreRaisedAsValueChanged) {
+    platform::WindowSpec spec;
+    spec.name = "编辑窗口";
+    platform::UnitSpec box;
+    box.name = "热键1";
+    box.kind = UnitKind::HotkeyBox;
+    platform::UnitSpec edit;
+    edit.name = "延迟";
+    edit.kind = UnitKind::EditBox;
+    platform::UnitSpec label;
+    label.name = "标签1";
+    spec.units = {box, edit, label};
+    auto editorOwned = fake.windows.create(spec, nullptr);
+    auto& editor = static_cast<FakeWindow&>(*editorOwned);
+    std::vector<std::string> changed;
+    for (const char* name : {"热键1", "延迟", "标签1"})
+        editor.on(name, Event::ValueChanged, [&, name](std::int32_t) { changed.push_back(name); });
 
-    const HotkeyId id = fake.input.registerHotkey(other.handle(), other.unitHandle("标签1"),
-                                                  platform::kNoModifiers, 0x41);
-    fake.input.pressPhysicalKey(0x41);
+    editor.userSetsHotkey("热键1", 0x41);
+    editor.setText("延迟", "20");
+    editor.setText("标签1", "x");
+    editor.setHotkeyValue("热键1", 0x42);  // the program's own write, as a hotkey box keeps quiet
 
-    EXPECT_TRUE(here.empty());
-    EXPECT_EQ(there, (std::vector<std::int32_t>{id}));
+    EXPECT_EQ(changed, (std::vector<std::string>{"热键1", "延迟"}));
 }
 
 TEST_F(FakeWindowTest, NamesTheWindowDoesNotHaveReadAsEmptyAndIgnoreWrites) {

@@ -24,7 +24,6 @@ TEST_P(Exit, ReleasesTheHotkeysDestroysKeyEnhancementOpensTheSiteOnceAndEndsTheL
     launchRemapping();
     GetParam().before(*main);
     ASSERT_EQ(fake.input.activeRegistrationCount(), 14u);
-    const NativeHandle handle = main->handle();
     std::vector<HotkeyId> ids;
     for (const auto& entry : app->remapMode().tables().triggers) ids.push_back(entry.id);
     ASSERT_NE(enhancementWindow(), nullptr);
@@ -36,13 +35,34 @@ TEST_P(Exit, ReleasesTheHotkeysDestroysKeyEnhancementOpensTheSiteOnceAndEndsTheL
     const auto& unregistered = fake.input.unregistrations();
     ASSERT_EQ(unregistered.size(), unregisteredBefore + 14);
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(unregistered[unregisteredBefore + i].owner, handle);
         EXPECT_EQ(unregistered[unregisteredBefore + i].id, ids[i]);
     }
     EXPECT_EQ(enhancementWindow(), nullptr);
     EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));
     EXPECT_TRUE(fake.windows.quitRequested());
     EXPECT_EQ(fake.windows.find(kMainWindowName), nullptr);
+}
+
+TEST_P(Exit, StepsStillToComeAreCancelledBeforeTheWindowGoes) {
+    launchRemapping();
+    GetParam().before(*main);
+    main->chooseMenu(kMenuKeyEnhancement);
+    enhancementWindow()->userSetsHotkey("热键1_1", 'Q');
+    enhancementWindow()->userSetsHotkey("热键1_2", 'W');
+    ASSERT_TRUE(enhancementWindow()->click(enhancement::kRunButton));
+    main->chooseMenu(kMenuStart);
+    fake.input.pressPhysicalKey('C');  // key3, the jump kick: X, then C at 50 and 350 ms
+    fake.input.pressPhysicalKey('0');  // macro 1: Q, then W 10 ms later
+    fake.scheduler.advanceBy(std::chrono::milliseconds{5});
+
+    GetParam().leave(*this, *main);
+    fake.scheduler.runAll();
+
+    std::vector<HotkeyValue> downs;
+    for (const fake::KeyEvent& e : fake.input.receivedBy(kGameFocus))
+        if (e.down) downs.push_back(e.key);
+    EXPECT_EQ(downs, (std::vector<HotkeyValue>{'X', 'Q'}));
+    EXPECT_TRUE(fake.input.keysHeld().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

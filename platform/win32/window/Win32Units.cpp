@@ -140,6 +140,10 @@ bool isClickable(platform::UnitKind kind) {
            kind == UnitKind::ImageButton;
 }
 
+bool isEditable(platform::UnitKind kind) {
+    return kind == UnitKind::EditBox || kind == UnitKind::HotkeyBox;
+}
+
 bool isOwnerDrawn(platform::UnitKind kind) {
     return kind == UnitKind::FlatButton || kind == UnitKind::ImageButton;
 }

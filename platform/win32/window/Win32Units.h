@@ -67,6 +67,8 @@ HWND createUnitWindow(const platform::UnitSpec& spec, HWND parent, int id,
 
 // Kinds that report clicks as Event::Click.
 bool isClickable(platform::UnitKind kind);
+// Kinds that report the user's edits as Event::ValueChanged.
+bool isEditable(platform::UnitKind kind);
 // Kinds whose buttons the window paints itself.
 bool isOwnerDrawn(platform::UnitKind kind);
 

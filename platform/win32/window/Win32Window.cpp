@@ -613,9 +613,13 @@ void Win32Window::onCommand(WPARAM wParam, LPARAM lParam) {
         return;
     }
     const Unit* unit = unitOfWindow(reinterpret_cast<HWND>(lParam));
-    if (unit != nullptr && isClickable(unit->spec.kind) && HIWORD(wParam) == BN_CLICKED) {
+    if (unit == nullptr) return;
+    if (isClickable(unit->spec.kind) && HIWORD(wParam) == BN_CLICKED) {
         std::string name = unit->spec.name;
         raise(name, Event::Click, 0);
+    } else if (isEditable(unit->spec.kind) && HIWORD(wParam) == EN_CHANGE) {
+        std::string name = unit->spec.name;
+        raise(name, Event::ValueChanged, 0);
     }
 }
 
