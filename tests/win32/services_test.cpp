@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +16,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/services/Win32FileSystem.h"
-#include "platform/win32/services/Win32Hotkeys.h"
+#include "platform/win32/services/Win32InputThread.h"
 #include "platform/win32/services/Win32KeySynthesizer.h"
 #include "platform/win32/services/Win32Scheduler.h"
 #include "platform/win32/services/Win32TextCodec.h"
@@ -67,8 +69,7 @@ std::string nameOf(const ::testing::TestParamInfo<Case>& testCase) {
     return testCase.param.name;
 }
 
-// A visible top-level window with the keyboard focus that records the keys and hotkey
-// notifications it receives.
+// A visible top-level window with the keyboard focus that records the keys it receives.
 class TestWindow {
   public:
     explicit TestWindow(bool visible) {
@@ -91,12 +92,10 @@ class TestWindow {
     static TestWindow& focused() {
         static TestWindow* const window = new TestWindow(true);
         window->keys_.clear();
-        window->notifications_.clear();
         SetForegroundWindow(window->handle_);
         SetFocus(window->handle_);
         window->drain();
         window->keys_.clear();
-        window->notifications_.clear();
         return *window;
     }
 
@@ -105,7 +104,6 @@ class TestWindow {
     bool hasFocus() const { return GetForegroundWindow() == handle_ && GetFocus() == handle_; }
 
     const std::vector<KeyMessage>& keys() const { return keys_; }
-    const std::vector<HotkeyId>& notifications() const { return notifications_; }
     bool received(const KeyMessage& key) const {
         return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
     }
@@ -139,14 +137,11 @@ class TestWindow {
             keys_.push_back({message == WM_KEYDOWN || message == WM_SYSKEYDOWN,
                              static_cast<UINT>(wParam), static_cast<UINT>((bits >> 16) & 0xFF),
                              ((bits >> 24) & 1) != 0});
-        } else if (message == kHotkeyNotifyMessage) {
-            notifications_.push_back(static_cast<HotkeyId>(wParam));
         }
     }
 
     HWND handle_ = nullptr;
     std::vector<KeyMessage> keys_;
-    std::vector<HotkeyId> notifications_;
 };
 
 // xdotool's keystrokes into the test window, close together.
@@ -156,71 +151,163 @@ constexpr win32test::PhysicalKeyboard::Pacing kTapping{.settleMs = 0, .keyDelayM
     if (!(keyboard).available()) GTEST_SKIP() << "KM_XDOTOOL is not set: no physical keys"
 
 // ---------------------------------------------------------------------------------------------
-// Hotkey registration
+// The input thread: registration
 
-class HotkeyRegistration : public ::testing::Test {
-  protected:
-    TestWindow& window = TestWindow::focused();
-    Win32Hotkeys hotkeys;
+// Notes the presses it is given on the input thread; `answer` keys go out for each press.
+class NotingHandler final : public platform::PressHandler {
+  public:
+    NotingHandler(platform::InputServices input, std::vector<HotkeyValue> answer = {})
+        : input_(input), answer_(std::move(answer)) {}
+    void onPress(HotkeyId id) override {
+        {
+            std::lock_guard lock(mutex_);
+            presses_.push_back(id);
+        }
+        if (!answer_.empty()) input_.keys.sendKeys(answer_);
+    }
+    std::vector<HotkeyId> presses() const {
+        std::lock_guard lock(mutex_);
+        return presses_;
+    }
+
+  private:
+    platform::InputServices input_;
+    std::vector<HotkeyValue> answer_;
+    mutable std::mutex mutex_;
+    std::vector<HotkeyId> presses_;
 };
 
-TEST_F(HotkeyRegistration, KeyZeroRegistersNothing) {
-    EXPECT_EQ(hotkeys.registerHotkey(window.native(), window.native(), 0, 0), kNoHotkeyId);
+class InputThreadTest : public ::testing::Test {
+  protected:
+    // A handler attached to `input`, which keeps it; the pointer stays valid until detach.
+    NotingHandler* attachHandler(Win32InputThread& on, platform::HandlerId& id,
+                                 std::vector<HotkeyValue> answer = {}) {
+        auto made = std::make_unique<NotingHandler>(on.services(), std::move(answer));
+        NotingHandler* seen = made.get();
+        id = on.attach(std::move(made));
+        return seen;
+    }
+    HotkeyId registerKey(HotkeyValue key) { return input.registerHotkey(handler, 0, key); }
+
+    TestWindow& window = TestWindow::focused();
+    Win32InputThread input;
+    platform::HandlerId handler = platform::kNoHandler;
+    NotingHandler* noted = attachHandler(input, handler);
+};
+
+// A program of its own, as far as hotkeys go: a thread that registers with the system directly.
+class OtherProgram {
+  public:
+    explicit OtherProgram(UINT virtualKey) {
+        thread_ = std::thread([this, virtualKey] {
+            registered_ = RegisterHotKey(nullptr, 7, 0, virtualKey) != 0;
+            SetEvent(tried_);
+            WaitForSingleObject(release_, INFINITE);
+            if (registered_) UnregisterHotKey(nullptr, 7);
+        });
+        WaitForSingleObject(tried_, INFINITE);
+    }
+    ~OtherProgram() {
+        SetEvent(release_);
+        thread_.join();
+        CloseHandle(tried_);
+        CloseHandle(release_);
+    }
+    bool registered() const { return registered_; }
+
+  private:
+    HANDLE tried_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool registered_ = false;
+    std::thread thread_;
+};
+
+TEST_F(InputThreadTest, ValuesThatNameNoKeyRegisterNothing) {
+    ASSERT_TRUE(input.running());
+    for (HotkeyValue value : {0, 255, 256, -7, 1000}) EXPECT_EQ(registerKey(value), kNoHotkeyId);
 }
 
-TEST_F(HotkeyRegistration, IdsArePositiveAndNeverReusedAndAKeyIsHeldOnce) {
-    const HotkeyId first = hotkeys.registerHotkey(window.native(), window.native(), 0, VK_F9);
+TEST_F(InputThreadTest, IdsArePositiveAndNeverReusedAndAKeyIsHeldOnce) {
+    const HotkeyId first = registerKey(VK_F9);
     ASSERT_GT(first, 0);
-    EXPECT_EQ(hotkeys.registerHotkey(window.native(), window.native(), 0, VK_F9), kNoHotkeyId);
-    EXPECT_EQ(hotkeys.registerHotkey({}, window.native(), 0, VK_F9), kNoHotkeyId)
-        << "another owner may not take it either";
-    Win32Hotkeys secondService;
-    EXPECT_EQ(secondService.registerHotkey(window.native(), window.native(), 0, VK_F9),
-              kNoHotkeyId);
+    EXPECT_EQ(registerKey(VK_F9), kNoHotkeyId);
+    platform::HandlerId otherHandler = platform::kNoHandler;
+    attachHandler(input, otherHandler);
+    EXPECT_EQ(input.registerHotkey(otherHandler, 0, VK_F9), kNoHotkeyId)
+        << "another handler may not take it either";
+    Win32InputThread secondCopy;
+    platform::HandlerId secondHandler = platform::kNoHandler;
+    attachHandler(secondCopy, secondHandler);
+    EXPECT_EQ(secondCopy.registerHotkey(secondHandler, 0, VK_F9), kNoHotkeyId)
+        << "nor a second copy of the program";
 
-    const HotkeyId other = hotkeys.registerHotkey(window.native(), window.native(), 0, VK_F8);
+    const HotkeyId other = registerKey(VK_F8);
     EXPECT_GT(other, 0);
     EXPECT_NE(other, first);
 
-    hotkeys.unregisterHotkey(window.native(), first);
-    const HotkeyId again = hotkeys.registerHotkey(window.native(), window.native(), 0, VK_F9);
+    input.unregisterHotkey(handler, first);
+    const HotkeyId again = registerKey(VK_F9);
     EXPECT_GT(again, 0);
     EXPECT_NE(again, first);
     EXPECT_NE(again, other);
 }
 
-TEST_F(HotkeyRegistration, KeyTakenByAnotherProgramFails) {
-    HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    bool otherRegistered = false;
-    std::thread otherProgram([&] {
-        otherRegistered = RegisterHotKey(nullptr, 7, 0, VK_F7) != 0;
-        SetEvent(taken);
-        WaitForSingleObject(release, INFINITE);
-        if (otherRegistered) UnregisterHotKey(nullptr, 7);
-    });
-    WaitForSingleObject(taken, INFINITE);
-    ASSERT_TRUE(otherRegistered);
-
-    EXPECT_EQ(hotkeys.registerHotkey(window.native(), window.native(), 0, VK_F7), kNoHotkeyId);
-
-    SetEvent(release);
-    otherProgram.join();
-    EXPECT_GT(hotkeys.registerHotkey(window.native(), window.native(), 0, VK_F7), 0)
-        << "free again once the other program let go";
-    CloseHandle(taken);
-    CloseHandle(release);
+TEST_F(InputThreadTest, KeyTakenByAnotherProgramFails) {
+    {
+        OtherProgram other(VK_F7);
+        ASSERT_TRUE(other.registered());
+        EXPECT_EQ(registerKey(VK_F7), kNoHotkeyId);
+    }
+    EXPECT_GT(registerKey(VK_F7), 0) << "free again once the other program let go";
 }
 
-TEST_F(HotkeyRegistration, UnregisteringUnknownIdsLeavesTheRegistrationAlone) {
-    const HotkeyId id = hotkeys.registerHotkey(window.native(), window.native(), 0, VK_F6);
+TEST_F(InputThreadTest, RegisteredKeyIsHeldSoThatAnotherProgramCannotTakeIt) {
+    const HotkeyId id = registerKey(VK_F5);
     ASSERT_GT(id, 0);
-    TestWindow otherOwner(false);
-    hotkeys.unregisterHotkey(window.native(), kNoHotkeyId);
-    hotkeys.unregisterHotkey(window.native(), id + 1000);
-    hotkeys.unregisterHotkey(otherOwner.native(), id);
-    EXPECT_EQ(hotkeys.registerHotkey(window.native(), window.native(), 0, VK_F6), kNoHotkeyId)
-        << "F6 must still be held";
+    EXPECT_FALSE(OtherProgram(VK_F5).registered());
+
+    input.unregisterHotkey(handler, id);
+    EXPECT_TRUE(OtherProgram(VK_F5).registered()) << "unregistered, the key is free";
+}
+
+TEST_F(InputThreadTest, DetachAndTheThreadsEndGiveTheKeysBack) {
+    ASSERT_GT(registerKey(VK_F4), 0);
+    input.detach(handler);
+    EXPECT_TRUE(OtherProgram(VK_F4).registered());
+    {
+        Win32InputThread leaving;
+        platform::HandlerId leavingHandler = platform::kNoHandler;
+        attachHandler(leaving, leavingHandler);
+        ASSERT_GT(leaving.registerHotkey(leavingHandler, 0, VK_F3), 0);
+    }
+    EXPECT_TRUE(OtherProgram(VK_F3).registered());
+}
+
+TEST_F(InputThreadTest, UnregisteringUnknownIdsLeavesTheRegistrationAlone) {
+    const HotkeyId id = registerKey(VK_F6);
+    ASSERT_GT(id, 0);
+    input.unregisterHotkey(handler, kNoHotkeyId);
+    input.unregisterHotkey(handler, id + 1000);
+    input.unregisterHotkey(handler + 1, id);
+    EXPECT_EQ(registerKey(VK_F6), kNoHotkeyId) << "F6 must still be held";
+}
+
+TEST_F(InputThreadTest, PostedTasksRunOnTheInputThreadInOrder) {
+    std::mutex mutex;
+    std::vector<int> order;
+    DWORD ranOn = 0;
+    for (int i = 0; i < 5; ++i) {
+        input.post([&, i] {
+            std::lock_guard lock(mutex);
+            order.push_back(i);
+            ranOn = GetCurrentThreadId();
+        });
+    }
+    registerKey(VK_F2);  // returns once the input thread has got this far
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ranOn, input.threadId());
+    EXPECT_NE(ranOn, GetCurrentThreadId());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,9 +355,9 @@ INSTANTIATE_TEST_SUITE_P(
     nameOf<SynthesisCase>);
 
 // ---------------------------------------------------------------------------------------------
-// Hotkeys and synthesis together: what reaches the window, what reaches the receiver
+// The input thread: what reaches the window, what reaches the handler
 
-class HotkeyPresses : public ::testing::Test {
+class InputThreadPresses : public InputThreadTest {
   protected:
     void SetUp() override { ASSERT_TRUE(window.hasFocus()); }
 
@@ -280,80 +367,100 @@ class HotkeyPresses : public ::testing::Test {
         window.drain();
     }
 
-    TestWindow& window = TestWindow::focused();
-    Win32Hotkeys hotkeys;
     Win32KeySynthesizer synthesizer;
     win32test::PhysicalKeyboard keyboard;
 };
 
-TEST_F(HotkeyPresses, SynthesisedRegisteredKeyReachesTheWindowAndNeverNotifies) {
-    const HotkeyId id = hotkeys.registerHotkey(window.native(), window.native(), 0, 'C');
-    ASSERT_GT(id, 0);
+TEST_F(InputThreadPresses, SynthesisedRegisteredKeyReachesTheWindowAndIsNoPress) {
+    ASSERT_GT(registerKey('C'), 0);
     const std::array<HotkeyValue, 1> tapC{'C'};
     const std::array<HotkeyValue, 1> marker{'M'};
-    EXPECT_TRUE(synthesizer.sendKeys(tapC));
+    bool sent = false;
+    input.post([&] { sent = input.services().keys.sendKeys(tapC); });
+    ASSERT_GT(registerKey('D'), 0);  // returns once the posted task has run
+    EXPECT_TRUE(sent);
     EXPECT_TRUE(synthesizer.sendKeys(marker));
     waitForMarker('M');
 
     EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
-    EXPECT_TRUE(window.notifications().empty());
+    EXPECT_TRUE(noted->presses().empty());
 }
 
-TEST_F(HotkeyPresses, PhysicalPressNotifiesOnceAndIsSwallowed) {
-    REQUIRE_PHYSICAL_KEYBOARD(keyboard);
-    const HotkeyId id = hotkeys.registerHotkey(window.native(), window.native(), 0, 'C');
+TEST_F(InputThreadPresses, InjectedKeysOfAnotherProgramArePresses) {
+    const HotkeyId id = registerKey('C');
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"c", L"b"}, kTapping));
-    waitForMarker('B');
+    // An on-screen keyboard's keys: SendInput without our mark.
+    INPUT keys[4]{};
+    const WORD virtualKeys[] = {'C', 'C', 'M', 'M'};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = virtualKeys[i];
+        keys[i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKeys[i], MAPVK_VK_TO_VSC));
+        keys[i].ki.dwFlags = (i % 2 == 1) ? KEYEVENTF_KEYUP : 0;
+    }
+    ASSERT_EQ(SendInput(4, keys, sizeof(INPUT)), 4u);
+    waitForMarker('M');
 
-    EXPECT_EQ(window.notifications(), std::vector<HotkeyId>{id});
+    EXPECT_EQ(noted->presses(), std::vector<HotkeyId>{id});
     EXPECT_TRUE(window.keysOf('C').empty()) << "neither the press nor the release gets through";
 }
 
-TEST_F(HotkeyPresses, PhysicalPressAfterUnregisterReachesTheWindowOnly) {
+TEST_F(InputThreadPresses, PhysicalPressIsAPressOnceAndIsSwallowed) {
     REQUIRE_PHYSICAL_KEYBOARD(keyboard);
-    const HotkeyId id = hotkeys.registerHotkey(window.native(), window.native(), 0, 'C');
+    const HotkeyId id = registerKey('C');
     ASSERT_GT(id, 0);
-    hotkeys.unregisterHotkey(window.native(), id);
     ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"c", L"b"}, kTapping));
     waitForMarker('B');
 
-    EXPECT_TRUE(window.notifications().empty());
+    EXPECT_EQ(noted->presses(), std::vector<HotkeyId>{id});
+    EXPECT_TRUE(window.keysOf('C').empty()) << "neither the press nor the release gets through";
+}
+
+TEST_F(InputThreadPresses, PhysicalPressAfterUnregisterReachesTheWindowOnly) {
+    REQUIRE_PHYSICAL_KEYBOARD(keyboard);
+    const HotkeyId id = registerKey('C');
+    ASSERT_GT(id, 0);
+    input.unregisterHotkey(handler, id);
+    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"c", L"b"}, kTapping));
+    waitForMarker('B');
+
+    EXPECT_TRUE(noted->presses().empty());
     EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
 }
 
-TEST_F(HotkeyPresses, PhysicalPressAfterTheServiceIsGoneReachesTheWindowOnly) {
+TEST_F(InputThreadPresses, PhysicalPressAfterTheThreadIsGoneReachesTheWindowOnly) {
     REQUIRE_PHYSICAL_KEYBOARD(keyboard);
-    // The program's way out: the service goes with its registrations still held.
+    // The program's way out: the thread goes with its registrations still held.
     {
-        Win32Hotkeys leaving;
-        ASSERT_GT(leaving.registerHotkey(window.native(), window.native(), 0, 'C'), 0);
+        Win32InputThread leaving;
+        platform::HandlerId leavingHandler = platform::kNoHandler;
+        attachHandler(leaving, leavingHandler);
+        ASSERT_GT(leaving.registerHotkey(leavingHandler, 0, 'C'), 0);
     }
     ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"c", L"b"}, kTapping));
     waitForMarker('B');
 
-    EXPECT_TRUE(window.notifications().empty());
     EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
 }
 
-TEST_F(HotkeyPresses, PhysicalPressWhileTheGameKeyIsSentGoesToTheRightPlaces) {
+TEST_F(InputThreadPresses, TriggerWhoseAnswerIsAnotherRegisteredKeyDeliversThatKeyOnce) {
     REQUIRE_PHYSICAL_KEYBOARD(keyboard);
-    // "attack" on J sends C: the press of J notifies, the C that answers it arrives once.
-    const HotkeyId j = hotkeys.registerHotkey(window.native(), window.native(), 0, 'J');
-    const HotkeyId c = hotkeys.registerHotkey(window.native(), window.native(), 0, 'C');
+    // "attack" on J sends C while C is registered too (as the trigger of "jump kick").
+    platform::HandlerId answering = platform::kNoHandler;
+    NotingHandler* attack = attachHandler(input, answering, {'C'});
+    const HotkeyId j = input.registerHotkey(answering, 0, 'J');
+    const HotkeyId c = registerKey('C');
     ASSERT_GT(j, 0);
     ASSERT_GT(c, 0);
-    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"j", L"b"}, kTapping));
+    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"j", L"j", L"b"}, kTapping));
     waitForMarker('B');
-    const std::array<HotkeyValue, 1> tapC{'C'};
-    const std::array<HotkeyValue, 1> marker{'M'};
-    EXPECT_TRUE(synthesizer.sendKeys(tapC));
-    EXPECT_TRUE(synthesizer.sendKeys(marker));
-    waitForMarker('M');
 
-    EXPECT_EQ(window.notifications(), std::vector<HotkeyId>{j});
+    EXPECT_EQ(attack->presses(), (std::vector<HotkeyId>{j, j}));
+    EXPECT_TRUE(noted->presses().empty()) << "our own C is no press of C";
     EXPECT_TRUE(window.keysOf('J').empty());
-    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
+    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C'),
+                                               expectedKey(true, 'C'), expectedKey(false, 'C')}));
+    EXPECT_FALSE(OtherProgram('C').registered()) << "C is held again after it went out";
 }
 
 // ---------------------------------------------------------------------------------------------

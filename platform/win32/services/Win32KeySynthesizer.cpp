@@ -41,6 +41,7 @@ INPUT keyEvent(HotkeyValue key, bool release) {
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
     input.ki.dwFlags =
         (isExtendedKey(virtualKey) ? KEYEVENTF_EXTENDEDKEY : 0u) | (release ? KEYEVENTF_KEYUP : 0u);
+    input.ki.dwExtraInfo = kOwnInputMark;
     return input;
 }
 
@@ -54,7 +55,7 @@ UINT send(const INPUT* inputs, std::size_t count) {
 bool Win32KeySynthesizer::sendKeys(std::span<const HotkeyValue> keys) {
     std::vector<HotkeyValue> pressed;
     for (HotkeyValue key : keys)
-        if (key != 0) pressed.push_back(key);
+        if (namesKey(key)) pressed.push_back(key);
     if (pressed.empty()) return true;
 
     std::vector<INPUT> inputs;

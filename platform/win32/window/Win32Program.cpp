@@ -6,8 +6,7 @@
 #include "platform/win32/services/BrowserEmulation.h"
 #include "platform/win32/services/Win32Desktop.h"
 #include "platform/win32/services/Win32FileSystem.h"
-#include "platform/win32/services/Win32Hotkeys.h"
-#include "platform/win32/services/Win32KeySynthesizer.h"
+#include "platform/win32/services/Win32InputThread.h"
 #include "platform/win32/services/Win32Scheduler.h"
 #include "platform/win32/services/Win32TextCodec.h"
 #include "platform/win32/window/Win32WindowSystem.h"
@@ -23,11 +22,10 @@ int runProgram(ProgramMain program) {
         win32::Win32TextCodec codec;
         IniFileStore ini(files, codec);
         win32::Win32Scheduler scheduler;
-        win32::Win32Hotkeys hotkeys;
-        win32::Win32KeySynthesizer keys;
+        win32::Win32InputThread input;
         win32::Win32WindowSystem windows;
         win32::Win32Desktop desktop;
-        Platform platform{hotkeys, keys, scheduler, files, ini, windows, desktop};
+        Platform platform{input, scheduler, files, ini, windows, desktop};
         result = program(platform);
     }
     // The browser controls are gone with the windows: the setting they read can go too.

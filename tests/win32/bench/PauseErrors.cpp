@@ -36,12 +36,11 @@ void runPauseErrors(int scale) {
     win32::Win32Scheduler scheduler;
     SilentKeys silent;
     RecordingKeys keys{[&scheduler] { return scheduler.now(); }, silent};
-    CountingHotkeys hotkeys;
     const win32::Win32TextCodec codec{};
-    RemapRig remap{hotkeys, codec, keys, scheduler};
-    MacroRig macro1{hotkeys, keys, scheduler, "1"};
-    MacroRig macro10{hotkeys, keys, scheduler, "10"};
-    MacroRig macro100{hotkeys, keys, scheduler, "100"};
+    RemapRig remap{codec, keys, scheduler};
+    MacroRig macro1{keys, scheduler, "1"};
+    MacroRig macro10{keys, scheduler, "10"};
+    MacroRig macro100{keys, scheduler, "100"};
 
     printTableHeader("scenario");
     for (PauseScenario scenario : pauseScenarios(remap, macro1, macro10, macro100)) {

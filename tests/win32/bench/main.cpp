@@ -1,12 +1,11 @@
-// The Windows benchmark, run under Wine by bench/run-wine.sh: hotkey-to-synthesis latency with
-// physical presses, then the scheduling error of pauses. Prints tables; nothing passes or fails
-// on time. `--quick` runs a tenth of the presses and repetitions.
+// The Windows benchmark, run under Wine by bench/run-wine.sh: the scheduling error of pauses.
+// Prints tables; nothing passes or fails on time. `--quick` runs a tenth of the presses and
+// repetitions.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "tests/win32/bench/HotkeyLatency.h"
 #include "tests/win32/bench/PauseErrors.h"
 
 namespace {
@@ -23,8 +22,6 @@ int main(int argc, char** argv) {
     std::printf("== performance counter %lld Hz, high-resolution waitable timer %s\n",
                 frequency.QuadPart, precise != nullptr ? "available" : "refused");
     if (precise != nullptr) CloseHandle(precise);
-    std::printf("== hotkey to first synthesis request, physical presses\n");
-    km::bench::runHotkeyLatency(quick ? 5 : 50);
     std::printf("== scheduling error on Win32Scheduler\n");
     km::bench::runPauseErrors(quick ? 10 : 1);
     return 0;
