@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gtk/services/XInputThread.h"
@@ -21,65 +24,72 @@ constexpr HotkeyValue kJ = 0x4A;
 constexpr HotkeyValue kX = 0x58;
 constexpr HotkeyValue kRight = 0x27;
 constexpr HotkeyValue kF10 = 0x79;
-constexpr NativeHandle kOwner{1};
-constexpr NativeHandle kReceiver{2};
 constexpr milliseconds kSettle{150};
 
 std::vector<SeenKey> tapOf(const char* key) {
     return {{key, true}, {key, false}};
 }
 
+// Records the presses it gets, on whichever thread they come.
+class RecordingHandler final : public platform::PressHandler {
+  public:
+    struct Record {
+        std::mutex mutex;
+        std::vector<HotkeyId> presses;
+        std::thread::id destroyedOn;
+    };
+    RecordingHandler(std::shared_ptr<Record> record, std::function<void()> onEachPress = {})
+        : record_(std::move(record)), onEachPress_(std::move(onEachPress)) {}
+    ~RecordingHandler() override {
+        std::lock_guard lock(record_->mutex);
+        record_->destroyedOn = std::this_thread::get_id();
+    }
+    void onPress(HotkeyId id) override {
+        {
+            std::lock_guard lock(record_->mutex);
+            record_->presses.push_back(id);
+        }
+        if (onEachPress_) onEachPress_();
+    }
+
+  private:
+    std::shared_ptr<Record> record_;
+    std::function<void()> onEachPress_;
+};
+
 class XServices : public testing::Test {
   protected:
     void SetUp() override {
         thread = XInputThread::start();
         ASSERT_NE(thread, nullptr);
-        thread->runAndWait([this] {
-            thread->hotkeys().setSink([this](NativeHandle receiver, HotkeyId id) {
-                std::lock_guard lock(mutex);
-                notifications.push_back({receiver.value, id});
-            });
-        });
+        handler = thread->attach(std::make_unique<RecordingHandler>(record));
         user.openFocusedWindow();
     }
 
-    HotkeyId registerKey(HotkeyValue key) {
-        HotkeyId id = kNoHotkeyId;
-        thread->runAndWait(
-            [&] { id = thread->hotkeys().registerHotkey(kOwner, kReceiver, 0, key); });
-        return id;
-    }
-    void unregister(HotkeyId id) {
-        thread->runAndWait([&] { thread->hotkeys().unregisterHotkey(kOwner, id); });
-    }
+    HotkeyId registerKey(HotkeyValue key) { return thread->registerHotkey(handler, 0, key); }
+    void unregister(HotkeyId id) { thread->unregisterHotkey(handler, id); }
     bool send(std::vector<HotkeyValue> keys) {
         bool sent = false;
-        thread->runAndWait([&] { sent = thread->keys().sendKeys(keys); });
+        thread->runAndWait([&] { sent = thread->services().keys.sendKeys(keys); });
         return sent;
     }
-    // Notifications seen so far, after waiting for `count` of them (or the settle time).
+    // The presses the handler got, after waiting for `count` of them (or the settle time).
     std::vector<HotkeyId> notified(std::size_t count = SIZE_MAX) {
         const auto deadline = std::chrono::steady_clock::now() + kSettle;
         for (;;) {
             {
-                std::lock_guard lock(mutex);
-                if (notifications.size() >= count || std::chrono::steady_clock::now() > deadline) {
-                    std::vector<HotkeyId> ids;
-                    for (const auto& n : notifications) {
-                        EXPECT_EQ(n.first, kReceiver.value);
-                        ids.push_back(n.second);
-                    }
-                    return ids;
-                }
+                std::lock_guard lock(record->mutex);
+                if (record->presses.size() >= count || std::chrono::steady_clock::now() > deadline)
+                    return record->presses;
             }
             std::this_thread::sleep_for(milliseconds{2});
         }
     }
 
+    std::shared_ptr<RecordingHandler::Record> record = std::make_shared<RecordingHandler::Record>();
     std::unique_ptr<XInputThread> thread;
+    platform::HandlerId handler = platform::kNoHandler;
     test::OtherClient user;
-    std::mutex mutex;
-    std::vector<std::pair<std::uintptr_t, HotkeyId>> notifications;
 };
 
 TEST_F(XServices, PressOfARegisteredKeyNotifiesAndNeverReachesTheFocusedWindow) {
@@ -166,18 +176,13 @@ TEST_F(XServices, OurOwnKeyReachesTheWindowOnceAndNeverRaisesOurHotkey) {
 }
 
 TEST_F(XServices, TriggerSentAsItselfWhileHeldGivesExactlyOneKey) {
+    thread->detach(handler);
+    handler = thread->attach(std::make_unique<RecordingHandler>(record, [this] {
+        const HotkeyValue c = kC;
+        thread->services().keys.sendKeys({&c, 1});
+    }));
     const HotkeyId id = registerKey(kC);
     ASSERT_NE(id, kNoHotkeyId);
-    thread->runAndWait([this] {
-        thread->hotkeys().setSink([this](NativeHandle, HotkeyId pressed) {
-            {
-                std::lock_guard lock(mutex);
-                notifications.push_back({kReceiver.value, pressed});
-            }
-            const HotkeyValue c = kC;
-            thread->keys().sendKeys({&c, 1});
-        });
-    });
 
     user.press("c");
     EXPECT_EQ(notified(1), std::vector<HotkeyId>{id});
@@ -203,6 +208,58 @@ TEST_F(XServices, NoKeyInAChordPressesNothingAndTheRestStillGoOut) {
     EXPECT_FALSE(send({0x07, kX}));  // a code of no key fails, the X still goes out
     EXPECT_EQ(user.keysSeen(kSettle).size(), 6u);
     EXPECT_TRUE(user.keysDown().empty());
+}
+
+TEST_F(XServices, ValuesThatNameNoKeyRegisterNothingAndPressNothing) {
+    for (HotkeyValue value : {0, -7, 255, 256, 1000}) EXPECT_EQ(registerKey(value), kNoHotkeyId);
+    EXPECT_TRUE(send({256, kX, -7}));
+    EXPECT_EQ(user.keysSeen(kSettle), tapOf("x"));
+}
+
+TEST_F(XServices, KeysOfAnotherHandlerOrAfterDetachRaiseNothing) {
+    auto other = std::make_shared<RecordingHandler::Record>();
+    const platform::HandlerId second = thread->attach(std::make_unique<RecordingHandler>(other));
+    const HotkeyId id = registerKey(kJ);
+    const HotkeyId otherId = thread->registerHotkey(second, 0, kX);
+    thread->unregisterHotkey(second, id);  // not its registration: nothing happens
+
+    user.tap("j");
+    EXPECT_EQ(notified(1), std::vector<HotkeyId>{id});
+    thread->detach(second);
+    std::thread::id inputThread;
+    thread->runAndWait([&] { inputThread = std::this_thread::get_id(); });
+    EXPECT_EQ(other->destroyedOn, inputThread);  // destroyed where it lived
+    user.tap("x");                               // its key is free again and reaches the window
+    EXPECT_EQ(user.keysSeen(kSettle), tapOf("x"));
+    EXPECT_TRUE(other->presses.empty());
+    EXPECT_NE(otherId, kNoHotkeyId);
+}
+
+TEST_F(XServices, DetachCancelsTheStepsAHandlerScheduled) {
+    thread->detach(handler);
+    // A handler that sends X a moment after each press, and cancels the step when it goes.
+    class Delayed final : public platform::PressHandler {
+      public:
+        explicit Delayed(platform::InputServices services) : services_(services) {}
+        ~Delayed() override { services_.scheduler.cancel(step_); }
+        void onPress(HotkeyId) override {
+            step_ =
+                services_.scheduler.callAt(services_.scheduler.now() + milliseconds{100}, [this] {
+                    const HotkeyValue x = kX;
+                    services_.keys.sendKeys({&x, 1});
+                });
+        }
+
+      private:
+        platform::InputServices services_;
+        platform::TimerId step_ = 0;
+    };
+    handler = thread->attach(std::make_unique<Delayed>(thread->services()));
+    ASSERT_NE(registerKey(kJ), kNoHotkeyId);
+    user.tap("j");
+    std::this_thread::sleep_for(milliseconds{20});
+    thread->detach(handler);
+    EXPECT_TRUE(user.keysSeen(milliseconds{300}).empty()) << test::describe(user.keysSeen({}));
 }
 
 TEST_F(XServices, EndingTheThreadLiftsEveryGrab) {

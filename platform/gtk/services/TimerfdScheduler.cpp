@@ -42,37 +42,32 @@ MonotonicTime TimerfdScheduler::now() const {
 }
 
 platform::TimerId TimerfdScheduler::callAt(MonotonicTime when, std::function<void()> task) {
-    const platform::TimerId id = nextId_++;
-    tasks_.emplace(Key{when, id}, std::move(task));
-    dueTimes_.emplace(id, when);
+    const platform::TimerId id = tasks_.add(when, std::move(task));
     arm();
     return id;
 }
 
 void TimerfdScheduler::cancel(platform::TimerId id) {
-    const auto found = dueTimes_.find(id);
-    if (found == dueTimes_.end()) return;
-    tasks_.erase(Key{found->second, id});
-    dueTimes_.erase(found);
+    if (tasks_.cancel(id)) arm();
+}
+
+void TimerfdScheduler::clear() {
+    tasks_.clear();
     arm();
 }
 
 void TimerfdScheduler::runDue() {
     if (fd_ >= 0) drain(fd_);
     armedFor_ = MonotonicTime{-1};
-    while (!tasks_.empty() && tasks_.begin()->first.first <= now()) {
-        auto node = tasks_.extract(tasks_.begin());
-        dueTimes_.erase(node.key().second);
-        node.mapped()();
-    }
+    while (auto due = tasks_.takeDue(now())) due->task();
     arm();
 }
 
 void TimerfdScheduler::arm() {
     if (fd_ < 0) return;
     // The earliest moment, or zero to disarm; a moment at or before the epoch still fires.
-    MonotonicTime due{0};
-    if (!tasks_.empty()) due = std::max(tasks_.begin()->first.first, MonotonicTime{1});
+    const auto next = tasks_.nextDue();
+    const MonotonicTime due = next ? std::max(*next, MonotonicTime{1}) : MonotonicTime{0};
     if (due == armedFor_) return;
     itimerspec spec{};
     spec.it_value = toTimespec(due);

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
-#include <utility>
 
 #include "platform/Scheduler.h"
+#include "platform/core/TimedTaskQueue.h"
 
 namespace km::gtk {
 
@@ -29,15 +28,13 @@ class TimerfdScheduler final : public platform::Scheduler {
     // Runs the tasks that are due, those they schedule for a moment already past included.
     void runDue();
     std::size_t pendingCount() const { return tasks_.size(); }
+    void clear();
 
   private:
-    using Key = std::pair<platform::MonotonicTime, platform::TimerId>;
     void arm();
 
     int fd_ = -1;
-    std::map<Key, std::function<void()>> tasks_;
-    std::map<platform::TimerId, platform::MonotonicTime> dueTimes_;
-    platform::TimerId nextId_ = 1;
+    platform::TimedTaskQueue tasks_;
     platform::MonotonicTime armedFor_{-1};
 };
 

@@ -141,6 +141,18 @@ void XGrabHotkeys::unregisterHotkey(NativeHandle owner, HotkeyId id) {
     XFlush(display_);
 }
 
+void XGrabHotkeys::unregisterAllOf(NativeHandle owner) {
+    for (auto it = registrations_.begin(); it != registrations_.end();) {
+        if (it->second.owner != owner) {
+            ++it;
+            continue;
+        }
+        for (unsigned keycode : it->second.keycodes) ungrab(it->second, keycode);
+        it = registrations_.erase(it);
+    }
+    XFlush(display_);
+}
+
 void XGrabHotkeys::unregisterAll() {
     if (registrations_.empty()) return;
     for (const auto& [id, registration] : registrations_)

@@ -43,6 +43,7 @@ class XGrabHotkeys final : public platform::HotkeyService {
     void liftGrabs(std::span<const unsigned> keycodes);
     void restoreGrabs(std::span<const unsigned> keycodes);
 
+    void unregisterAllOf(NativeHandle owner);
     void unregisterAll();
 
   private:

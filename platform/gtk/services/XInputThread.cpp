@@ -26,15 +26,17 @@ std::unique_ptr<XInputThread> XInputThread::start(const std::string& displayName
 }
 
 XInputThread::XInputThread(Display* display, int wakeFd)
-    : display_(display),
-      wakeFd_(wakeFd),
-      hotkeys_(display),
-      keys_(display, &hotkeys_),
-      thread_([this] { loop(); }) {}
+    : display_(display), wakeFd_(wakeFd), hotkeys_(display), keys_(display, &hotkeys_) {
+    // The registration's owner is the handler that holds it; presses go back to that handler.
+    hotkeys_.setSink([this](NativeHandle handler, HotkeyId id) { press(handler, id); });
+    thread_ = std::thread([this] { loop(); });
+}
 
 XInputThread::~XInputThread() {
     post([this] {
+        while (!handlers_.empty()) detachOnThread(handlers_.begin()->first);
         hotkeys_.unregisterAll();
+        scheduler_.clear();
         XSync(display_, False);
         stopping_ = true;
     });
@@ -42,6 +44,48 @@ XInputThread::~XInputThread() {
     forgetErrorsOfConnection(display_);
     XCloseDisplay(display_);
     ::close(wakeFd_);
+}
+
+platform::HandlerId XInputThread::attach(std::unique_ptr<platform::PressHandler> handler) {
+    platform::HandlerId id = platform::kNoHandler;
+    runAndWait([&] {
+        id = ++lastHandler_;
+        handlers_.emplace(id, std::move(handler));
+    });
+    return id;
+}
+
+HotkeyId XInputThread::registerHotkey(platform::HandlerId handler, platform::ModifierSet modifiers,
+                                      HotkeyValue key) {
+    HotkeyId id = kNoHotkeyId;
+    runAndWait([&] {
+        if (!handlers_.contains(handler) || !namesKey(key)) return;
+        const NativeHandle owner{handler};
+        id = hotkeys_.registerHotkey(owner, owner, modifiers, key);
+    });
+    return id;
+}
+
+void XInputThread::unregisterHotkey(platform::HandlerId handler, HotkeyId id) {
+    runAndWait([&] { hotkeys_.unregisterHotkey(NativeHandle{handler}, id); });
+}
+
+void XInputThread::detach(platform::HandlerId handler) {
+    runAndWait([&] { detachOnThread(handler); });
+}
+
+void XInputThread::detachOnThread(platform::HandlerId handler) {
+    hotkeys_.unregisterAllOf(NativeHandle{handler});
+    const auto found = handlers_.find(handler);
+    if (found == handlers_.end()) return;
+    // Out of the table first: its destructor cancels its steps, and may find itself gone.
+    std::unique_ptr<platform::PressHandler> gone = std::move(found->second);
+    handlers_.erase(found);
+}
+
+void XInputThread::press(NativeHandle handler, HotkeyId id) {
+    const auto found = handlers_.find(static_cast<platform::HandlerId>(handler.value));
+    if (found != handlers_.end()) found->second->onPress(id);
 }
 
 void XInputThread::post(std::function<void()> task) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/InputThread.h"
 #include "platform/gtk/services/TimerfdScheduler.h"
 #include "platform/gtk/services/XGrabHotkeys.h"
 #include "platform/gtk/services/XTestKeys.h"
@@ -15,38 +17,41 @@ struct _XDisplay;
 
 namespace km::gtk {
 
-// The thread between a press and its keys: its own X connection, whose grabs catch the hotkeys,
-// XTest on the same connection for the keys, and a timer for the steps of a sequence, all in
-// one poll loop (X connection, timerfd, and an eventfd that wakes it for posted tasks). Nothing
-// on it ever waits for the user-interface thread.
-//
-// hotkeys(), keys() and scheduler() are used on this thread only: from tasks posted to it, and
-// from the hotkey sink, which it calls.
-class XInputThread {
+// The input thread of the X11 backend (see platform/InputThread.h for the contract): its own X
+// connection, whose root-window grabs take the registered keys, XTest on the same connection
+// for the keys we send, and a timerfd for the steps of a sequence, all in one poll loop (the X
+// connection, the timer, and an eventfd that wakes it for requests). It runs nothing else and
+// never waits for the user-interface thread.
+class XInputThread final : public platform::InputThread {
   public:
     // Connects to `displayName` ($DISPLAY when empty) and starts the thread; null when there is
     // no display to connect to.
     static std::unique_ptr<XInputThread> start(const std::string& displayName = {});
-    // Lifts every grab and ends the thread; nothing it pressed is left down.
-    ~XInputThread();
+    // Detaches every handler, lifts every grab and ends the thread.
+    ~XInputThread() override;
     XInputThread(const XInputThread&) = delete;
     XInputThread& operator=(const XInputThread&) = delete;
 
-    // From any thread; tasks run in the order posted.
-    void post(std::function<void()> task);
+    platform::InputServices services() override { return {keys_, scheduler_}; }
+    platform::HandlerId attach(std::unique_ptr<platform::PressHandler> handler) override;
+    HotkeyId registerHotkey(platform::HandlerId handler, platform::ModifierSet modifiers,
+                            HotkeyValue key) override;
+    void unregisterHotkey(platform::HandlerId handler, HotkeyId id) override;
+    // From any thread; tasks run in the order posted, after the requests made before them.
+    void post(std::function<void()> task) override;
+    void detach(platform::HandlerId handler) override;
+
     // Runs `task` on the thread and returns when it has run (at once when called on it).
     void runAndWait(const std::function<void()>& task);
     bool isCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
-
-    XGrabHotkeys& hotkeys() { return hotkeys_; }
-    XTestKeys& keys() { return keys_; }
-    TimerfdScheduler& scheduler() { return scheduler_; }
 
   private:
     XInputThread(_XDisplay* display, int wakeFd);
     void loop();
     void runPosted();
     void dispatchEvents();
+    void press(NativeHandle handler, HotkeyId id);
+    void detachOnThread(platform::HandlerId handler);
 
     _XDisplay* display_;
     int wakeFd_;
@@ -55,7 +60,11 @@ class XInputThread {
     TimerfdScheduler scheduler_;
     std::mutex mutex_;
     std::vector<std::function<void()>> posted_;
-    bool stopping_ = false;  // read and written on the thread only
+
+    // Touched on the thread only.
+    std::map<platform::HandlerId, std::unique_ptr<platform::PressHandler>> handlers_;
+    platform::HandlerId lastHandler_ = platform::kNoHandler;
+    bool stopping_ = false;
     std::thread thread_;
 };
 

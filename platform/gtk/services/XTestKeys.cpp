@@ -37,7 +37,7 @@ bool XTestKeys::sendKeys(std::span<const HotkeyValue> keys) {
     bool allSent = true;
     std::vector<unsigned> keycodes;
     for (HotkeyValue key : keys) {
-        if (key == 0) continue;
+        if (!namesKey(key)) continue;
         const Keysym keysym = keysymForVirtualKey(key);
         const KeyCode keycode = keysym == kNoKeysym ? 0 : XKeysymToKeycode(display_, keysym);
         if (keycode == 0 || !available_) {
