@@ -337,6 +337,11 @@ class BrowserPane {
   public:
     explicit BrowserPane(HWND window)
         : window_(window), site_(ComPtr<BrowserSite>::adopt(new BrowserSite(window, this))) {}
+    // For windowProcedure: the window owns its state from WM_NCCREATE to WM_NCDESTROY.
+    static BrowserPane* attachTo(HWND window, const CREATESTRUCTW&) {
+        return new BrowserPane(window);
+    }
+    void detach() { delete this; }
     BrowserPane(const BrowserPane&) = delete;
     BrowserPane& operator=(const BrowserPane&) = delete;
     ~BrowserPane() {
@@ -344,7 +349,7 @@ class BrowserPane {
         site_->detach();
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool hasBrowser() const { return static_cast<bool>(browser_); }
     bool translateKey(MSG& message) const;
     const ComPtr<BrowserSite>& site() const { return site_; }
@@ -367,18 +372,11 @@ class BrowserPane {
     DWORD eventsCookie_ = 0;
 };
 
-std::wstring textOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-    return text;
-}
-
 void BrowserSite::zoomPane() {
     if (pane_ != nullptr) pane_->applyZoom();
 }
 
-LRESULT BrowserPane::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT BrowserPane::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             applyZoom();
@@ -454,7 +452,7 @@ void BrowserPane::connectEvents() {
 }
 
 void BrowserPane::navigate() {
-    const std::wstring address = textOf(window_);
+    const std::wstring address = windowText(window_);
     if (!browser_ || address.empty()) return;
     const Bstr url(address);
     VARIANT none;
@@ -506,21 +504,6 @@ void BrowserPane::release() {
     object_.reset();
 }
 
-LRESULT CALLBACK browserPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* pane = reinterpret_cast<BrowserPane*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        pane = new BrowserPane(window);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pane));
-    }
-    if (pane == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete pane;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return pane->handle(message, wParam, lParam);
-}
-
 bool isBrowserPane(HWND window) {
     std::array<wchar_t, 64> name{};
     const int length = GetClassNameW(window, name.data(), static_cast<int>(name.size()));
@@ -538,14 +521,14 @@ HWND enclosingBrowserPane(HWND window) {
 }
 
 const BrowserPane* paneState(HWND pane) {
-    return reinterpret_cast<const BrowserPane*>(GetWindowLongPtrW(pane, GWLP_USERDATA));
+    return objectOfWindow<const BrowserPane>(pane);
 }
 
 }  // namespace
 
 void registerBrowserPaneClass() {
     static const ATOM atom = registerWindowClass({.name = kBrowserPaneClass,
-                                                  .procedure = browserPaneProc,
+                                                  .procedure = windowProcedure<BrowserPane>,
                                                   .backgroundColour = COLOR_WINDOW});
     (void)atom;
 }

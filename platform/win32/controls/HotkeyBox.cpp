@@ -133,8 +133,16 @@ class ThemeHandle {
 class HotkeyBox {
   public:
     explicit HotkeyBox(HWND window) : window_(window) {}
+    // For windowProcedure: the window owns its state from WM_NCCREATE to WM_NCDESTROY.
+    static HotkeyBox* attachTo(HWND window, const CREATESTRUCTW&) {
+        // The sunken edge of an edit box, whatever style the creator gave.
+        const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+        SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_CLIENTEDGE);
+        return new HotkeyBox(window);
+    }
+    void detach() { delete this; }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   private:
     bool takeKey(UINT key, LPARAM lParam);
@@ -153,7 +161,7 @@ class HotkeyBox {
     ThemeHandle theme_;
 };
 
-LRESULT HotkeyBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT HotkeyBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             detachInputMethod(window_);
@@ -341,24 +349,6 @@ LRESULT HotkeyBox::copyText(WPARAM capacity, LPARAM buffer) const {
     return static_cast<LRESULT>(count);
 }
 
-LRESULT CALLBACK hotkeyBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* box = reinterpret_cast<HotkeyBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        box = new HotkeyBox(window);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
-        // The sunken edge of an edit box, whatever style the creator gave.
-        const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
-        SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_CLIENTEDGE);
-    }
-    if (box == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete box;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return box->handle(message, wParam, lParam);
-}
-
 }  // namespace
 
 std::wstring hotkeyKeyName(HotkeyValue value) {
@@ -372,7 +362,7 @@ std::wstring hotkeyKeyName(HotkeyValue value) {
 
 void registerHotkeyBoxClass() {
     static const ATOM atom = registerWindowClass({.name = kHotkeyBoxClass,
-                                                  .procedure = hotkeyBoxProc,
+                                                  .procedure = windowProcedure<HotkeyBox>,
                                                   .style = CS_HREDRAW | CS_VREDRAW,
                                                   .cursor = IDC_IBEAM});
     (void)atom;

@@ -74,18 +74,16 @@ std::size_t breakPoint(std::wstring_view text, std::size_t fit) {
     return take;
 }
 
-std::wstring textOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return text;
-}
-
 class HypertextBox {
   public:
     explicit HypertextBox(HWND window) : window_(window) {}
+    // For windowProcedure: the window owns its state from WM_NCCREATE to WM_NCDESTROY.
+    static HypertextBox* attachTo(HWND window, const CREATESTRUCTW&) {
+        return new HypertextBox(window);
+    }
+    void detach() { delete this; }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     std::wstring linkAt(POINT clientPoint) const;
 
   private:
@@ -124,15 +122,15 @@ class HypertextBox {
     Font boldUnderline_;
 };
 
-LRESULT HypertextBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT HypertextBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             useFont(nullptr);
-            setMarkup(textOf(window_));
+            setMarkup(windowText(window_));
             return 0;
         case WM_SETTEXT: {
             const LRESULT stored = DefWindowProcW(window_, message, wParam, lParam);
-            if (stored) setMarkup(textOf(window_));
+            if (stored) setMarkup(windowText(window_));
             return stored;
         }
         case WM_SETFONT:
@@ -449,21 +447,6 @@ std::wstring HypertextBox::linkAt(POINT clientPoint) const {
     return link == kNoLink ? std::wstring() : links_[static_cast<std::size_t>(link)];
 }
 
-LRESULT CALLBACK hypertextBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* box = reinterpret_cast<HypertextBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        box = new HypertextBox(window);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
-    }
-    if (box == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete box;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return box->handle(message, wParam, lParam);
-}
-
 bool isHypertextBox(HWND window) {
     std::array<wchar_t, 64> name{};
     const int length = GetClassNameW(window, name.data(), static_cast<int>(name.size()));
@@ -474,15 +457,14 @@ bool isHypertextBox(HWND window) {
 }  // namespace
 
 void registerHypertextBoxClass() {
-    static const ATOM atom =
-        registerWindowClass({.name = kHypertextBoxClass, .procedure = hypertextBoxProc});
+    static const ATOM atom = registerWindowClass(
+        {.name = kHypertextBoxClass, .procedure = windowProcedure<HypertextBox>});
     (void)atom;
 }
 
 std::wstring hypertextLinkAt(HWND box, POINT clientPoint) {
     if (box == nullptr || !isHypertextBox(box)) return {};
-    const auto* state =
-        reinterpret_cast<const HypertextBox*>(GetWindowLongPtrW(box, GWLP_USERDATA));
+    const auto* state = objectOfWindow<const HypertextBox>(box);
     return state != nullptr ? state->linkAt(clientPoint) : std::wstring();
 }
 

@@ -144,10 +144,6 @@ bool isEditable(platform::UnitKind kind) {
     return kind == UnitKind::EditBox || kind == UnitKind::HotkeyBox;
 }
 
-bool isOwnerDrawn(platform::UnitKind kind) {
-    return kind == UnitKind::FlatButton || kind == UnitKind::ImageButton;
-}
-
 void applyStatusParts(HWND statusBar, const std::vector<platform::StatusPart>& parts, UINT dpi) {
     if (parts.empty()) return;
     std::vector<int> rightEdges;
@@ -211,14 +207,6 @@ void showPicture(HWND pictureBox, HBITMAP picture) {
     SendMessageW(pictureBox, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
     SetWindowPos(pictureBox, nullptr, 0, 0, before.right - before.left, before.bottom - before.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-std::wstring windowText(HWND window) {
-    int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    int copied = GetWindowTextW(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-    return text;
 }
 
 }  // namespace km::win32

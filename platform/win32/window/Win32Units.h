@@ -69,8 +69,6 @@ HWND createUnitWindow(const platform::UnitSpec& spec, HWND parent, int id,
 bool isClickable(platform::UnitKind kind);
 // Kinds that report the user's edits as Event::ValueChanged.
 bool isEditable(platform::UnitKind kind);
-// Kinds whose buttons the window paints itself.
-bool isOwnerDrawn(platform::UnitKind kind);
 
 // Status bar parts from the left, with widths at 96 DPI.
 void applyStatusParts(HWND statusBar, const std::vector<platform::StatusPart>& parts, UINT dpi);
@@ -84,7 +82,5 @@ void drawImageButton(const DRAWITEMSTRUCT& item, HBITMAP picture);
 
 // Puts a picture into a picture box without letting the box take the picture's size.
 void showPicture(HWND pictureBox, HBITMAP picture);
-
-std::wstring windowText(HWND window);
 
 }  // namespace km::win32

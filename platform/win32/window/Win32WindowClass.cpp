@@ -19,4 +19,12 @@ ATOM registerWindowClass(const WindowClassSpec& spec) {
     return static_cast<ATOM>(GetClassInfoExW(module, spec.name, &existing));
 }
 
+std::wstring windowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
 }  // namespace km::win32
