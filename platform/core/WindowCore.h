@@ -88,6 +88,8 @@ class WindowCore : public Window {
     // Where the program last put the unit, at 96 DPI.
     const Rect& designRect(std::size_t index) const { return designRects_[index]; }
     int dpi() const { return dpi_; }
+    // Between reportDestroying() and reportDestroyed().
+    bool isDestroying() const { return destroying_ && !destroyed_; }
 
     // Events, as the system reports them. A unit's event is raised under its name, the
     // window's under the empty name.

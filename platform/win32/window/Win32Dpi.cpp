@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/core/Scaling.h"
+
 namespace km::win32 {
 namespace {
 
@@ -68,21 +70,19 @@ HMONITOR primaryMonitor() {
 }
 
 int toDevice(int designValue, UINT dpi) {
-    return MulDiv(designValue, static_cast<int>(dpi), static_cast<int>(kDesignDpi));
+    return platform::toDevice(designValue, static_cast<int>(dpi));
 }
 
 int toDesign(int deviceValue, UINT dpi) {
-    return MulDiv(deviceValue, static_cast<int>(kDesignDpi), static_cast<int>(dpi));
+    return platform::toDesign(deviceValue, static_cast<int>(dpi));
 }
 
 platform::Rect toDevice(const platform::Rect& design, UINT dpi) {
-    return {toDevice(design.left, dpi), toDevice(design.top, dpi), toDevice(design.width, dpi),
-            toDevice(design.height, dpi)};
+    return platform::toDevice(design, static_cast<int>(dpi));
 }
 
 platform::Rect toDesign(const platform::Rect& device, UINT dpi) {
-    return {toDesign(device.left, dpi), toDesign(device.top, dpi), toDesign(device.width, dpi),
-            toDesign(device.height, dpi)};
+    return platform::toDesign(device, static_cast<int>(dpi));
 }
 
 }  // namespace km::win32

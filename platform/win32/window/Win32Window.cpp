@@ -26,7 +26,7 @@ constexpr UINT kFirstMenuCommand = 0x4000;
 
 ATOM Win32Window::classAtom() {
     static const ATOM atom = registerWindowClass({.name = kWindowClass,
-                                                  .procedure = windowProc,
+                                                  .procedure = windowProcedure<Win32Window>,
                                                   .style = CS_DBLCLKS,
                                                   .backgroundColour = COLOR_BTNFACE});
     return atom;
@@ -108,66 +108,69 @@ void dispatchMessage(MSG& message) {
     DispatchMessageW(&message);
 }
 
-std::unique_ptr<Win32Window> Win32Window::create(const platform::WindowSpec& spec, HWND owner) {
+std::unique_ptr<Win32Window> Win32Window::create(const platform::WindowSpec& spec,
+                                                 const platform::Window* owner) {
     std::unique_ptr<Win32Window> window(new Win32Window(spec));
-    if (!window->createFrame(owner)) return nullptr;
-    window->applyIcons();
-    window->createUnits();
+    if (!window->build(owner)) return nullptr;
     return window;
 }
 
 Win32Window* Win32Window::fromHandle(HWND window) {
     if (window == nullptr) return nullptr;
     if (static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM)) != classAtom()) return nullptr;
-    return reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return objectOfWindow<Win32Window>(window);
+}
+
+Win32Window* Win32Window::attachTo(HWND window, const CREATESTRUCTW& create) {
+    auto* self = static_cast<Win32Window*>(create.lpCreateParams);
+    self->window_ = window;
+    return self;
 }
 
 Win32Window::Win32Window(const platform::WindowSpec& spec)
-    : spec_(spec), menus_(spec.menus, kFirstMenuCommand) {
-    units_.reserve(spec.units.size());
-    for (const platform::UnitSpec& unitSpec : spec.units) {
-        Unit unit;
-        unit.spec = unitSpec;
-        units_.push_back(std::move(unit));
-    }
-    for (Unit& unit : units_) {
-        if (Unit* parent = findUnit(unit.spec.parent); parent != nullptr && parent != &unit) {
-            parent->hostsUnits = true;
-        }
+    : WindowCore(spec), units_(spec.units.size()), menus_(spec.menus, kFirstMenuCommand) {
+    for (std::size_t index = 0; index < units_.size(); ++index) {
+        if (const std::optional<std::size_t> parent = parentOf(index))
+            units_[*parent].hostsUnits = true;
     }
 }
 
 Win32Window::~Win32Window() {
-    handlers_.clear();
+    forgetHandlers();
     if (window_ != nullptr) DestroyWindow(window_);
 }
 
-bool Win32Window::createFrame(HWND owner) {
-    FrameStyle style = frameStyle(spec_.frame);
-    if (owner != nullptr && spec_.taskbarButton) style.exStyle |= WS_EX_APPWINDOW;
-    if (owner == nullptr && !spec_.taskbarButton) style.exStyle |= WS_EX_TOOLWINDOW;
-    UINT systemDpi = dpiForWindow(nullptr);
-    int width = toDevice(spec_.outerSize.width, systemDpi);
-    int height = toDevice(spec_.outerSize.height, systemDpi);
-    POINT place = initialPosition(owner, width, height);
-    CreateWindowExW(style.exStyle, MAKEINTATOM(classAtom()), toWide(spec_.caption).c_str(),
-                    style.style, place.x, place.y, width, height, owner, menus_.bar(),
+bool Win32Window::createFrame(const platform::Window* owner) {
+    const platform::WindowSpec& spec = this->spec();
+    HWND ownerWindow = owner != nullptr ? reinterpret_cast<HWND>(owner->handle().value) : nullptr;
+    FrameStyle style = frameStyle(spec.frame);
+    if (ownerWindow != nullptr && spec.taskbarButton) style.exStyle |= WS_EX_APPWINDOW;
+    if (ownerWindow == nullptr && !spec.taskbarButton) style.exStyle |= WS_EX_TOOLWINDOW;
+    const UINT systemDpi = dpiForWindow(nullptr);
+    const int width = toDevice(spec.outerSize.width, systemDpi);
+    const int height = toDevice(spec.outerSize.height, systemDpi);
+    const POINT place = initialPosition(ownerWindow, width, height);
+    CreateWindowExW(style.exStyle, MAKEINTATOM(classAtom()), toWide(spec.caption).c_str(),
+                    style.style, place.x, place.y, width, height, ownerWindow, menus_.bar(),
                     GetModuleHandleW(nullptr), this);
     if (window_ == nullptr) return false;
-    dpi_ = dpiForWindow(window_);
-    if (dpi_ != systemDpi) {
-        SetWindowPos(window_, nullptr, 0, 0, toDevice(spec_.outerSize.width, dpi_),
-                     toDevice(spec_.outerSize.height, dpi_),
+    const UINT dpi = dpiForWindow(window_);
+    reportDpi(static_cast<int>(dpi));
+    if (dpi != systemDpi) {
+        SetWindowPos(window_, nullptr, 0, 0, toDevice(spec.outerSize.width, dpi),
+                     toDevice(spec.outerSize.height, dpi),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    applyIcons();
     return true;
 }
 
 void Win32Window::applyIcons() {
-    if (spec_.icon.empty()) return;
-    auto load = [this](int metric) {
+    const std::string& icon = spec().icon;
+    if (icon.empty()) return;
+    auto load = [&icon](int metric) {
         int size = GetSystemMetrics(metric);
-        return Icon(spec_.icon == "app" ? loadAppIcon(size) : loadIcon(spec_.icon, size));
+        return Icon(icon == "app" ? loadAppIcon(size) : loadIcon(icon, size));
     };
     bigIcon_ = load(SM_CXICON);
     smallIcon_ = load(SM_CXSMICON);
@@ -179,48 +182,28 @@ void Win32Window::applyIcons() {
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallShown));
 }
 
-// Parents come before their children whatever the order of the table; the stacking order of
-// the table is applied afterwards.
-void Win32Window::createUnits() {
-    std::vector<bool> created(units_.size(), false);
-    bool progress = true;
-    while (progress) {
-        progress = false;
-        for (std::size_t index = 0; index < units_.size(); ++index) {
-            if (created[index]) continue;
-            const Unit* parent = findUnit(units_[index].spec.parent);
-            if (parent != nullptr && parent->window == nullptr && parent != &units_[index])
-                continue;
-            createUnit(index);
-            created[index] = true;
-            progress = true;
-        }
-    }
-    // Units in a parent cycle end up in the client area.
-    for (std::size_t index = 0; index < units_.size(); ++index) {
-        if (!created[index]) {
-            units_[index].spec.parent.clear();
-            createUnit(index);
-        }
-    }
-    stackUnitsAsListed();
-}
-
-void Win32Window::createUnit(std::size_t index) {
+void Win32Window::createUnit(std::size_t index, const platform::Rect& devicePlace) {
+    const platform::UnitSpec& spec = unitSpec(index);
     Unit& unit = units_[index];
-    HWND parent = parentWindowOf(unit);
-    int id = kFirstUnitId + static_cast<int>(index);
-    unit.window = createUnitWindow(unit.spec, parent, id, toDevice(unit.spec.rect, dpi_), dpi_);
+    const std::optional<std::size_t> parent = parentOf(index);
+    HWND parentWindow =
+        parent && units_[*parent].window != nullptr ? units_[*parent].window : window_;
+    const int id = kFirstUnitId + static_cast<int>(index);
+    unit.window = createUnitWindow(spec, parentWindow, id, devicePlace, currentDpi());
     if (unit.window == nullptr) return;
-    unit.lastPosition = std::clamp(unit.spec.position, unit.spec.rangeMin, unit.spec.rangeMax);
-    if (unit.spec.kind == UnitKind::ImageButton || unit.spec.kind == UnitKind::PictureBox) {
-        unit.picture = Bitmap(loadPicture(unit.spec.caption));
-        if (unit.spec.kind == UnitKind::PictureBox && unit.picture.get() != nullptr) {
+    if (spec.kind == UnitKind::ImageButton || spec.kind == UnitKind::PictureBox) {
+        unit.picture = Bitmap(loadPicture(spec.caption));
+        if (spec.kind == UnitKind::PictureBox && unit.picture.get() != nullptr) {
             showPicture(unit.window, unit.picture.get());
         }
     }
-    SendMessageW(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(unit.spec.font)), FALSE);
+    SendMessageW(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(spec.font)), FALSE);
     SetWindowSubclass(unit.window, unitProc, index, reinterpret_cast<DWORD_PTR>(this));
+}
+
+// The table lists units from the top of the stacking order down.
+void Win32Window::unitsCreated() {
+    stackUnitsAsListed();
 }
 
 void Win32Window::stackUnitsAsListed() {
@@ -240,34 +223,16 @@ HFONT Win32Window::fontFor(const std::optional<platform::FontSpec>& spec) {
     };
     auto found = std::find_if(fonts_.begin(), fonts_.end(), sameFont);
     if (found != fonts_.end()) return found->font.get();
-    fonts_.push_back({spec, createUnitFont(spec, dpi_)});
+    fonts_.push_back({spec, createUnitFont(spec, currentDpi())});
     return fonts_.back().font.get();
 }
 
-HWND Win32Window::parentWindowOf(const Unit& unit) const {
-    const Unit* parent = findUnit(unit.spec.parent);
-    if (parent == nullptr || parent == &unit || parent->window == nullptr) return window_;
-    return parent->window;
-}
-
-Win32Window::Unit* Win32Window::findUnit(std::string_view name) {
-    if (name.empty()) return nullptr;
-    for (Unit& unit : units_) {
-        if (unit.spec.name == name) return &unit;
+std::optional<std::size_t> Win32Window::unitOfWindow(HWND window) const {
+    if (window == nullptr) return std::nullopt;
+    for (std::size_t index = 0; index < units_.size(); ++index) {
+        if (units_[index].window == window) return index;
     }
-    return nullptr;
-}
-
-const Win32Window::Unit* Win32Window::findUnit(std::string_view name) const {
-    return const_cast<Win32Window*>(this)->findUnit(name);
-}
-
-Win32Window::Unit* Win32Window::unitOfWindow(HWND window) {
-    if (window == nullptr) return nullptr;
-    for (Unit& unit : units_) {
-        if (unit.window == window) return &unit;
-    }
-    return nullptr;
+    return std::nullopt;
 }
 
 HICON Win32Window::smallIcon() const {
@@ -277,151 +242,118 @@ HICON Win32Window::smallIcon() const {
     return icon;
 }
 
-// --- The interface used by the program's logic ---
+// --- The core's hooks ---
 
-NativeHandle Win32Window::handle() const {
+NativeHandle Win32Window::frameHandle() const {
     return {reinterpret_cast<std::uintptr_t>(window_)};
 }
 
-NativeHandle Win32Window::unitHandle(std::string_view unit) const {
-    const Unit* found = findUnit(unit);
-    return {found != nullptr ? reinterpret_cast<std::uintptr_t>(found->window) : 0};
+NativeHandle Win32Window::unitHandleOf(std::size_t index) const {
+    return {reinterpret_cast<std::uintptr_t>(units_[index].window)};
 }
 
-void Win32Window::on(std::string_view unit, Event event, platform::EventHandler handler) {
-    handlers_[{std::string(unit), event}] = std::move(handler);
+void Win32Window::setFrameText(std::string_view text) {
+    SetWindowTextW(window_, toWide(text).c_str());
 }
 
-void Win32Window::setCaption(std::string_view text) {
-    if (window_ != nullptr) SetWindowTextW(window_, toWide(text).c_str());
+std::string Win32Window::frameText() const {
+    return toUtf8(windowText(window_));
 }
 
-std::string Win32Window::caption() const {
-    return window_ != nullptr ? toUtf8(windowText(window_)) : std::string();
+void Win32Window::setUnitText(std::size_t index, std::string_view text) {
+    if (HWND unit = units_[index].window) SetWindowTextW(unit, toWide(text).c_str());
 }
 
-void Win32Window::setText(std::string_view unit, std::string_view text) {
-    if (unit.empty()) return setCaption(text);
-    if (const Unit* found = findUnit(unit); found != nullptr && found->window != nullptr) {
-        SetWindowTextW(found->window, toWide(text).c_str());
-    }
+std::string Win32Window::unitText(std::size_t index) const {
+    HWND unit = units_[index].window;
+    return unit != nullptr ? toUtf8(windowText(unit)) : std::string();
 }
 
-std::string Win32Window::text(std::string_view unit) const {
-    if (unit.empty()) return caption();
-    const Unit* found = findUnit(unit);
-    if (found == nullptr || found->window == nullptr) return {};
-    return toUtf8(windowText(found->window));
+void Win32Window::setFrameEnabled(bool enabled) {
+    EnableWindow(window_, enabled ? TRUE : FALSE);
 }
 
-void Win32Window::setEnabled(std::string_view unit, bool enabled) {
-    HWND target = unit.empty() ? window_ : reinterpret_cast<HWND>(unitHandle(unit).value);
-    if (target != nullptr) EnableWindow(target, enabled ? TRUE : FALSE);
+bool Win32Window::frameEnabled() const {
+    return IsWindowEnabled(window_) != FALSE;
 }
 
-bool Win32Window::isEnabled(std::string_view unit) const {
-    HWND target = unit.empty() ? window_ : reinterpret_cast<HWND>(unitHandle(unit).value);
-    return target != nullptr && IsWindowEnabled(target);
+void Win32Window::setUnitEnabled(std::size_t index, bool enabled) {
+    if (HWND unit = units_[index].window) EnableWindow(unit, enabled ? TRUE : FALSE);
 }
 
-void Win32Window::setStatusText(std::string_view statusBar, int part, std::string_view text) {
-    const Unit* found = findUnit(statusBar);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::StatusBar)
-        return;
-    setStatusPartText(found->window, part, toWide(text));
+bool Win32Window::unitEnabled(std::size_t index) const {
+    HWND unit = units_[index].window;
+    return unit != nullptr && IsWindowEnabled(unit) != FALSE;
 }
 
-std::string Win32Window::statusText(std::string_view statusBar, int part) const {
-    const Unit* found = findUnit(statusBar);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::StatusBar)
-        return {};
-    return toUtf8(statusPartText(found->window, part));
+void Win32Window::setStatusPart(std::size_t statusBar, int part, std::string_view text) {
+    if (HWND bar = units_[statusBar].window) setStatusPartText(bar, part, toWide(text));
 }
 
-void Win32Window::setHotkeyValue(std::string_view hotkeyBox, HotkeyValue value) {
-    const Unit* found = findUnit(hotkeyBox);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::HotkeyBox)
-        return;
-    SendMessageW(found->window, kHotkeyBoxSetValue, static_cast<WPARAM>(value), 0);
+std::string Win32Window::statusPart(std::size_t statusBar, int part) const {
+    HWND bar = units_[statusBar].window;
+    return bar != nullptr ? toUtf8(statusPartText(bar, part)) : std::string();
 }
 
-HotkeyValue Win32Window::hotkeyValue(std::string_view hotkeyBox) const {
-    const Unit* found = findUnit(hotkeyBox);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::HotkeyBox)
-        return 0;
-    return static_cast<HotkeyValue>(SendMessageW(found->window, kHotkeyBoxGetValue, 0, 0));
+void Win32Window::setHotkeyBoxValue(std::size_t hotkeyBox, HotkeyValue value) {
+    if (HWND box = units_[hotkeyBox].window)
+        SendMessageW(box, kHotkeyBoxSetValue, static_cast<WPARAM>(value), 0);
 }
 
-void Win32Window::setSliderPosition(std::string_view slider, int position) {
-    Unit* found = findUnit(slider);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::Slider)
-        return;
-    int low = static_cast<int>(SendMessageW(found->window, TBM_GETRANGEMIN, 0, 0));
-    int high = static_cast<int>(SendMessageW(found->window, TBM_GETRANGEMAX, 0, 0));
-    SendMessageW(found->window, TBM_SETPOS, TRUE, std::clamp(position, low, high));
-    onSliderMoved(found->window);
+HotkeyValue Win32Window::hotkeyBoxValue(std::size_t hotkeyBox) const {
+    HWND box = units_[hotkeyBox].window;
+    return box != nullptr ? static_cast<HotkeyValue>(SendMessageW(box, kHotkeyBoxGetValue, 0, 0))
+                          : 0;
 }
 
-int Win32Window::sliderPosition(std::string_view slider) const {
-    const Unit* found = findUnit(slider);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::Slider)
-        return 0;
-    return static_cast<int>(SendMessageW(found->window, TBM_GETPOS, 0, 0));
+void Win32Window::setSliderValue(std::size_t slider, int position) {
+    if (HWND bar = units_[slider].window) SendMessageW(bar, TBM_SETPOS, TRUE, position);
 }
 
-void Win32Window::setBrowserAddress(std::string_view pane, std::string_view address) {
-    const Unit* found = findUnit(pane);
-    if (found == nullptr || found->window == nullptr || found->spec.kind != UnitKind::BrowserPane)
-        return;
-    SetWindowTextW(found->window, toWide(address).c_str());
+int Win32Window::sliderValue(std::size_t slider) const {
+    HWND bar = units_[slider].window;
+    return bar != nullptr ? static_cast<int>(SendMessageW(bar, TBM_GETPOS, 0, 0)) : 0;
 }
 
-platform::Rect Win32Window::bounds(std::string_view unit) const {
-    if (window_ == nullptr) return {};
-    if (unit.empty()) {
-        RECT outer{};
-        GetWindowRect(window_, &outer);
-        return toDesign({outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top},
-                        dpi_);
-    }
-    const Unit* found = findUnit(unit);
-    if (found == nullptr || found->window == nullptr) return {};
+void Win32Window::navigate(std::size_t browserPane, std::string_view address) {
+    if (HWND pane = units_[browserPane].window) SetWindowTextW(pane, toWide(address).c_str());
+}
+
+platform::Rect Win32Window::framePlace() const {
+    RECT outer{};
+    GetWindowRect(window_, &outer);
+    return {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void Win32Window::placeFrame(const platform::Rect& devicePlace) {
+    SetWindowPos(window_, nullptr, devicePlace.left, devicePlace.top, devicePlace.width,
+                 devicePlace.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+platform::Rect Win32Window::unitPlace(std::size_t index) const {
+    HWND unit = units_[index].window;
+    if (unit == nullptr) return {};
     RECT place{};
-    GetWindowRect(found->window, &place);
-    MapWindowPoints(HWND_DESKTOP, GetParent(found->window), reinterpret_cast<POINT*>(&place), 2);
-    platform::Rect device{place.left, place.top, place.right - place.left,
-                          place.bottom - place.top};
-    // The design rectangle survives the round trip through device pixels unless the unit
-    // has moved by itself (a docked status bar).
-    if (toDevice(found->spec.rect, dpi_) == device) return found->spec.rect;
-    return toDesign(device, dpi_);
+    GetWindowRect(unit, &place);
+    MapWindowPoints(HWND_DESKTOP, GetParent(unit), reinterpret_cast<POINT*>(&place), 2);
+    return {place.left, place.top, place.right - place.left, place.bottom - place.top};
 }
 
-void Win32Window::setBounds(std::string_view unit, const platform::Rect& rect) {
-    if (window_ == nullptr) return;
-    platform::Rect device = toDevice(rect, dpi_);
-    if (unit.empty()) {
-        SetWindowPos(window_, nullptr, device.left, device.top, device.width, device.height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        return;
+void Win32Window::placeUnit(std::size_t index, const platform::Rect& devicePlace) {
+    if (HWND unit = units_[index].window) {
+        SetWindowPos(unit, nullptr, devicePlace.left, devicePlace.top, devicePlace.width,
+                     devicePlace.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    Unit* found = findUnit(unit);
-    if (found == nullptr || found->window == nullptr) return;
-    found->spec.rect = rect;
-    SetWindowPos(found->window, nullptr, device.left, device.top, device.width, device.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Window::setOpacity(int level) {
-    if (window_ == nullptr) return;
+void Win32Window::setFrameOpacity(int level) {
     LONG_PTR exStyle = GetWindowLongPtrW(window_, GWL_EXSTYLE);
     if ((exStyle & WS_EX_LAYERED) == 0)
         SetWindowLongPtrW(window_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    SetLayeredWindowAttributes(window_, 0, static_cast<BYTE>(std::clamp(level, 0, 255)), LWA_ALPHA);
+    SetLayeredWindowAttributes(window_, 0, static_cast<BYTE>(level), LWA_ALPHA);
 }
 
-int Win32Window::opacity() const {
-    if (window_ == nullptr) return 0;
+int Win32Window::frameOpacity() const {
     if ((GetWindowLongPtrW(window_, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) return 255;
     BYTE alpha = 255;
     DWORD flags = 0;
@@ -431,33 +363,30 @@ int Win32Window::opacity() const {
     return alpha;
 }
 
-void Win32Window::show() {
-    if (window_ == nullptr) return;
+void Win32Window::showFrame() {
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
 }
 
-void Win32Window::hide() {
-    if (window_ != nullptr) ShowWindow(window_, SW_HIDE);
+void Win32Window::hideFrame() {
+    ShowWindow(window_, SW_HIDE);
 }
 
-bool Win32Window::isVisible() const {
-    return window_ != nullptr && IsWindowVisible(window_);
+bool Win32Window::frameVisible() const {
+    return IsWindowVisible(window_) != FALSE;
 }
 
-void Win32Window::setShowState(platform::ShowState state) {
-    if (window_ == nullptr) return;
+void Win32Window::setFrameShowState(platform::ShowState state) {
     ShowWindow(window_, state == platform::ShowState::Minimized ? SW_MINIMIZE : SW_RESTORE);
 }
 
-void Win32Window::showModal() {
-    if (window_ == nullptr) return;
+void Win32Window::runModal() {
     HWND owner = GetWindow(window_, GW_OWNER);
     if (owner != nullptr && IsWindowEnabled(owner)) {
         modalOwner_ = owner;
         EnableWindow(owner, FALSE);
     }
-    show();
+    showFrame();
     std::shared_ptr<bool> destroyed = destroyed_;
     MSG message{};
     while (!*destroyed) {
@@ -473,17 +402,16 @@ void Win32Window::showModal() {
     if (!*destroyed) enableModalOwner();
 }
 
-void Win32Window::destroy() {
-    if (window_ != nullptr && !destroying_) destroyNow();
+void Win32Window::destroyFrame() {
+    // The owner must be usable again before the window goes, or activation would pass to
+    // another program's window.
+    enableModalOwner();
+    DestroyWindow(window_);
 }
 
-bool Win32Window::isDestroyed() const {
-    return *destroyed_;
-}
-
-void Win32Window::popUpMenu(std::string_view menuCaption) {
+void Win32Window::popUp(std::string_view menuCaption) {
     HMENU menu = menus_.popup(menuCaption);
-    if (window_ == nullptr || menu == nullptr) return;
+    if (menu == nullptr) return;
     POINT pointer{};
     GetCursorPos(&pointer);
     // Without becoming the foreground window first, the menu would not close when the user
@@ -494,8 +422,7 @@ void Win32Window::popUpMenu(std::string_view menuCaption) {
     PostMessageW(window_, WM_NULL, 0, 0);
 }
 
-void Win32Window::setTrayIcon(std::string_view tip) {
-    if (window_ == nullptr) return;
+void Win32Window::placeTrayIcon(std::string_view tip) {
     if (!tray_) tray_ = std::make_unique<TrayIcon>(window_);
     tray_->place(smallIcon(), toWide(tip));
 }
@@ -508,42 +435,10 @@ bool Win32Window::translateAccelerator(MSG& message) const {
 
 // --- Messages ---
 
-void Win32Window::raise(std::string_view name, Event event, std::int32_t argument) {
-    auto found = handlers_.find({std::string(name), event});
-    if (found == handlers_.end() || !found->second) return;
-    // A copy, so that a handler may rebind itself or destroy the window.
-    platform::EventHandler handler = found->second;
-    handler(argument);
-}
-
-void Win32Window::destroyNow() {
-    // The owner must be usable again before the window goes, or activation would pass to
-    // another program's window.
-    enableModalOwner();
-    DestroyWindow(window_);
-}
-
 void Win32Window::enableModalOwner() {
     if (modalOwner_ == nullptr) return;
     EnableWindow(modalOwner_, TRUE);
     modalOwner_ = nullptr;
-}
-
-LRESULT CALLBACK Win32Window::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        self->onNcDestroy();
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return self->handleMessage(message, wParam, lParam);
 }
 
 LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -562,8 +457,9 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
             break;
         case WM_SIZE:
-            for (const Unit& unit : units_) {
-                if (unit.spec.kind == UnitKind::StatusBar) SendMessageW(unit.window, WM_SIZE, 0, 0);
+            for (std::size_t index = 0; index < units_.size(); ++index) {
+                if (unitSpec(index).kind == UnitKind::StatusBar)
+                    SendMessageW(units_[index].window, WM_SIZE, 0, 0);
             }
             break;
         case WM_ACTIVATE:
@@ -577,21 +473,18 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kTrayMessage:
             if (std::optional<int> kind = trayEventKind(static_cast<LPARAM>(LOWORD(lParam)))) {
-                raise("", Event::TrayNotification, *kind);
+                reportWindow(Event::TrayNotification, *kind);
             }
             return 0;
         case WM_CLOSE:
-            onClose();
+            reportCloseRequested();
             return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
             // The session ends whatever we do: the program is told first, so that it releases
             // what it holds and opens nothing, and then the window goes the ordinary way.
-            if (wParam != FALSE && !destroying_) {
-                raise("", Event::SessionEnding, 0);
-                if (!destroying_) destroyNow();
-            }
+            if (wParam != FALSE) onEndSession();
             return 0;
         case WM_DESTROY:
             onDestroy();
@@ -607,58 +500,53 @@ void Win32Window::onCommand(WPARAM wParam, LPARAM lParam) {
     if (lParam == 0) {
         // Menu items and their accelerators.
         if (const std::string* item = menus_.itemCaption(LOWORD(wParam))) {
-            std::string caption = *item;
-            raise(caption, Event::MenuCommand, 0);
+            const std::string caption = *item;  // a handler may destroy the menus
+            reportMenuCommand(caption);
         }
         return;
     }
-    const Unit* unit = unitOfWindow(reinterpret_cast<HWND>(lParam));
-    if (unit == nullptr) return;
-    if (isClickable(unit->spec.kind) && HIWORD(wParam) == BN_CLICKED) {
-        std::string name = unit->spec.name;
-        raise(name, Event::Click, 0);
-    } else if (isEditable(unit->spec.kind) && HIWORD(wParam) == EN_CHANGE) {
-        std::string name = unit->spec.name;
-        raise(name, Event::ValueChanged, 0);
+    const std::optional<std::size_t> unit = unitOfWindow(reinterpret_cast<HWND>(lParam));
+    if (!unit) return;
+    const UnitKind kind = unitSpec(*unit).kind;
+    if (isClickable(kind) && HIWORD(wParam) == BN_CLICKED) {
+        report(*unit, Event::Click);
+    } else if (isEditable(kind) && HIWORD(wParam) == EN_CHANGE) {
+        report(*unit, Event::ValueChanged);
     }
 }
 
 void Win32Window::onSliderMoved(HWND slider) {
-    Unit* unit = unitOfWindow(slider);
-    if (unit == nullptr || unit->spec.kind != UnitKind::Slider) return;
-    int position = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
-    if (position == unit->lastPosition) return;
-    unit->lastPosition = position;
-    std::string name = unit->spec.name;
-    raise(name, Event::PositionChanged, position);
+    const std::optional<std::size_t> unit = unitOfWindow(slider);
+    if (!unit || unitSpec(*unit).kind != UnitKind::Slider) return;
+    reportSliderMoved(*unit, static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0)));
 }
 
 LRESULT Win32Window::onLabelColor(HDC dc, HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
-    const Unit* unit = unitOfWindow(label);
-    if (unit == nullptr || unit->spec.kind != UnitKind::Label) {
+    const std::optional<std::size_t> unit = unitOfWindow(label);
+    if (!unit || unitSpec(*unit).kind != UnitKind::Label) {
         return DefWindowProcW(window_, message, wParam, lParam);
     }
-    const std::optional<platform::Rgb>& color = unit->spec.textColor;
+    const std::optional<platform::Rgb>& color = unitSpec(*unit).textColor;
     SetTextColor(dc, color ? RGB(color->r, color->g, color->b) : GetSysColor(COLOR_WINDOWTEXT));
     SetBkMode(dc, TRANSPARENT);
     // Over a picture the label must let the picture show; elsewhere it paints the face colour
     // so that a changed text does not draw over the old one.
-    const Unit* parent = findUnit(unit->spec.parent);
-    if (parent != nullptr && parent->spec.kind == UnitKind::PictureBox) {
+    const std::optional<std::size_t> parent = parentOf(*unit);
+    if (parent && unitSpec(*parent).kind == UnitKind::PictureBox) {
         return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
     }
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
 bool Win32Window::onDrawItem(const DRAWITEMSTRUCT& item) {
-    const Unit* unit = unitOfWindow(item.hwndItem);
-    if (unit == nullptr) return false;
-    if (unit->spec.kind == UnitKind::FlatButton) {
+    const std::optional<std::size_t> unit = unitOfWindow(item.hwndItem);
+    if (!unit) return false;
+    if (unitSpec(*unit).kind == UnitKind::FlatButton) {
         drawFlatButton(item);
         return true;
     }
-    if (unit->spec.kind == UnitKind::ImageButton) {
-        drawImageButton(item, unit->picture.get());
+    if (unitSpec(*unit).kind == UnitKind::ImageButton) {
+        drawImageButton(item, units_[*unit].picture.get());
         return true;
     }
     return false;
@@ -689,52 +577,45 @@ bool Win32Window::onActivate(WORD state) {
 }
 
 void Win32Window::onDpiChanged(UINT dpi, const RECT& suggested) {
-    dpi_ = dpi;
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    refreshForDpi();
-}
-
-void Win32Window::refreshForDpi() {
     fonts_.clear();
-    for (Unit& unit : units_) {
-        if (unit.window == nullptr) continue;
-        platform::Rect device = toDevice(unit.spec.rect, dpi_);
-        SetWindowPos(unit.window, nullptr, device.left, device.top, device.width, device.height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(unit.spec.font)),
-                     TRUE);
-        if (unit.spec.kind == UnitKind::StatusBar) {
-            std::vector<platform::StatusPart> parts = unit.spec.statusParts;
-            for (std::size_t part = 0; part < parts.size(); ++part) {
-                parts[part].text = toUtf8(statusPartText(unit.window, static_cast<int>(part)));
-            }
-            applyStatusParts(unit.window, parts, dpi_);
-            SendMessageW(unit.window, WM_SIZE, 0, 0);
+    reportDpi(static_cast<int>(dpi));  // places every unit again
+    for (std::size_t index = 0; index < units_.size(); ++index) {
+        HWND unit = units_[index].window;
+        if (unit == nullptr) continue;
+        const platform::UnitSpec& spec = unitSpec(index);
+        SendMessageW(unit, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(spec.font)), TRUE);
+        if (spec.kind == UnitKind::StatusBar) {
+            std::vector<platform::StatusPart> parts = spec.statusParts;
+            for (std::size_t part = 0; part < parts.size(); ++part)
+                parts[part].text = toUtf8(statusPartText(unit, static_cast<int>(part)));
+            applyStatusParts(unit, parts, dpi);
+            SendMessageW(unit, WM_SIZE, 0, 0);
         }
     }
 }
 
-void Win32Window::onClose() {
-    if (handlers_.count({std::string(), Event::CloseRequested}) != 0) {
-        raise("", Event::CloseRequested, 0);
-        return;
-    }
+// The session ends whatever we do: the program is told first, so that it releases what it holds
+// and opens nothing, and then the window goes the ordinary way.
+void Win32Window::onEndSession() {
+    if (isDestroyed() || isDestroying()) return;
+    reportWindow(Event::SessionEnding);
     destroy();
 }
 
 void Win32Window::onDestroy() {
-    destroying_ = true;
     enableModalOwner();
-    raise("", Event::Destroying, 0);
+    reportDestroying();
     if (tray_) tray_->remove();
 }
 
-void Win32Window::onNcDestroy() {
+void Win32Window::detach() {
     menus_.barDestroyedWithWindow();
     for (Unit& unit : units_) unit.window = nullptr;
     window_ = nullptr;
     *destroyed_ = true;
+    reportDestroyed();
 }
 
 LRESULT CALLBACK Win32Window::unitProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -751,23 +632,19 @@ LRESULT Win32Window::handleUnitMessage(HWND window, std::size_t index, UINT mess
                                        LPARAM lParam) {
     const Unit& unit = units_[index];
     if (message == kHotkeyNotifyMessage) {
-        std::string name = unit.spec.name;
-        raise(name, Event::HotkeyNotification, static_cast<std::int32_t>(wParam));
+        report(index, Event::HotkeyNotification, static_cast<std::int32_t>(wParam));
         return 0;
     }
     if (unit.hostsUnits && isNotificationForParent(message) && window_ != nullptr) {
         return SendMessageW(window_, message, wParam, lParam);
     }
-    if (message == WM_ERASEBKGND && unit.spec.kind == UnitKind::GroupBox) {
+    if (message == WM_ERASEBKGND && unitSpec(index).kind == UnitKind::GroupBox) {
         // A group box never paints its inside, and the window clips its children out of its
         // own painting: left alone, the inside stays whatever was on the screen (black).
         return fillWithButtonFace(window, reinterpret_cast<HDC>(wParam));
     }
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-    if (message == WM_LBUTTONDOWN) {
-        std::string name = unit.spec.name;
-        raise(name, Event::MouseDown, 0);
-    }
+    if (message == WM_LBUTTONDOWN) report(index, Event::MouseDown);
     return result;
 }
 

@@ -24,8 +24,7 @@ Win32WindowSystem::Win32WindowSystem() {
 
 std::unique_ptr<platform::Window> Win32WindowSystem::create(const platform::WindowSpec& spec,
                                                             const platform::Window* owner) {
-    HWND ownerWindow = owner != nullptr ? reinterpret_cast<HWND>(owner->handle().value) : nullptr;
-    return Win32Window::create(spec, ownerWindow);
+    return Win32Window::create(spec, owner);
 }
 
 void Win32WindowSystem::run() {
