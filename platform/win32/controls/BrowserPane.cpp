@@ -469,8 +469,16 @@ void BrowserPane::applyZoom() {
     VariantInit(&percent);
     percent.vt = VT_I4;
     percent.lVal = zoom_;
-    // Fails harmlessly before the first document exists; the navigation events ask again.
-    browser_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &percent, nullptr);
+    // By default the engine keeps a zoom for its later windows and browser instances, the
+    // user's own among them: OLECMDIDF_OPTICAL_ZOOM_NOPERSIST, handed in the out argument,
+    // asks it not to. Each document gets the zoom anew instead (the navigation events).
+    VARIANT flags;
+    VariantInit(&flags);
+    flags.vt = VT_I4;
+    flags.lVal = OLECMDIDF_OPTICAL_ZOOM_NOPERSIST;
+    // Fails harmlessly before the first document exists.
+    browser_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &percent, &flags);
+    VariantClear(&flags);
 }
 
 void BrowserPane::resize() {
