@@ -1,5 +1,7 @@
 #include <windows.h>
 // After windows.h, which it builds on.
+#include <exdisp.h>
+#include <exdispid.h>
 #include <gtest/gtest.h>
 #include <imm.h>
 #include <mshtmhst.h>
@@ -369,9 +371,9 @@ class SlowShell {
     };
     void letGo() { SetEvent(release_); }
     int finished() const { return finished_.load(); }
-    // Waits (a few seconds at most) until the shell has been given `count` addresses.
-    std::vector<Opened> opened(std::size_t count) {
-        for (int round = 0; round < 500; ++round) {
+    // Waits (`rounds` times 10 ms at most) until the shell has been given `count` addresses.
+    std::vector<Opened> opened(std::size_t count, int rounds = 500) {
+        for (int round = 0; round < rounds; ++round) {
             {
                 const std::lock_guard lock(mutex_);
                 if (opened_.size() >= count) return opened_;
@@ -611,20 +613,92 @@ TEST(BrowserPane, LivesAndKeepsItsAddressWithOrWithoutABrowser) {
     EXPECT_FALSE(browserPaneHasBrowser(host.get()));  // not a pane
 }
 
-TEST(BrowserPane, SiteAsksForDpiScalingAndKeepsTheControlsFrameAndScrollBars) {
-    registerBrowserPaneClass();
-    Host host;
-    HWND pane = host.child(kBrowserPaneClass, L"about:blank", 400, 300);
-    ASSERT_NE(pane, nullptr);
-    const std::optional<unsigned long> flags = browserPaneHostFlags(pane);
-    ASSERT_TRUE(flags.has_value());
-    EXPECT_NE(*flags & DOCHOSTUIFLAG_DPI_AWARE, 0u);
+// The pane's site, asked for one of its interfaces as the browser control asks for it.
+template <typename Interface>
+Interface* siteInterface(HWND pane, REFIID iid) {
+    IUnknown* site = browserPaneSite(pane);
+    if (site == nullptr) return nullptr;
+    void* found = nullptr;
+    site->QueryInterface(iid, &found);
+    site->Release();
+    return static_cast<Interface*>(found);
+}
+
+class BrowserSiteTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        registerBrowserPaneClass();
+        pane_ = host_.child(kBrowserPaneClass, L"about:blank", 400, 300);
+        ASSERT_NE(pane_, nullptr);
+    }
+
+    Host host_;
+    HWND pane_ = nullptr;
+};
+
+TEST_F(BrowserSiteTest, AsksForDpiScalingAndKeepsTheControlsFrameAndScrollBars) {
+    IDocHostUIHandler* handler = siteInterface<IDocHostUIHandler>(pane_, IID_IDocHostUIHandler);
+    ASSERT_NE(handler, nullptr);
+    DOCHOSTUIINFO info{};
+    info.cbSize = sizeof info;
+    EXPECT_EQ(handler->GetHostInfo(&info), S_OK);
+    handler->Release();
+    EXPECT_NE(info.dwFlags & DOCHOSTUIFLAG_DPI_AWARE, 0u);
     // The crops of the panes are laid out for the border and scroll bars of the defaults.
-    constexpr unsigned long kDefaultLook[] = {DOCHOSTUIFLAG_NO3DBORDER,
-                                              DOCHOSTUIFLAG_NO3DOUTERBORDER,
-                                              DOCHOSTUIFLAG_SCROLL_NO, DOCHOSTUIFLAG_DIALOG};
-    for (unsigned long kept : kDefaultLook) EXPECT_EQ(*flags & kept, 0u) << kept;
-    EXPECT_EQ(browserPaneHostFlags(host.get()), std::nullopt);  // not a pane
+    constexpr DWORD kDefaultLook[] = {DOCHOSTUIFLAG_NO3DBORDER, DOCHOSTUIFLAG_NO3DOUTERBORDER,
+                                      DOCHOSTUIFLAG_SCROLL_NO, DOCHOSTUIFLAG_DIALOG};
+    for (DWORD kept : kDefaultLook) EXPECT_EQ(info.dwFlags & kept, 0u) << kept;
+    EXPECT_EQ(info.pchHostCss, nullptr);
+    EXPECT_EQ(browserPaneSite(host_.get()), nullptr);  // not a pane
+}
+
+// DWebBrowserEvents2::NewWindow3 as the control raises it: (ppDisp, Cancel, dwFlags,
+// bstrUrlContext, bstrUrl), stored last argument first. Returns whether it was cancelled.
+bool raiseNewWindow(HWND pane, const wchar_t* url) {
+    IDispatch* events = siteInterface<IDispatch>(pane, DIID_DWebBrowserEvents2);
+    if (events == nullptr) return false;
+    IDispatch* newWindow = nullptr;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    BSTR address = SysAllocString(url);
+    BSTR context = SysAllocString(L"http://example.com/game.html");
+    VARIANT arguments[5];
+    for (VARIANT& argument : arguments) VariantInit(&argument);
+    arguments[4].vt = VT_BYREF | VT_DISPATCH;
+    arguments[4].ppdispVal = &newWindow;
+    arguments[3].vt = VT_BYREF | VT_BOOL;
+    arguments[3].pboolVal = &cancel;
+    arguments[2].vt = VT_I4;
+    arguments[2].lVal = 0;
+    arguments[1].vt = VT_BSTR;
+    arguments[1].bstrVal = context;
+    arguments[0].vt = VT_BSTR;
+    arguments[0].bstrVal = address;
+    DISPPARAMS parameters{arguments, nullptr, 5, 0};
+    events->Invoke(DISPID_NEWWINDOW3, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
+                   nullptr, nullptr, nullptr);
+    events->Release();
+    SysFreeString(address);
+    SysFreeString(context);
+    return cancel == VARIANT_TRUE;
+}
+
+TEST_F(BrowserSiteTest, NewWindowOfAPageGoesToTheShellOffThisThread) {
+    SlowShell shell;
+    EXPECT_TRUE(raiseNewWindow(pane_, L"https://example.com/news.html"));
+    const std::vector<SlowShell::Opened> opened = shell.opened(1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].address, L"https://example.com/news.html");
+    EXPECT_NE(opened[0].thread, GetCurrentThreadId());
+    EXPECT_EQ(shell.finished(), 0);  // the event came back while the shell still works
+}
+
+TEST_F(BrowserSiteTest, NewWindowForAnythingButAWebOrMailAddressOpensNothing) {
+    SlowShell shell;
+    for (const wchar_t* address :
+         {L"file:///C:/Windows/win.ini", L"javascript:alert(1)", L"C:\\Windows\\notepad.exe"}) {
+        EXPECT_TRUE(raiseNewWindow(pane_, address)) << toUtf8(address);
+    }
+    EXPECT_TRUE(shell.opened(1, 50).empty());
 }
 
 TEST(BrowserPane, ManyPanesComeAndGo) {

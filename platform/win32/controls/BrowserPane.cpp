@@ -9,7 +9,6 @@
 #include <ole2.h>
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -551,16 +550,13 @@ int browserZoomOfPane(HWND pane) {
     return state != nullptr ? state->zoom() : 0;
 }
 
-std::optional<unsigned long> browserPaneHostFlags(HWND pane) {
-    if (pane == nullptr || !isBrowserPane(pane)) return std::nullopt;
+IUnknown* browserPaneSite(HWND pane) {
+    if (pane == nullptr || !isBrowserPane(pane)) return nullptr;
     const BrowserPane* state = paneState(pane);
-    if (state == nullptr) return std::nullopt;
-    auto handler = state->site().query<IDocHostUIHandler>(IID_IDocHostUIHandler);
-    if (!handler) return std::nullopt;
-    DOCHOSTUIINFO info{};
-    info.cbSize = sizeof info;
-    if (FAILED(handler->GetHostInfo(&info))) return std::nullopt;
-    return info.dwFlags;
+    if (state == nullptr || !state->site()) return nullptr;
+    IUnknown* site = static_cast<IOleClientSite*>(state->site().get());
+    site->AddRef();
+    return site;
 }
 
 bool browserPaneHasBrowser(HWND pane) {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <windows.h>
-
-#include <optional>
+#include <unknwn.h>
 
 namespace km::win32 {
 
@@ -22,9 +21,10 @@ int browserZoomForDpi(UINT dpi);
 // it is made, whenever a page has loaded, and when its DPI changes.
 int browserZoomOfPane(HWND pane);
 
-// The flags a pane's site gives its browser control when the control asks for the host's
-// information (IDocHostUIHandler::GetHostInfo); nullopt for a window that is no pane.
-std::optional<unsigned long> browserPaneHostFlags(HWND pane);
+// The pane's site as its browser control sees it (client site, host of the documents' user
+// interface, receiver of the control's events), as a new reference; nullptr for a window that
+// is no pane. Tests speak to it as the control would.
+IUnknown* browserPaneSite(HWND pane);
 
 // Whether a browser pane holds a live browser control (false where none could be created).
 bool browserPaneHasBrowser(HWND pane);
