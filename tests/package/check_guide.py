@@ -11,7 +11,7 @@ usage: check_guide.py GUIDE SOURCE_ROOT
 - Every text the guide quotes from a window in 「」 brackets is a whole string of the programs'
   sources (a menu caption without its "&C " access key), so a renamed button or menu item
   cannot leave the guide behind.
-- The registry key it names is the key the Windows backend writes.
+- It names every registry key under HKEY_CURRENT_USER that the Windows backend writes.
 """
 
 import pathlib
@@ -41,9 +41,9 @@ def window_texts(sources):
     return texts
 
 
-def registry_key_of_program(sources):
-    found = re.search(r'"(Software\\\\[^"]*FEATURE_BROWSER_EMULATION)"', sources)
-    return found.group(1).replace("\\\\", "\\") if found else None
+def registry_keys_of_program(sources):
+    found = re.findall(r'L"(Software\\\\[^"]*)"', sources)
+    return sorted({key.replace("\\\\", "\\") for key in found})
 
 
 def check(guide_path, root):
@@ -74,11 +74,12 @@ def check(guide_path, root):
         if caption not in shown:
             faults.append(f"quotes 「{caption}」, which no window of the programs shows")
 
-    program_key = registry_key_of_program(sources)
-    if program_key is None:
+    program_keys = registry_keys_of_program(sources)
+    if not any(key.endswith("FEATURE_BROWSER_EMULATION") for key in program_keys):
         faults.append("the programs' sources name no FEATURE_BROWSER_EMULATION key")
-    elif "HKEY_CURRENT_USER\\" + program_key not in text:
-        faults.append(f"does not name the key the program writes: HKEY_CURRENT_USER\\{program_key}")
+    for key in program_keys:
+        if "HKEY_CURRENT_USER\\" + key not in text:
+            faults.append(f"does not name the key the program writes: HKEY_CURRENT_USER\\{key}")
     return faults
 
 
