@@ -166,17 +166,25 @@ TEST_F(ClassicHelp, ShowsFifteenLinesJoinedByCrLfInAMessageBox) {
     const auto& message = fake.desktop.messages()[0];
     EXPECT_EQ(message.title, "帮助信息-Vantorel");
     EXPECT_FALSE(message.isError);
-    const auto lines = splitLines(message.text);
-    ASSERT_EQ(lines.size(), 15u);
-    EXPECT_EQ(lines[0], "本脚本方便Zenkaro玩家操作");
-    EXPECT_EQ(lines[7], "JK （JumpKick即跳踢，熊猫的选择）");
-    EXPECT_EQ(lines[9], "右冲刺");
-    EXPECT_EQ(lines[10], "");
-    EXPECT_EQ(lines[11], "注意按键速度不要太快，基本上是终止上个动作后才继续按");
-    EXPECT_EQ(lines[12], "");
-    EXPECT_EQ(lines[13], kMakerContactLine);
-    EXPECT_EQ(lines[14], "关注Morvane网，您的支持是我们最大的动力");
-    for (const auto& line : lines) {
+    const std::vector<std::string> expected = {
+        "本脚本方便Zenkaro玩家操作",
+        "可以自定义Zenkaro按键",
+        "暂不支持方向键的改键",
+        "简要说明",
+        "C  （攻击键）",
+        "X  （跳跃键）",
+        "键盘技能热键ASDQW",
+        "JK （JumpKick即跳踢，熊猫的选择）",
+        "左冲刺",
+        "右冲刺",
+        "",
+        "注意按键速度不要太快，基本上是终止上个动作后才继续按",
+        "",
+        "联系我们：www.morvane.example  邮箱 zenkaro@morvane.example",
+        "关注Morvane网，您的支持是我们最大的动力",
+    };
+    EXPECT_EQ(splitLines(message.text), expected);
+    for (const auto& line : splitLines(message.text)) {
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "stray line break: " << line;
     }
     EXPECT_EQ(fake.windows.createdNames().size(), 1u) << "no help window";
