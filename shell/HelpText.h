@@ -4,7 +4,7 @@
 
 namespace km::shell {
 
-// The help page as one text in the hypertext box's markup (a href, b, font color), its 33
+// The help page as one text in the hypertext box's markup (a href, b, font color), its 34
 // lines joined by CR LF.
 std::string helpText();
 

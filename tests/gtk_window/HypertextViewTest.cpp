@@ -64,11 +64,11 @@ class HypertextViewTest : public ::testing::Test {
 
 TEST_F(HypertextViewTest, ShowsTheHelpTextLineByLine) {
     const auto lines = linesOf(text_);
-    ASSERT_EQ(lines.size(), 33u);
+    ASSERT_EQ(lines.size(), 34u);
     EXPECT_EQ(lines[0], "    ");
     EXPECT_EQ(lines[1], std::string("Morvane网") + shell::kMakerSite);
     EXPECT_EQ(lines[3], "使用说明：可随时按F1调出本窗口");
-    EXPECT_EQ(lines[32], std::string(">>>>点击进入") + shell::kGuideSiteName);
+    EXPECT_EQ(lines[33], std::string(">>>>点击进入") + shell::kGuideSiteName);
 }
 
 TEST_F(HypertextViewTest, RunsKeepTheirWeightAndColour) {
