@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/WindowTable.h"
+
+// Where windows and pictures go, the same for every backend.
+namespace km::platform {
+
+// `window` moved the least distance that puts it wholly inside `workArea` (the part of its
+// monitor that no task bar covers); a window larger than the area is cut to the area's size.
+Rect keptInside(const Rect& window, const Rect& workArea);
+
+// Where a picture of size `picture` is drawn in a box of size `box`, relative to the box: at
+// its own size in the top left corner when it fits, otherwise scaled down, the same in both
+// directions, until it fits. A picture never loses its proportions to fill the box.
+Rect fittedPicture(const Size& picture, const Size& box);
+
+}  // namespace km::platform

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/Placement.h"
+
+namespace km::platform {
+namespace {
+
+struct WindowCase {
+    const char* what;
+    Rect window;
+    Rect expected;
+};
+
+TEST(KeptInside, AWindowNeverExtendsBeyondTheWorkArea) {
+    const Rect area{0, 0, 1366, 728};  // a 768-pixel screen above a 40-pixel task bar
+    const std::vector<WindowCase> cases = {
+        {"inside stays", {100, 20, 570, 692}, {100, 20, 570, 692}},
+        {"help window at 150 % off the bottom", {398, 140, 570, 692}, {398, 36, 570, 692}},
+        {"off the top", {10, -30, 200, 100}, {10, 0, 200, 100}},
+        {"off the right and the bottom", {1300, 700, 200, 100}, {1166, 628, 200, 100}},
+        {"off the left", {-50, 10, 200, 100}, {0, 10, 200, 100}},
+        {"exactly the area", {0, 0, 1366, 728}, {0, 0, 1366, 728}},
+        {"taller than the area is cut", {5, 5, 300, 900}, {5, 0, 300, 728}},
+        {"wider than the area is cut", {-20, 100, 1500, 200}, {0, 100, 1366, 200}},
+    };
+    for (const WindowCase& c : cases) EXPECT_EQ(keptInside(c.window, area), c.expected) << c.what;
+}
+
+TEST(KeptInside, WorkAreaOfASecondMonitor) {
+    const Rect area{1920, -200, 1280, 984};
+    EXPECT_EQ(keptInside({1800, -300, 400, 300}, area), (Rect{1920, -200, 400, 300}));
+    EXPECT_EQ(keptInside({3100, 700, 400, 300}, area), (Rect{2800, 484, 400, 300}));
+}
+
+struct PictureCase {
+    const char* what;
+    Size picture;
+    Size box;
+    Rect expected;
+};
+
+TEST(FittedPicture, KeepsItsProportions) {
+    const std::vector<PictureCase> cases = {
+        {"classic figure taller than its box", {73, 140}, {152, 136}, {0, 0, 71, 136}},
+        {"classic square picture in a low box", {120, 120}, {152, 112}, {0, 0, 112, 112}},
+        {"fits at its own size", {73, 140}, {152, 150}, {0, 0, 73, 140}},
+        {"both at 150 %", {180, 180}, {228, 168}, {0, 0, 168, 168}},
+        {"wider than its box", {300, 100}, {150, 100}, {0, 0, 150, 50}},
+        {"never scaled up", {10, 10}, {100, 100}, {0, 0, 10, 10}},
+        {"empty box", {10, 10}, {0, 100}, {0, 0, 0, 0}},
+        {"sliver stays visible", {1000, 1}, {10, 10}, {0, 0, 10, 1}},
+    };
+    for (const PictureCase& c : cases) {
+        EXPECT_EQ(fittedPicture(c.picture, c.box), c.expected) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace km::platform
