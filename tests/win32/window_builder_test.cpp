@@ -231,6 +231,25 @@ TEST_F(WindowBuilderTest, OuterSizeIsTheDesignedOneAndTheWindowMovesAboveTheScre
     EXPECT_EQ(window->bounds(""), (Rect{100, -20, 950, 688}));
 }
 
+TEST_F(WindowBuilderTest, NewWindowCentredOverAnOwnerLowOnTheScreenStaysInsideTheWorkArea) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork;
+    // The owner reaches below the screen, so that a window centred over it would too.
+    window->setBounds("", {100, work.bottom - 200, 950, 688});
+    auto help = windowSystem().create(helpSpec(), window.get());
+    ASSERT_NE(help, nullptr);
+    RECT outer{};
+    GetWindowRect(reinterpret_cast<HWND>(help->handle().value), &outer);
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.bottom, work.bottom);
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_LE(outer.right, work.right);
+    EXPECT_EQ(outer.bottom - outer.top, 461) << "moved, not cut: it fits";
+    EXPECT_EQ(outer.right - outer.left, 380);
+}
+
 TEST_F(WindowBuilderTest, BorderlessWindowKeepsItsMenuBarAboveTheClientArea) {
     ASSERT_NE(GetMenu(hwnd()), nullptr);
     EXPECT_EQ(GetWindowLongPtrW(hwnd(), GWL_STYLE) & WS_CAPTION, 0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Placement.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/BrowserPane.h"
@@ -62,6 +63,27 @@ POINT initialPosition(HWND owner, int width, int height) {
     }
     return {area.left + (area.right - area.left - width) / 2,
             area.top + (area.bottom - area.top - height) / 2};
+}
+
+// The place the system gave a new window (centred over its owner) can reach past the screen
+// when the window is large for its monitor, as the help window is at 150 % on a low screen;
+// it is kept inside the monitor's work area so that its title bar and buttons stay in reach.
+void keepInsideWorkArea(HWND window) {
+    RECT outer{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetWindowRect(window, &outer) ||
+        !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const platform::Rect place{outer.left, outer.top, outer.right - outer.left,
+                               outer.bottom - outer.top};
+    const RECT& work = monitor.rcWork;
+    const platform::Rect kept = platform::keptInside(
+        place, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    if (kept == place) return;
+    SetWindowPos(window, nullptr, kept.left, kept.top, kept.width, kept.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool isNotificationForParent(UINT message) {
@@ -161,6 +183,7 @@ bool Win32Window::createFrame(const platform::Window* owner) {
                      toDevice(spec.outerSize.height, dpi),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    keepInsideWorkArea(window_);
     applyIcons();
     return true;
 }
