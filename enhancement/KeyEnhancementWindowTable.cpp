@@ -30,9 +30,11 @@ constexpr int kBoxHeight = 16;
 constexpr int kSignSize = 8;
 
 // The "=" and arrow labels are 8 pixels square: in the window's 12-pixel font only a stroke of
-// the glyph would show, so they get a font that fits them.
-platform::FontSpec signFont() {
-    return {"宋体", kSignSize, false};
+// the glyph would show, and an 8-pixel glyph comes out as faint grey marks. They are drawn as
+// strokes that fill the label; a backend that cannot draw them shows them in a font that fits.
+void makeSign(UnitSpec& label) {
+    label.font = platform::FontSpec{"宋体", kSignSize, false};
+    label.drawnSign = true;
 }
 
 struct Point {
@@ -94,7 +96,7 @@ void addTriggerColumn(std::vector<UnitSpec>& units) {
         const Point sign = kEqualsAt[at(m)];
         UnitSpec equals = unit("标签" + intToText(m), UnitKind::Label,
                                {sign.left, sign.top, kSignSize, kSignSize}, "=");
-        equals.font = signFont();
+        makeSign(equals);
         units.push_back(std::move(equals));
     }
 }
@@ -118,7 +120,7 @@ void addArrowGrid(std::vector<UnitSpec>& units) {
             const Rect rect{kArrowLeft[at(c)], kArrowTop[at(c)] + kArrowRowOffset[at(m)], kSignSize,
                             kSignSize};
             UnitSpec arrow = unit(arrowName(m, c), UnitKind::Label, rect, "→");
-            arrow.font = signFont();
+            makeSign(arrow);
             units.push_back(std::move(arrow));
         }
     }

@@ -69,6 +69,9 @@ struct UnitSpec {
     bool enabled = true;
     bool visible = true;
     bool wrap = false;  // labels: break the text over several lines
+    // Labels whose caption is one sign ("=" or "→") in a unit too small for a legible glyph:
+    // the sign is drawn as strokes that fill the unit, in the text colour.
+    bool drawnSign = false;
     std::string tag;
     int rangeMin = 0;  // sliders
     int rangeMax = 0;

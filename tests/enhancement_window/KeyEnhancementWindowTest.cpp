@@ -196,11 +196,24 @@ TEST_F(KeyEnhancementWindowTest, ArrowsFillTheGridUnderTheirDesignerNumbers) {
                 kArrowTopsRow1[col] + kArrowRowDrops[static_cast<std::size_t>(m - 1)], 8, 8};
             EXPECT_EQ(byName[name]->rect, expected) << name;
             EXPECT_EQ(byName[name]->caption, "→") << name;
+            EXPECT_TRUE(byName[name]->drawnSign) << name;
             arrows.insert(name);
         }
     }
     EXPECT_EQ(arrows.size(), 45u);
     for (int n = 6; n <= 50; ++n) EXPECT_TRUE(arrows.contains("标签" + std::to_string(n))) << n;
+}
+
+TEST_F(KeyEnhancementWindowTest, EqualsSignsAreDrawnToFitTheirEightPixelLabels) {
+    int signs = 0;
+    for (const UnitSpec& unit : live().spec().units) {
+        if (unit.caption != "=") continue;
+        ++signs;
+        EXPECT_TRUE(unit.drawnSign) << unit.name;
+        EXPECT_EQ(unit.rect.width, 8) << unit.name;
+        EXPECT_FALSE(unit.textColor.has_value()) << unit.name << " is black";
+    }
+    EXPECT_EQ(signs, 5);
 }
 
 // ---- Start-up -----------------------------------------------------------------------------

@@ -127,6 +127,12 @@ WindowSpec everyKindSpec() {
     UnitSpec warning = unit("标签54", UnitKind::Label, {13, 180, 500, 39}, "注意：不要按的太快了");
     warning.textColor = platform::Rgb{128, 0, 0};
     warning.wrap = true;
+    UnitSpec equals = unit("标签3", UnitKind::Label, {53, 44, 8, 8}, "=");
+    equals.font = platform::FontSpec{"宋体", 8, false};
+    equals.drawnSign = true;
+    UnitSpec arrow = unit("标签10", UnitKind::Label, {99, 43, 8, 8}, "→");
+    arrow.font = equals.font;
+    arrow.drawnSign = true;
     spec.units = {
         minimise,
         unit("小导航条", UnitKind::ImageButton, {932, 0, 18, 51}, "tab"),
@@ -144,6 +150,8 @@ WindowSpec everyKindSpec() {
         unit("游戏主窗口", UnitKind::BrowserPane, {-20, -18, 1020, 580}, "about:blank"),
         unit("标签1", UnitKind::Label, {0, 0, 16, 16}),
         warning,
+        equals,
+        arrow,
         unit("延迟", UnitKind::EditBox, {68, 156, 57, 16}, "10"),
         unit("图片框1", UnitKind::PictureBox, {0, 552, 152, 112}, "picture1"),
         unit("简单超文本框1", UnitKind::HypertextBox, {8, 5, 360, 403}, "<b>帮助</b>"),
@@ -496,13 +504,121 @@ TEST_F(WindowBuilderTest, WindowCarriesTheProgramIconFromTheResources) {
     }
 }
 
-TEST_F(WindowBuilderTest, PictureBoxShowsItsPictureInItsOwnSize) {
-    LRESULT picture = SendMessageW(unitWindow("图片框1"), STM_GETIMAGE, IMAGE_BITMAP, 0);
-    ASSERT_NE(picture, 0);
-    BITMAP info{};
-    GetObjectW(reinterpret_cast<HBITMAP>(picture), sizeof(info), &info);
-    EXPECT_EQ(info.bmWidth, 120);
+// What an owner-drawn unit paints, asked of its window as the system asks on WM_PAINT.
+class DrawnUnit {
+  public:
+    DrawnUnit(HWND unit, UINT controlType) {
+        RECT client{};
+        GetClientRect(unit, &client);
+        width_ = client.right;
+        height_ = client.bottom;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+        previous_ = SelectObject(dc_, bitmap_);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = controlType;
+        item.CtlID = static_cast<UINT>(GetDlgCtrlID(unit));
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = unit;
+        item.hDC = dc_;
+        item.rcItem = client;
+        drawn_ = SendMessageW(GetParent(unit), WM_DRAWITEM, item.CtlID,
+                              reinterpret_cast<LPARAM>(&item)) != 0;
+    }
+    ~DrawnUnit() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    bool drawn() const { return drawn_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    COLORREF pixel(int x, int y) const { return GetPixel(dc_, x, y); }
+    // Pixels of the rectangle [left, right) x [top, bottom) that are not the face colour.
+    int inkIn(int left, int top, int right, int bottom) const {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) ink += pixel(x, y) != GetSysColor(COLOR_BTNFACE);
+        }
+        return ink;
+    }
+
+  private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    bool drawn_ = false;
+};
+
+TEST_F(WindowBuilderTest, PictureBoxShowsItsPictureWithItsProportionsInTheTopLeftCorner) {
     EXPECT_EQ(window->bounds("图片框1"), (Rect{0, 552, 152, 112}));
+    // The 120 x 120 picture in a box 112 high: 112 x 112, not stretched to 152 wide.
+    const DrawnUnit box(unitWindow("图片框1"), ODT_STATIC);
+    ASSERT_TRUE(box.drawn());
+    ASSERT_EQ(box.width(), 152);
+    EXPECT_EQ(box.inkIn(112, 0, 152, 112), 0) << "right of the picture";
+    EXPECT_GT(box.inkIn(0, 0, 112, 112), 112 * 112 * 9 / 10) << "the picture";
+    EXPECT_GT(box.inkIn(108, 0, 112, 112), 0) << "the picture's right edge";
+}
+
+// An 8-pixel glyph of "=" or "→" comes out as faint grey marks; the signs are strokes instead.
+TEST_F(WindowBuilderTest, SignLabelsDrawBlackStrokesThatFillTheirEightPixels) {
+    struct Case {
+        const char* label;
+        int blackPixels;
+        int blackRows;
+    };
+    for (const Case& c : {Case{"标签3", 12, 2}, Case{"标签10", 14, 7}}) {
+        const DrawnUnit sign(unitWindow(c.label), ODT_STATIC);
+        ASSERT_TRUE(sign.drawn()) << c.label;
+        ASSERT_EQ(sign.width(), 8) << c.label;
+        int black = 0;
+        int rows = 0;
+        int columns = 0;
+        for (int y = 0; y < 8; ++y) {
+            int inRow = 0;
+            for (int x = 0; x < 8; ++x) {
+                const COLORREF pixel = sign.pixel(x, y);
+                EXPECT_TRUE(pixel == RGB(0, 0, 0) || pixel == GetSysColor(COLOR_BTNFACE))
+                    << c.label << " at " << x << "," << y;
+                inRow += pixel == RGB(0, 0, 0);
+            }
+            black += inRow;
+            rows += inRow > 0;
+        }
+        for (int x = 0; x < 8; ++x) columns += sign.inkIn(x, 0, x + 1, 8) > 0;
+        EXPECT_EQ(black, c.blackPixels) << c.label;
+        EXPECT_EQ(rows, c.blackRows) << c.label;
+        EXPECT_GE(columns, 6) << c.label << " spans its label";
+    }
+}
+
+TEST_F(WindowBuilderTest, StatusBarIsDockedAlongTheBottomAtTheHeightOfItsTable) {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    RECT bar{};
+    GetWindowRect(unitWindow("状态条1"), &bar);
+    MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&bar), 2);
+    EXPECT_EQ(bar.bottom - bar.top, 20);
+    EXPECT_EQ(bar.bottom, client.bottom);
+    EXPECT_EQ(bar.left, 0);
+    EXPECT_EQ(bar.right, client.right);
+    // Still docked when the window changes size.
+    window->setBounds("", {0, 0, 800, 600});
+    GetClientRect(hwnd(), &client);
+    GetWindowRect(unitWindow("状态条1"), &bar);
+    MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&bar), 2);
+    EXPECT_EQ(bar.bottom - bar.top, 20);
+    EXPECT_EQ(bar.bottom, client.bottom);
+    EXPECT_EQ(bar.right, client.right);
 }
 
 // --- Menus ---

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 
+#include "platform/core/Placement.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/window/Win32Dpi.h"
@@ -19,6 +21,7 @@ constexpr DWORD kStaticTextStyle = SS_NOTIFY | SS_NOPREFIX;
 DWORD kindStyle(const platform::UnitSpec& spec) {
     switch (spec.kind) {
         case UnitKind::Label:
+            if (spec.drawnSign) return SS_OWNERDRAW | SS_NOTIFY;
             return kStaticTextStyle | (spec.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
         case UnitKind::Button:
             return BS_PUSHBUTTON | WS_TABSTOP;
@@ -34,12 +37,15 @@ DWORD kindStyle(const platform::UnitSpec& spec) {
         case UnitKind::HotkeyBox:
             return WS_TABSTOP;
         // Not clipping its children: the labels on a picture are drawn over it, transparently.
+        // Drawn by the window, since a bitmap static stretches its bitmap to the box.
         case UnitKind::PictureBox:
-            return SS_BITMAP | SS_NOTIFY;
+            return SS_OWNERDRAW | SS_NOTIFY;
         case UnitKind::Slider:
             return TBS_HORZ | TBS_NOTICKS | WS_TABSTOP;
+        // Docked by the window at the table's height: left to itself the bar takes the height
+        // of its font and borders.
         case UnitKind::StatusBar:
-            return CCS_BOTTOM;
+            return CCS_BOTTOM | CCS_NORESIZE | CCS_NOPARENTALIGN;
         case UnitKind::BrowserPane:
             return WS_CLIPCHILDREN | WS_TABSTOP;
         case UnitKind::HypertextBox:
@@ -182,31 +188,78 @@ void drawFlatButton(const DRAWITEMSTRUCT& item) {
     drawCaption(item, pressedOffset(item));
 }
 
-void drawImageButton(const DRAWITEMSTRUCT& item, HBITMAP picture) {
+// The picture at the window's scale, fitted into `area` with its proportions kept.
+void drawFittedPicture(HDC dc, const RECT& area, HBITMAP picture, UINT dpi) {
+    BITMAP info{};
+    GetObjectW(picture, sizeof(info), &info);
+    const platform::Rect place =
+        platform::fittedPicture({toDevice(info.bmWidth, dpi), toDevice(info.bmHeight, dpi)},
+                                {area.right - area.left, area.bottom - area.top});
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ previous = SelectObject(source, picture);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, area.left + place.left, area.top + place.top, place.width, place.height, source,
+               0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(source, previous);
+    DeleteDC(source);
+}
+
+void drawImageButton(const DRAWITEMSTRUCT& item, HBITMAP picture, UINT dpi) {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
     if (picture == nullptr) {
         drawCaption(item, pressedOffset(item));
         return;
     }
-    BITMAP info{};
-    GetObjectW(picture, sizeof(info), &info);
-    HDC source = CreateCompatibleDC(item.hDC);
-    HGDIOBJ previous = SelectObject(source, picture);
     RECT area = pressedOffset(item);
-    SetStretchBltMode(item.hDC, HALFTONE);
-    StretchBlt(item.hDC, area.left, area.top, item.rcItem.right - item.rcItem.left,
-               item.rcItem.bottom - item.rcItem.top, source, 0, 0, info.bmWidth, info.bmHeight,
-               SRCCOPY);
-    SelectObject(source, previous);
-    DeleteDC(source);
+    drawFittedPicture(item.hDC, area, picture, dpi);
 }
 
-void showPicture(HWND pictureBox, HBITMAP picture) {
-    RECT before{};
-    GetWindowRect(pictureBox, &before);
-    SendMessageW(pictureBox, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
-    SetWindowPos(pictureBox, nullptr, 0, 0, before.right - before.left, before.bottom - before.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+void drawPictureBox(const DRAWITEMSTRUCT& item, HBITMAP picture, UINT dpi) {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    if (picture != nullptr) drawFittedPicture(item.hDC, item.rcItem, picture, dpi);
+}
+
+void drawSign(const DRAWITEMSTRUCT& item, COLORREF colour) {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    const std::wstring sign = windowText(item.hwndItem);
+    // Strokes on a grid of 8 x 8 cells, stretched over the label: two bars for "=", a shaft
+    // with an open head for "→".
+    struct Cells {
+        int left, top, width, height;
+    };
+    static constexpr Cells kEquals[] = {{1, 2, 6, 1}, {1, 5, 6, 1}};
+    static constexpr Cells kArrow[] = {{0, 4, 7, 1}, {4, 1, 1, 1}, {5, 2, 1, 1}, {6, 3, 1, 1},
+                                       {7, 4, 1, 1}, {6, 5, 1, 1}, {5, 6, 1, 1}, {4, 7, 1, 1}};
+    const Cells* begin = nullptr;
+    const Cells* end = nullptr;
+    if (sign == L"=") {
+        begin = std::begin(kEquals);
+        end = std::end(kEquals);
+    } else if (sign == L"\u2192") {
+        begin = std::begin(kArrow);
+        end = std::end(kArrow);
+    }
+    const int width = item.rcItem.right - item.rcItem.left;
+    const int height = item.rcItem.bottom - item.rcItem.top;
+    auto edge = [](int cell, int length) { return (cell * length + 4) / 8; };
+    HBRUSH brush = CreateSolidBrush(colour);
+    for (const Cells* cells = begin; cells != end; ++cells) {
+        RECT stroke{item.rcItem.left + edge(cells->left, width),
+                    item.rcItem.top + edge(cells->top, height),
+                    item.rcItem.left + edge(cells->left + cells->width, width),
+                    item.rcItem.top + edge(cells->top + cells->height, height)};
+        FillRect(item.hDC, &stroke, brush);
+    }
+    DeleteObject(brush);
+}
+
+void dockStatusBar(HWND statusBar, int designHeight, UINT dpi) {
+    RECT client{};
+    GetClientRect(GetParent(statusBar), &client);
+    const int height = toDevice(designHeight, dpi);
+    SetWindowPos(statusBar, nullptr, 0, client.bottom - height, client.right, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace km::win32

@@ -78,9 +78,16 @@ std::wstring statusPartText(HWND statusBar, int part);
 // Owner-drawn buttons: a flat one shows its caption without a frame; an image button its
 // picture, or its caption when it has none.
 void drawFlatButton(const DRAWITEMSTRUCT& item);
-void drawImageButton(const DRAWITEMSTRUCT& item, HBITMAP picture);
+void drawImageButton(const DRAWITEMSTRUCT& item, HBITMAP picture, UINT dpi);
 
-// Puts a picture into a picture box without letting the box take the picture's size.
-void showPicture(HWND pictureBox, HBITMAP picture);
+// A picture box shows its picture from its top left corner at the window's scale, shrunk with
+// its proportions kept where the box is too small; the rest of the box is the face colour.
+void drawPictureBox(const DRAWITEMSTRUCT& item, HBITMAP picture, UINT dpi);
+
+// A label's one sign ("=" or "→") drawn as strokes that fill the label.
+void drawSign(const DRAWITEMSTRUCT& item, COLORREF colour);
+
+// The status bar along the bottom of its parent, full width, at the table's height.
+void dockStatusBar(HWND statusBar, int designHeight, UINT dpi);
 
 }  // namespace km::win32

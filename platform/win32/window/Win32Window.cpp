@@ -216,10 +216,9 @@ void Win32Window::createUnit(std::size_t index, const platform::Rect& devicePlac
     if (unit.window == nullptr) return;
     if (spec.kind == UnitKind::ImageButton || spec.kind == UnitKind::PictureBox) {
         unit.picture = Bitmap(loadPicture(spec.caption));
-        if (spec.kind == UnitKind::PictureBox && unit.picture.get() != nullptr) {
-            showPicture(unit.window, unit.picture.get());
-        }
     }
+    if (spec.kind == UnitKind::StatusBar)
+        dockStatusBar(unit.window, spec.rect.height, currentDpi());
     SendMessageW(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(spec.font)), FALSE);
     SetWindowSubclass(unit.window, unitProc, index, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -363,7 +362,10 @@ platform::Rect Win32Window::unitPlace(std::size_t index) const {
 }
 
 void Win32Window::placeUnit(std::size_t index, const platform::Rect& devicePlace) {
-    if (HWND unit = units_[index].window) {
+    HWND unit = units_[index].window;
+    if (unit != nullptr && unitSpec(index).kind == UnitKind::StatusBar) {
+        dockStatusBar(unit, unitSpec(index).rect.height, currentDpi());
+    } else if (unit != nullptr) {
         SetWindowPos(unit, nullptr, devicePlace.left, devicePlace.top, devicePlace.width,
                      devicePlace.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -481,8 +483,8 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_SIZE:
             for (std::size_t index = 0; index < units_.size(); ++index) {
-                if (unitSpec(index).kind == UnitKind::StatusBar)
-                    SendMessageW(units_[index].window, WM_SIZE, 0, 0);
+                if (unitSpec(index).kind == UnitKind::StatusBar && units_[index].window != nullptr)
+                    dockStatusBar(units_[index].window, unitSpec(index).rect.height, currentDpi());
             }
             break;
         case WM_ACTIVATE:
@@ -568,8 +570,18 @@ bool Win32Window::onDrawItem(const DRAWITEMSTRUCT& item) {
         drawFlatButton(item);
         return true;
     }
-    if (unitSpec(*unit).kind == UnitKind::ImageButton) {
-        drawImageButton(item, units_[*unit].picture.get());
+    const platform::UnitSpec& spec = unitSpec(*unit);
+    if (spec.kind == UnitKind::ImageButton) {
+        drawImageButton(item, units_[*unit].picture.get(), currentDpi());
+        return true;
+    }
+    if (spec.kind == UnitKind::PictureBox) {
+        drawPictureBox(item, units_[*unit].picture.get(), currentDpi());
+        return true;
+    }
+    if (spec.kind == UnitKind::Label && spec.drawnSign) {
+        const std::optional<platform::Rgb>& colour = spec.textColor;
+        drawSign(item, colour ? RGB(colour->r, colour->g, colour->b) : RGB(0, 0, 0));
         return true;
     }
     return false;
@@ -614,7 +626,7 @@ void Win32Window::onDpiChanged(UINT dpi, const RECT& suggested) {
             for (std::size_t part = 0; part < parts.size(); ++part)
                 parts[part].text = toUtf8(statusPartText(unit, static_cast<int>(part)));
             applyStatusParts(unit, parts, dpi);
-            SendMessageW(unit, WM_SIZE, 0, 0);
+            dockStatusBar(unit, spec.rect.height, dpi);
         }
     }
 }
