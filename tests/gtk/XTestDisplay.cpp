@@ -149,7 +149,8 @@ std::vector<std::string> OtherClient::keysDown() {
     XQueryKeymap(display_, keymap.data());
     std::vector<std::string> names;
     for (unsigned code = 8; code < 256; ++code) {
-        if (((static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1u) == 0) continue;
+        const unsigned byte = static_cast<unsigned char>(keymap[code / 8]);
+        if (((byte >> (code % 8)) & 1u) == 0) continue;
         const char* name =
             XKeysymToString(XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0));
         names.push_back(name != nullptr ? name : std::to_string(code));

@@ -13,7 +13,8 @@ namespace km::gtk {
 namespace {
 
 bool isDown(const std::array<char, 32>& keymap, unsigned keycode) {
-    return (static_cast<unsigned char>(keymap[keycode / 8]) >> (keycode % 8)) & 1u;
+    const unsigned byte = static_cast<unsigned char>(keymap[keycode / 8]);
+    return (byte >> (keycode % 8)) & 1u;
 }
 
 }  // namespace
