@@ -37,7 +37,7 @@ void run(const std::string& command) {
 }  // namespace
 
 void clickAt(int screenX, int screenY) {
-    run("xdotool mousemove --sync " + std::to_string(screenX) + " " + std::to_string(screenY) +
+    run("xdotool mousemove " + std::to_string(screenX) + " " + std::to_string(screenY) +
         " click 1");
 }
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gtk/controls/ExternalLinks.h"
 #include "platform/core/HypertextMarkup.h"
+#include "platform/gtk/controls/ExternalLinks.h"
 
 namespace km::gtk {
 namespace {
