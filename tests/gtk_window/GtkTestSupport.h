@@ -17,6 +17,9 @@ void pumpFor(std::chrono::milliseconds span);
 // A top-level window at a known place on the screen (there is no window manager to move it).
 GtkWidget* testWindow(int left, int top, int width, int height);
 
+// Gives F13 to F24 keycodes when the display has none for them (Xvfb), as real keyboards do.
+void mapHighFunctionKeys();
+
 // Real input through the X server, as a user's would arrive.
 void clickAt(int screenX, int screenY);
 void typeKeys(const std::string& xdotoolKeys);

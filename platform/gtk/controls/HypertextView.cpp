@@ -113,7 +113,7 @@ void ensureLayout(Hypertext& state) {
     state.layout = gtk_widget_create_pango_layout(state.area, nullptr);
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font,
-                                      "SimSun,宋体,WenQuanYi Zen Hei Sharp,WenQuanYi Zen Hei,"
+                                      "SimSun,宋体,WenQuanYi Zen Hei,WenQuanYi Zen Hei Sharp,"
                                       "Noto Sans CJK SC,sans-serif");
     pango_font_description_set_absolute_size(font, kFontPixels * PANGO_SCALE);
     pango_layout_set_font_description(state.layout, font);

@@ -182,6 +182,22 @@ void exactLayoutMove(GtkWidget* layout, GtkWidget* child, const platform::Rect& 
     if (gtk_widget_get_visible(child)) gtk_widget_queue_resize(layout);
 }
 
+void exactLayoutRestack(GtkWidget* layout, const std::vector<GtkWidget*>& topFirst) {
+    if (!isExactLayout(layout)) return;
+    KmExactLayout* self = asLayout(layout);
+    std::vector<Child> ordered;
+    for (GtkWidget* widget : topFirst) {
+        if (const Child* child = findChild(self, widget)) ordered.push_back(*child);
+    }
+    for (const Child& child : *self->children) {
+        if (std::find(topFirst.begin(), topFirst.end(), child.widget) == topFirst.end())
+            ordered.push_back(child);
+    }
+    *self->children = std::move(ordered);
+    if (gtk_widget_get_realized(layout)) restackChildren(self);
+    gtk_widget_queue_draw(layout);
+}
+
 std::optional<platform::Rect> exactLayoutChildRect(GtkWidget* layout, GtkWidget* child) {
     if (!isExactLayout(layout)) return std::nullopt;
     const Child* found = findChild(asLayout(layout), child);

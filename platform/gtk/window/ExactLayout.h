@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <optional>
+#include <vector>
 
 #include "platform/WindowTable.h"
 
@@ -18,6 +19,10 @@ void exactLayoutPut(GtkWidget* layout, GtkWidget* child, const platform::Rect& r
 void exactLayoutMove(GtkWidget* layout, GtkWidget* child, const platform::Rect& rect);
 // The rectangle a child was put at; nothing for a widget that is not a child of the layout.
 std::optional<platform::Rect> exactLayoutChildRect(GtkWidget* layout, GtkWidget* child);
+
+// Puts the children in this stacking order, the first on top; children not listed keep their
+// places beneath the listed ones.
+void exactLayoutRestack(GtkWidget* layout, const std::vector<GtkWidget*>& topFirst);
 
 bool isExactLayout(GtkWidget* widget);
 

@@ -16,6 +16,8 @@ constexpr char kResetCss[] = R"(
 .km-unit.km-flat, .km-unit.km-flat * {
   border: none; background: none; box-shadow: none; outline: none;
 }
+menubar.km-menubar { padding: 0; min-height: 0; border: none; }
+menubar.km-menubar > menuitem { padding: 1px 6px; min-height: 0; font-size: 12px; }
 .km-unit.km-status { border-top: 1px solid alpha(black, 0.2); }
 .km-unit.km-status label { padding: 0 3px; border-right: 1px solid alpha(black, 0.2); }
 )";
@@ -53,7 +55,7 @@ std::string fontFamilyList(std::string_view face) {
     std::string list;
     if (!face.empty() && face != "宋体" && face != "SimSun") list = quoted(face) + ", ";
     return list +
-           "\"SimSun\", \"宋体\", \"WenQuanYi Zen Hei Sharp\", \"WenQuanYi Zen Hei\", "
+           "\"SimSun\", \"宋体\", \"WenQuanYi Zen Hei\", \"WenQuanYi Zen Hei Sharp\", "
            "\"Noto Sans CJK SC\", sans-serif";
 }
 
@@ -65,7 +67,7 @@ std::string unitCssRule(std::string_view widgetName, const std::optional<platfor
                        fontFamilyList(font ? font->face : std::string_view{}) +
                        "; font-size: " + std::to_string(pixels) +
                        "px; font-weight: " + (font && font->bold ? "bold" : "normal") + ";";
-    if (colour) rule += " color: " + colourText(*colour) + ";";
+    rule += " color: " + colourText(colour.value_or(platform::Rgb{0, 0, 0})) + ";";
     return rule + " }\n";
 }
 

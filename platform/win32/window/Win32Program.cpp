@@ -13,7 +13,7 @@
 
 namespace km::platform {
 
-int runProgram(ProgramMain program) {
+int runProgram(ProgramMain program, const ProgramStart&) {
     // Browser panes are COM controls that want a single-threaded apartment with OLE.
     const HRESULT ole = OleInitialize(nullptr);
     int result = 0;

@@ -1,0 +1,52 @@
+#include "platform/gtk/window/GtkDesktop.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "platform/gtk/controls/ExternalLinks.h"
+#include "platform/gtk/window/GtkTableWindow.h"
+
+namespace km::gtk {
+namespace {
+
+void runMessageBox(const platform::Window* owner, std::string_view text, std::string_view title,
+                   GtkMessageType type) {
+    const auto* window = dynamic_cast<const GtkTableWindow*>(owner);
+    GtkWidget* parent = window ? window->toplevel() : nullptr;
+    const std::string body(text);
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL, type,
+                               GTK_BUTTONS_OK, "%s", body.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), std::string(title).c_str());
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
+
+}  // namespace
+
+platform::Size GtkDesktop::screenSize() const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor == nullptr) return {};
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    return {area.width, area.height};
+}
+
+void GtkDesktop::showMessage(const platform::Window* owner, std::string_view text,
+                             std::string_view title) {
+    runMessageBox(owner, text, title, GTK_MESSAGE_INFO);
+}
+
+void GtkDesktop::showError(const platform::Window* owner, std::string_view text,
+                           std::string_view title) {
+    runMessageBox(owner, text, title, GTK_MESSAGE_ERROR);
+}
+
+void GtkDesktop::openAddress(std::string_view address) {
+    openExternalLink(address);
+}
+
+}  // namespace km::gtk

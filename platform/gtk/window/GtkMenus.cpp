@@ -1,0 +1,121 @@
+#include "platform/gtk/window/GtkMenus.h"
+
+#include "platform/core/Shortcuts.h"
+#include "platform/gtk/services/KeysymTable.h"
+
+namespace km::gtk {
+namespace {
+
+constexpr char kSeparator[] = "-";
+
+GdkModifierType modifiersOf(const keys::Shortcut& shortcut) {
+    unsigned mask = 0;
+    if (shortcut.control) mask |= GDK_CONTROL_MASK;
+    if (shortcut.shift) mask |= GDK_SHIFT_MASK;
+    if (shortcut.alt) mask |= GDK_MOD1_MASK;
+    return static_cast<GdkModifierType>(mask);
+}
+
+}  // namespace
+
+MenuSet::MenuSet(const std::vector<platform::MenuSpec>& menus, Chosen chosen)
+    : chosen_(std::move(chosen)), accelerators_(gtk_accel_group_new()) {
+    for (const platform::MenuSpec& spec : menus) {
+        GtkWidget* menu = buildMenu(spec);
+        gtk_menu_set_accel_group(GTK_MENU(menu), accelerators_);
+        if (spec.hiddenFromBar) {
+            g_object_ref_sink(menu);
+        } else {
+            if (bar_ == nullptr) {
+                bar_ = gtk_menu_bar_new();
+                gtk_style_context_add_class(gtk_widget_get_style_context(bar_), "km-menubar");
+            }
+            GtkWidget* title = gtk_menu_item_new_with_label(spec.caption.c_str());
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), menu);
+            gtk_menu_shell_append(GTK_MENU_SHELL(bar_), title);
+            g_object_ref(menu);
+        }
+        menus_.emplace_back(spec.caption, menu);
+    }
+    if (bar_ != nullptr) gtk_widget_show_all(bar_);
+}
+
+MenuSet::~MenuSet() {
+    // The items point into this set: they go with it.
+    for (auto& [caption, menu] : menus_) {
+        gtk_widget_destroy(menu);
+        g_object_unref(menu);
+    }
+    g_object_unref(accelerators_);
+}
+
+GtkWidget* MenuSet::buildMenu(const platform::MenuSpec& spec) {
+    GtkWidget* menu = gtk_menu_new();
+    for (const platform::MenuItemSpec& itemSpec : spec.items) {
+        if (itemSpec.caption == kSeparator) {
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+            continue;
+        }
+        GtkWidget* item = gtk_menu_item_new_with_label(itemSpec.caption.c_str());
+        items_.push_back(std::make_unique<Item>(Item{this, itemSpec.caption}));
+        g_signal_connect(item, "activate", G_CALLBACK(onActivate), items_.back().get());
+        addShortcut(item, items_.back().get(), itemSpec.shortcut);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    }
+    gtk_widget_show_all(menu);
+    return menu;
+}
+
+// The shortcut is an accelerator of the window's group, not of the item, so that it works while
+// its menu is hidden from the bar and never shown; the item only displays it.
+void MenuSet::addShortcut(GtkWidget* item, Item* chosen, std::string_view text) {
+    const auto shortcut = keys::parseShortcut(text);
+    if (!shortcut) return;
+    const guint keyval = keysymForVirtualKey(shortcut->key);
+    if (keyval == 0) return;
+    const GdkModifierType modifiers = modifiersOf(*shortcut);
+    GClosure* closure = g_cclosure_new(G_CALLBACK(onAccelerator), chosen, nullptr);
+    gtk_accel_group_connect(accelerators_, keyval, modifiers, GTK_ACCEL_VISIBLE, closure);
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
+    if (GTK_IS_ACCEL_LABEL(label))
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), keyval, modifiers);
+}
+
+void MenuSet::onActivate(GtkMenuItem*, gpointer data) {
+    const auto* item = static_cast<Item*>(data);
+    // A copy: the handler may destroy the window and this set with it.
+    const Chosen chosen = item->set->chosen_;
+    const std::string caption = item->caption;
+    if (chosen) chosen(caption);
+}
+
+gboolean MenuSet::onAccelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
+    onActivate(nullptr, data);
+    return TRUE;
+}
+
+GtkWidget* MenuSet::menu(std::string_view menuCaption) const {
+    for (const auto& [caption, menu] : menus_) {
+        if (caption == menuCaption) return menu;
+    }
+    return nullptr;
+}
+
+bool MenuSet::popUp(std::string_view menuCaption) const {
+    GtkWidget* shown = menu(menuCaption);
+    if (shown == nullptr) return false;
+    // At the pointer, wherever it is: the popup may come from a tray click or a shortcut, with
+    // no event of one of our windows to place it by.
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    GdkScreen* screen = nullptr;
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, &screen, &x, &y);
+    GdkRectangle at{x, y, 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(shown), gdk_screen_get_root_window(screen), &at,
+                           GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    return true;
+}
+
+}  // namespace km::gtk

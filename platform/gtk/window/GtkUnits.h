@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/WindowTable.h"
+
+namespace km::gtk {
+
+// The widgets of one unit. `placed` is what its parent's layout holds, at the unit's rectangle:
+// a box with a window of its own, so that units stack and clip as the tables say whatever kind
+// they are. `control` is the GTK control inside it. `children` is the layout that holds the
+// units whose parent this unit is (groups), null for the other kinds.
+struct UnitWidgets {
+    GtkWidget* placed = nullptr;
+    GtkWidget* control = nullptr;
+    GtkWidget* children = nullptr;
+};
+
+// Makes the widgets of a unit with its initial caption, state, range, position and status
+// parts. `cssName` names the placed widget for the unit's CSS rule (font and colour).
+UnitWidgets createUnitWidgets(const platform::UnitSpec& spec, const std::string& cssName);
+
+void setUnitWidgetText(const UnitWidgets& unit, platform::UnitKind kind, std::string_view text);
+std::string unitWidgetText(const UnitWidgets& unit, platform::UnitKind kind);
+
+void setStatusPartText(const UnitWidgets& statusBar, int part, std::string_view text);
+std::string statusPartText(const UnitWidgets& statusBar, int part);
+
+bool isClickable(platform::UnitKind kind);
+
+}  // namespace km::gtk
