@@ -2,11 +2,11 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 
 #include "platform/Program.h"
 #include "platform/gtk/controls/WebPane.h"
+#include "platform/gtk/services/SettingsFolder.h"
 #include "platform/gtk/services/TimerfdScheduler.h"
 #include "platform/gtk/services/XInputThread.h"
 #include "platform/gtk/window/GtkDesktop.h"
@@ -17,62 +17,6 @@
 
 namespace km::platform {
 namespace {
-
-// Hotkeys and key synthesis live on the input thread; the user-interface thread reaches them
-// through these, each call carried out there before it returns.
-class InputThreadHotkeys final : public HotkeyService {
-  public:
-    explicit InputThreadHotkeys(gtk::XInputThread& thread) : thread_(thread) {}
-    HotkeyId registerHotkey(NativeHandle owner, NativeHandle receiver, ModifierSet modifiers,
-                            HotkeyValue key) override {
-        HotkeyId id = kNoHotkeyId;
-        thread_.runAndWait(
-            [&] { id = thread_.hotkeys().registerHotkey(owner, receiver, modifiers, key); });
-        return id;
-    }
-    void unregisterHotkey(NativeHandle owner, HotkeyId id) override {
-        thread_.runAndWait([&] { thread_.hotkeys().unregisterHotkey(owner, id); });
-    }
-
-  private:
-    gtk::XInputThread& thread_;
-};
-
-class InputThreadKeys final : public KeySynthesizer {
-  public:
-    explicit InputThreadKeys(gtk::XInputThread& thread) : thread_(thread) {}
-    bool sendKeys(std::span<const HotkeyValue> keys) override {
-        bool sent = false;
-        thread_.runAndWait([&] { sent = thread_.keys().sendKeys(keys); });
-        return sent;
-    }
-
-  private:
-    gtk::XInputThread& thread_;
-};
-
-// A press found on the input thread becomes the receiver's event on the user-interface thread.
-struct HotkeyPress {
-    gtk::GtkWindowSystem* windows;
-    NativeHandle receiver;
-    HotkeyId id;
-};
-
-void deliverToWindows(gtk::XInputThread& thread, gtk::GtkWindowSystem& windows) {
-    thread.runAndWait([&] {
-        thread.hotkeys().setSink([system = &windows](NativeHandle receiver, HotkeyId id) {
-            g_main_context_invoke_full(
-                nullptr, G_PRIORITY_HIGH,
-                [](gpointer data) -> gboolean {
-                    auto* press = static_cast<HotkeyPress*>(data);
-                    press->windows->deliverHotkey(press->receiver, press->id);
-                    return G_SOURCE_REMOVE;
-                },
-                new HotkeyPress{system, receiver, id},
-                [](gpointer data) { delete static_cast<HotkeyPress*>(data); });
-        });
-    });
-}
 
 // The timed steps of the user-interface thread run in its GLib main loop.
 guint attachScheduler(gtk::TimerfdScheduler& scheduler) {
@@ -120,21 +64,19 @@ int runProgram(ProgramMain program, const ProgramStart& start) {
     }
     int result = 0;
     {
-        PosixFileSystem files;
+        PosixFileSystem disk;
+        gtk::SettingsFolder files(disk, gtk::SettingsFolder::currentEnvironment());
         IconvGbkCodec codec;
         IniFileStore ini(files, codec);
         gtk::TimerfdScheduler scheduler;
         const guint schedulerSource = attachScheduler(scheduler);
-        InputThreadHotkeys hotkeys(*input);
-        InputThreadKeys keys(*input);
         gtk::GtkWindowSystem windows;
-        deliverToWindows(*input, windows);
         gtk::GtkDesktop desktop;
-        Platform platform{hotkeys, keys, scheduler, files, ini, windows, desktop};
+        Platform platform{*input, scheduler, files, ini, windows, desktop};
         result = program(platform);
-        input->runAndWait([&] { input->hotkeys().unregisterAll(); });
         if (schedulerSource != 0) g_source_remove(schedulerSource);
     }
+    // Every handler detached and every grab lifted before the windows' display goes.
     input.reset();
     return result;
 }

@@ -73,7 +73,6 @@ std::unique_ptr<GtkTableWindow> GtkTableWindow::create(GtkWindowSystem& system,
                                                        const platform::Window* owner) {
     std::unique_ptr<GtkTableWindow> window(new GtkTableWindow(system, spec));
     if (!window->build(owner)) return nullptr;
-    system.add(window.get());
     return window;
 }
 
@@ -81,7 +80,6 @@ GtkTableWindow::GtkTableWindow(GtkWindowSystem& system, platform::WindowSpec spe
     : WindowCore(std::move(spec)), system_(system), serial_(system.nextSerial()) {}
 
 GtkTableWindow::~GtkTableWindow() {
-    system_.remove(this);
     forgetHandlers();
     if (toplevel_ != nullptr) gtk_widget_destroy(toplevel_);
     tray_.reset();
@@ -214,14 +212,6 @@ NativeHandle GtkTableWindow::frameHandle() const {
 // widget, which lives exactly as long as the unit.
 NativeHandle GtkTableWindow::unitHandleOf(std::size_t index) const {
     return NativeHandle{reinterpret_cast<std::uintptr_t>(units_[index].placed)};
-}
-
-std::optional<std::size_t> GtkTableWindow::unitOfHandle(NativeHandle handle) const {
-    if (isDestroyed()) return std::nullopt;
-    for (std::size_t index = 0; index < units_.size(); ++index) {
-        if (unitHandleOf(index) == handle) return index;
-    }
-    return std::nullopt;
 }
 
 const UnitWidgets* GtkTableWindow::unitWidgets(std::string_view name) const {

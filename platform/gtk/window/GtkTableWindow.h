@@ -33,11 +33,6 @@ class GtkTableWindow final : public platform::WindowCore {
     const UnitWidgets* unitWidgets(std::string_view name) const;
     const MenuSet* menus() const { return menus_.get(); }
     TrayIcon* trayIcon() const { return tray_.get(); }
-    // The unit of a native handle, for the hotkeys that name their receiver by it.
-    std::optional<std::size_t> unitOfHandle(NativeHandle handle) const;
-    void raiseHotkey(std::size_t unit, HotkeyId id) {
-        report(unit, platform::Event::HotkeyNotification, id);
-    }
 
   private:
     GtkTableWindow(GtkWindowSystem& system, platform::WindowSpec spec);

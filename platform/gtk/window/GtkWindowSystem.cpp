@@ -2,8 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <algorithm>
-
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/UnitStyle.h"
 
@@ -38,20 +36,6 @@ void GtkWindowSystem::quit() {
     } else {
         quitRequested_ = true;  // asked before the loop runs: it returns at once
     }
-}
-
-void GtkWindowSystem::deliverHotkey(NativeHandle receiver, HotkeyId id) {
-    for (GtkTableWindow* window : std::vector<GtkTableWindow*>(windows_)) {
-        if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) continue;
-        if (const auto unit = window->unitOfHandle(receiver)) {
-            window->raiseHotkey(*unit, id);
-            return;
-        }
-    }
-}
-
-void GtkWindowSystem::remove(GtkTableWindow* window) {
-    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
 }
 
 }  // namespace km::gtk
