@@ -48,6 +48,7 @@ void ClassicMainWindow::bindHandlers() {
     window_->on(kOfficialPicture, Event::MouseDown, [this](std::int32_t) { loadOfficialSite(); });
     window_->on(shell::kOpacitySlider, Event::PositionChanged,
                 [this](std::int32_t) { shell::applyOpacity(*window_); });
+    window_->on("", Event::CloseRequested, [this](std::int32_t) { exit(); });
     window_->on("", Event::Destroying, [this](std::int32_t) { onDestroying(); });
     window_->on("", Event::SessionEnding, [this](std::int32_t) { onSessionEnding(); });
 }
@@ -71,7 +72,10 @@ void ClassicMainWindow::startRemap() {
 void ClassicMainWindow::stopRemap() {
     remap_.stop();
 }
+// Before the window starts to go: hiding it already hands the keyboard to another window, which
+// must get none of the steps still to come.
 void ClassicMainWindow::exit() {
+    remap_.end();
     window_->destroy();
 }
 

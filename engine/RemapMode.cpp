@@ -70,8 +70,8 @@ void RemapMode::releaseHotkeys() {
 }
 
 void RemapMode::end() {
-    releaseHotkeys();
     if (handler_ == platform::kNoHandler) return;
+    releaseHotkeys();
     services_.input.detach(handler_);
     handler_ = platform::kNoHandler;
     presses_ = nullptr;

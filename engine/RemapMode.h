@@ -52,7 +52,8 @@ class RemapMode {
     // Unregisters the fourteen hotkeys and sets the caption. A sequence under way plays on.
     void releaseHotkeys();
     // Every way out, before the window goes: the hotkeys released and every step still to come
-    // cancelled, so that no key reaches the window that gets the focus next.
+    // cancelled, so that no key reaches the window that gets the focus next. Once is enough: a
+    // second call, before a new start, does nothing.
     void end();
 
     const RemapTables& tables() const { return tables_; }

@@ -72,6 +72,10 @@ void KeyEnhancementWindow::destroy() {
     window_.reset();
 }
 
+void KeyEnhancementWindow::endPlayback() {
+    if (playback_) playback_->end();
+}
+
 void KeyEnhancementWindow::bindHandlers() {
     using platform::Event;
     window_->on(kSaveConfigButton, Event::Click, [this](std::int32_t) { save(); });

@@ -49,6 +49,8 @@ class KeyEnhancementWindow {
     void open();
     // At exit: goes with whatever it holds; nothing is saved.
     void destroy();
+    // The first thing of every way out: no step of a macro goes out any more.
+    void endPlayback();
 
     platform::Window* window() const { return window_.get(); }
     KeyEnhancement* playback() const { return playback_.get(); }

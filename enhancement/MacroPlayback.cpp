@@ -78,10 +78,19 @@ KeyEnhancement::KeyEnhancement(platform::InputThread& input, platform::Window& w
 }
 
 KeyEnhancement::~KeyEnhancement() {
+    end();
+}
+
+void KeyEnhancement::end() {
+    if (handler_ == platform::kNoHandler) return;
+    if (registered_) unregisterMacros();
     input_.detach(handler_);
+    handler_ = platform::kNoHandler;
+    presses_ = nullptr;
 }
 
 void KeyEnhancement::startMacros() {
+    if (handler_ == platform::kNoHandler) return;
     // Started twice, the first registrations would hold their keys until the program ends.
     if (registered_) stopMacros();
     macrosChanged();
@@ -107,11 +116,13 @@ void KeyEnhancement::stopMacros() {
 }
 
 void KeyEnhancement::playMacro(int m) {
+    if (handler_ == platform::kNoHandler) return;
     macrosChanged();
     input_.post([presses = presses_, m] { presses->play(m); });
 }
 
 void KeyEnhancement::macrosChanged() {
+    if (handler_ == platform::kNoHandler) return;
     input_.post([presses = presses_, macros = MacroCopy::of(source_)] { presses->hold(macros); });
 }
 

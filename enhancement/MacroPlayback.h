@@ -73,6 +73,9 @@ class KeyEnhancement {
     void macrosChanged();
     // Plays macro m as its trigger would, with what the boxes hold now.
     void playMacro(int m);
+    // The program's end: the macros stopped and every step still to come cancelled. Nothing
+    // plays any more after it.
+    void end();
 
     const std::array<HotkeyId, kMacroCount>& macroHotkeyIds() const { return macroHotkeyIds_; }
 

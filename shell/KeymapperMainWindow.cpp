@@ -59,6 +59,7 @@ void KeymapperMainWindow::bindHandlers() {
     window_->on(kOpacitySlider, Event::PositionChanged,
                 [this](std::int32_t) { applyOpacity(*window_); });
     window_->on("", Event::TrayNotification, [this](std::int32_t kind) { onTray(kind); });
+    window_->on("", Event::CloseRequested, [this](std::int32_t) { exit(); });
     window_->on("", Event::Destroying, [this](std::int32_t) { onDestroying(); });
     window_->on("", Event::SessionEnding, [this](std::int32_t) { onSessionEnding(); });
 }
@@ -139,7 +140,11 @@ void KeymapperMainWindow::minimise() {
     window_->setShowState(platform::ShowState::Minimized);
 }
 
+// Before the window starts to go: hiding it already hands the keyboard to another window, which
+// must get none of the steps still to come.
 void KeymapperMainWindow::exit() {
+    remap_.end();
+    enhancementWindow_.endPlayback();
     window_->destroy();
 }
 
