@@ -5,7 +5,7 @@
 # own under build/e2e-output/, with its screenshots and logs. The exit code is the scenarios'.
 #   KM_WINDOWS_BUILD_DIR=<dir>  build somewhere other than the preset's build/windows
 #   KM_E2E_RUNS=<n>             run each scenario n times in a row (default 1)
-#   KM_E2E_SCENARIOS="a b"      only these scenarios (default: keymapper classic)
+#   KM_E2E_SCENARIOS="a b"      only these scenarios (default: keymapper classic input)
 # Without DISPLAY it starts its own virtual screen of 1366 x 768, the size the layout checks
 # and the scenarios' click points are worked out for.
 set -euo pipefail
@@ -14,10 +14,10 @@ cd "$(dirname "$0")/.."
 build_dir="$(realpath -m "${KM_WINDOWS_BUILD_DIR:-build/windows}")"
 output_dir="$(realpath -m build/e2e-output)"
 runs="${KM_E2E_RUNS:-1}"
-read -r -a scenarios <<<"${KM_E2E_SCENARIOS:-keymapper classic}"
+read -r -a scenarios <<<"${KM_E2E_SCENARIOS:-keymapper classic input}"
 
 cmake --preset windows -B "$build_dir" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target keymapper keymapper-classic key_target window_probe
+cmake --build "$build_dir" -j "$(nproc)" --target keymapper keymapper-classic key_target window_probe ui_blocker send_keys
 
 rm -rf "$output_dir"
 mkdir -p "$output_dir"

@@ -1,5 +1,6 @@
 // A plain window that writes every key it receives to a log file, one line per message:
-// "down <vk> <scan> <extended>" or "up ...". The end-to-end tests focus it, press a bound key
+// "down <vk> <scan> <extended> <ms>" or "up ...", <ms> the arrival on the performance counter
+// in milliseconds with three decimals. The end-to-end tests focus it, press a bound key
 // and read the log to see which game keys arrived.
 #include <windows.h>
 
@@ -13,7 +14,13 @@ void logKey(const char* kind, WPARAM vk, LPARAM flags) {
     if (!gLog) return;
     const unsigned scan = static_cast<unsigned>((flags >> 16) & 0xFF);
     const unsigned extended = static_cast<unsigned>((flags >> 24) & 1);
-    std::fprintf(gLog, "%s %u %u %u\n", kind, static_cast<unsigned>(vk), scan, extended);
+    LARGE_INTEGER now;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    const double ms =
+        static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    std::fprintf(gLog, "%s %u %u %u %.3f\n", kind, static_cast<unsigned>(vk), scan, extended, ms);
     std::fflush(gLog);
 }
 
