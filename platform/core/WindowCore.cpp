@@ -7,6 +7,11 @@
 namespace km::platform {
 namespace {
 
+bool isClickable(UnitKind kind) {
+    return kind == UnitKind::Button || kind == UnitKind::FlatButton ||
+           kind == UnitKind::ImageButton;
+}
+
 int clampToRange(int position, const UnitSpec& slider) {
     const int low = std::min(slider.rangeMin, slider.rangeMax);
     const int high = std::max(slider.rangeMin, slider.rangeMax);
@@ -248,7 +253,13 @@ void WindowCore::raise(std::string_view name, Event event, std::int32_t argument
 }
 
 void WindowCore::report(std::size_t index, Event event, std::int32_t argument) {
-    if (index < spec_.units.size()) raise(spec_.units[index].name, event, argument);
+    if (index >= spec_.units.size()) return;
+    // Whatever reaches a disabled button (a system's simulated click, a tool that drives
+    // controls) is no click of the user's.
+    if (event == Event::Click &&
+        (!isClickable(spec_.units[index].kind) || !isLive() || !unitEnabled(index)))
+        return;
+    raise(spec_.units[index].name, event, argument);
 }
 
 void WindowCore::reportWindow(Event event, std::int32_t argument) {

@@ -26,7 +26,8 @@ namespace km::platform {
 //   - sliders: positions kept within the unit's range, PositionChanged raised only when the
 //     position differs from the one last reported;
 //   - the kinds: status, hotkey, slider and browser calls reach units of that kind only, and a
-//     status part outside the bar's parts is refused here;
+//     status part outside the bar's parts is refused here; only buttons raise Click, and only while
+//     enabled;
 //   - places: the tables' rectangles at 96 DPI, scaled to the window's DPI for the backend, and
 //     each unit's design rectangle kept so that it reads back unchanged unless the unit moved by
 //     itself (a docked status bar).

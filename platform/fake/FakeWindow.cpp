@@ -169,6 +169,20 @@ void FakeWindow::userSetsHotkey(std::string_view hotkeyBox, HotkeyValue value) {
     if (index && !isDestroyed()) report(*index, Event::ValueChanged);
 }
 
+void FakeWindow::userMovesSlider(std::string_view slider, int position) {
+    const std::optional<std::size_t> index = unitIndex(slider);
+    if (!index || isDestroyed() || unitSpec(*index).kind != platform::UnitKind::Slider) return;
+    const platform::UnitSpec& spec = unitSpec(*index);
+    units_[*index].position = std::clamp(position, std::min(spec.rangeMin, spec.rangeMax),
+                                         std::max(spec.rangeMin, spec.rangeMax));
+    reportSliderMoved(*index, units_[*index].position);
+}
+
+platform::Rect FakeWindow::devicePlace(std::string_view unit) const {
+    const std::optional<std::size_t> index = unitIndex(unit);
+    return index ? units_[*index].place : platform::Rect{};
+}
+
 bool FakeWindow::isUnitVisible(std::string_view unit) const {
     const std::optional<std::size_t> index = unitIndex(unit);
     return index && units_[*index].visible;

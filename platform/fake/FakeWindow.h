@@ -27,6 +27,12 @@ class FakeWindow final : public platform::WindowCore {
     void fire(std::string_view unit, platform::Event event, std::int32_t argument = 0);
     // The user types a key into a hotkey box.
     void userSetsHotkey(std::string_view hotkeyBox, HotkeyValue value);
+    // The user drags a slider (which stops at the ends of its range).
+    void userMovesSlider(std::string_view slider, int position);
+    // The window moves to a monitor of this DPI.
+    void changeDpi(int dpi) { reportDpi(dpi); }
+    // Where a unit is, in device pixels relative to its parent.
+    platform::Rect devicePlace(std::string_view unit) const;
 
     // What happened.
     const Window* owner() const { return owner_; }

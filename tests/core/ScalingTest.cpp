@@ -25,6 +25,8 @@ TEST(Scaling, DesignRectanglesSurviveTheRoundTripAtWholeScales) {
     for (int dpi : {96, 192, 288}) EXPECT_EQ(toDesign(toDevice(design, dpi), dpi), design) << dpi;
     EXPECT_EQ(toDevice(design, 144), (Rect{18, 51, 806, 137}));
     EXPECT_EQ(toDesign(Rect{18, 51, 806, 137}, 144), design);
+    EXPECT_EQ(toDesign(1425, 144), 950);
+    EXPECT_EQ(toDesign(Rect{-30, -27, 1530, 870}, 144), (Rect{-20, -18, 1020, 580}));
 }
 
 }  // namespace

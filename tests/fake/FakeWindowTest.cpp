@@ -1,3 +1,4 @@
+// The fake's own driving calls; what every window promises is in FakeWindowContractTest.cpp.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,47 +39,6 @@ class FakeWindowTest : public testing::Test {
     FakeWindow& window = static_cast<FakeWindow&>(*owned);
 };
 
-TEST_F(FakeWindowTest, SliderKeepsItsRangeAndReportsOnlyRealMoves) {
-    std::vector<int> reported;
-    window.on("滑块条1", Event::PositionChanged, [&](std::int32_t p) { reported.push_back(p); });
-
-    struct Move {
-        int requested;
-        int position;
-    };
-    const std::vector<Move> moves = {{150, 150}, {150, 150}, {300, 255}, {999, 255},
-                                     {-5, 0},    {0, 0},     {255, 255}};
-    for (const Move& move : moves) {
-        window.setSliderPosition("滑块条1", move.requested);
-        EXPECT_EQ(window.sliderPosition("滑块条1"), move.position) << move.requested;
-    }
-    EXPECT_EQ(reported, (std::vector<int>{150, 255, 0, 255}));
-}
-
-TEST_F(FakeWindowTest, DestroyRaisesDestroyingExactlyOnceWhateverThePath) {
-    int destroying = 0;
-    window.on("", Event::Destroying, [&](std::int32_t) { ++destroying; });
-
-    window.destroy();
-    window.destroy();
-    window.closeBox();
-    owned.reset();
-
-    EXPECT_EQ(destroying, 1);
-}
-
-TEST_F(FakeWindowTest, CloseBoxWithoutAHandlerDestroysAndWithOneLeavesItToTheHandler) {
-    int closeRequests = 0;
-    window.on("", Event::CloseRequested, [&](std::int32_t) { ++closeRequests; });
-    window.closeBox();
-    EXPECT_EQ(closeRequests, 1);
-    EXPECT_FALSE(window.isDestroyed());
-
-    auto other = fake.windows.create(smallWindow(), nullptr);
-    static_cast<FakeWindow&>(*other).closeBox();
-    EXPECT_TRUE(other->isDestroyed());
-}
-
 TEST_F(FakeWindowTest, ClickOnADisabledUnitDoesNothing) {
     int clicks = 0;
     window.on("按钮1", Event::Click, [&](std::int32_t) { ++clicks; });
@@ -89,16 +49,6 @@ TEST_F(FakeWindowTest, ClickOnADisabledUnitDoesNothing) {
     EXPECT_TRUE(window.click("按钮1"));
 
     EXPECT_EQ(clicks, 1);
-}
-
-TEST_F(FakeWindowTest, UnitsHaveTheirOwnHandlesDistinctFromTheWindowAndOtherWindows) {
-    auto other = fake.windows.create(smallWindow(), nullptr);
-
-    EXPECT_NE(window.unitHandle("标签1"), window.handle());
-    EXPECT_NE(window.unitHandle("标签1"), window.unitHandle("按钮1"));
-    EXPECT_NE(window.unitHandle("标签1"), other->unitHandle("标签1"));
-    EXPECT_FALSE(window.unitHandle("没有这个单元"));
-    EXPECT_EQ(window.unitHandle(""), window.handle());
 }
 
 TEST_F(FakeWindowTest, UserEditsOfBoxesAndEditBoxTextAreRaisedAsValueChanged) {
@@ -125,16 +75,6 @@ TEST_F(FakeWindowTest, UserEditsOfBoxesAndEditBoxTextAreRaisedAsValueChanged) {
     editor.setHotkeyValue("热键1", 0x42);  // the program's own write, as a hotkey box keeps quiet
 
     EXPECT_EQ(changed, (std::vector<std::string>{"热键1", "延迟"}));
-}
-
-TEST_F(FakeWindowTest, NamesTheWindowDoesNotHaveReadAsEmptyAndIgnoreWrites) {
-    window.setText("没有", "x");
-    window.setStatusText("没有", 1, "x");
-    window.setEnabled("没有", true);
-
-    EXPECT_EQ(window.text("没有"), "");
-    EXPECT_EQ(window.statusText("没有", 1), "");
-    EXPECT_FALSE(window.isEnabled("没有"));
 }
 
 }  // namespace

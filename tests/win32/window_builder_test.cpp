@@ -38,38 +38,8 @@ using platform::UnitKind;
 using platform::UnitSpec;
 using platform::WindowSpec;
 
-// The custom controls come from their own files; where a build lacks one, a plain window of
-// that class stands in, holding a hotkey value the way the real box does.
-LRESULT CALLBACK standInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kHotkeyBoxSetValue) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
-        return 0;
-    }
-    if (message == kHotkeyBoxGetValue) return GetWindowLongPtrW(window, GWLP_USERDATA);
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void registerStandInIfMissing(const wchar_t* className) {
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof(existing);
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &existing)) return;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = standInProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = className;
-    RegisterClassExW(&windowClass);
-}
-
 Win32WindowSystem& windowSystem() {
     static Win32WindowSystem system;
-    static const bool standIns = [] {
-        registerStandInIfMissing(kHotkeyBoxClass);
-        registerStandInIfMissing(kHypertextBoxClass);
-        registerStandInIfMissing(kBrowserPaneClass);
-        return true;
-    }();
-    (void)standIns;
     return system;
 }
 
@@ -231,14 +201,6 @@ TEST_F(WindowBuilderTest, ChildAtANegativeOffsetLiesOutsideItsClippingGroup) {
     EXPECT_NE(GetWindowLongPtrW(unitWindow("滚动消息"), GWL_STYLE) & WS_CLIPCHILDREN, 0);
 }
 
-TEST_F(WindowBuilderTest, OuterSizeIsTheDesignedOneAndTheWindowMovesAboveTheScreen) {
-    Rect outer = window->bounds("");
-    EXPECT_EQ(outer.width, 950);
-    EXPECT_EQ(outer.height, 688);
-    window->setBounds("", {100, -20, 950, 688});
-    EXPECT_EQ(window->bounds(""), (Rect{100, -20, 950, 688}));
-}
-
 TEST_F(WindowBuilderTest, NewWindowCentredOverAnOwnerLowOnTheScreenStaysInsideTheWorkArea) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
@@ -269,13 +231,6 @@ TEST_F(WindowBuilderTest, BorderlessWindowKeepsItsMenuBarAboveTheClientArea) {
     EXPECT_EQ(clientOrigin.x, outer.left);
 }
 
-TEST_F(WindowBuilderTest, SetBoundsMovesAUnitAndReadsBack) {
-    window->setBounds("按钮栏", {10, 20, 108, 56});
-    EXPECT_EQ(window->bounds("按钮栏"), (Rect{10, 20, 108, 56}));
-    EXPECT_EQ(window->bounds("启动改键"), (Rect{5, 9, 96, 20}));
-    EXPECT_EQ(window->bounds("没有这个"), Rect{});
-}
-
 TEST_F(WindowBuilderTest, SiblingsStackInTheOrderOfTheTable) {
     std::vector<std::string> expected;
     for (const UnitSpec& spec : everyKindSpec().units) {
@@ -291,72 +246,25 @@ TEST_F(WindowBuilderTest, SiblingsStackInTheOrderOfTheTable) {
     EXPECT_EQ(stacked, expected);
 }
 
-TEST_F(WindowBuilderTest, UnitsScaleWithTheWindowsDpiAndKeepTheirDesignBounds) {
+// Places at a new DPI are part of the window contract (window_contract_test.cpp).
+TEST_F(WindowBuilderTest, FontsScaleWithTheWindowsDpi) {
     RECT suggested{};
     GetWindowRect(hwnd(), &suggested);
     SendMessageW(hwnd(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
-    RECT pane{};
-    GetWindowRect(unitWindow("启动改键"), &pane);
-    EXPECT_EQ(pane.right - pane.left, 192);
-    EXPECT_EQ(pane.bottom - pane.top, 40);
-    EXPECT_EQ(window->bounds("启动改键"), (Rect{5, 9, 96, 20}));
-    EXPECT_EQ(window->bounds("消息页面"), (Rect{-7, -16, 208, 35}));
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(unitWindow("延迟"), WM_GETFONT, 0, 0)),
                sizeof(font), &font);
     EXPECT_EQ(font.lfHeight, -24);
 }
 
-TEST(DpiScaling, DesignPixelsScaleToTheDeviceAndBack) {
-    struct Case {
-        int design;
-        UINT dpi;
-        int device;
-    };
-    const Case cases[] = {
-        {950, 96, 950}, {950, 144, 1425}, {-20, 144, -30}, {-7, 192, -14}, {15, 120, 19}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(toDevice(c.design, c.dpi), c.device) << c.design << " at " << c.dpi;
-    }
-    EXPECT_EQ(toDesign(1425, 144), 950);
-    EXPECT_EQ(toDesign(Rect{-30, -27, 1530, 870}, 144), (Rect{-20, -18, 1020, 580}));
-}
-
 // --- Content and state ---
 
-TEST_F(WindowBuilderTest, CaptionsAndTextsReadBackAsGiven) {
-    EXPECT_EQ(window->caption(), "Vantorel V2.1版");
-    EXPECT_EQ(window->text("启动改键"), "启动改键(F10)");
-    EXPECT_EQ(window->text("标签2"), "攻击");
-    EXPECT_EQ(window->text("延迟"), "10");
-    EXPECT_EQ(window->text("简单超文本框1"), "<b>帮助</b>");
-    window->setCaption("Vantorel V2.1版 改键中");
-    window->setText("标签1", "≠→");
-    EXPECT_EQ(window->caption(), "Vantorel V2.1版 改键中");
-    EXPECT_EQ(window->text("标签1"), "≠→");
-    EXPECT_EQ(window->text("没有这个"), "");
-}
-
-TEST_F(WindowBuilderTest, EnabledStatesFollowTheTableAndTheCalls) {
-    EXPECT_TRUE(window->isEnabled("启动改键"));
-    EXPECT_FALSE(window->isEnabled("停止改键"));
-    window->setEnabled("启动改键", false);
-    window->setEnabled("停止改键", true);
-    EXPECT_FALSE(window->isEnabled("启动改键"));
-    EXPECT_TRUE(window->isEnabled("停止改键"));
-}
-
-TEST_F(WindowBuilderTest, StatusBarHasThePartsAndTextsOfTheTable) {
+// The texts of the parts are part of the window contract (window_contract_test.cpp).
+TEST_F(WindowBuilderTest, StatusBarHasThePartsOfTheTableAndDocksAtTheBottom) {
     HWND bar = unitWindow("状态条1");
     int edges[8] = {};
     ASSERT_EQ(SendMessageW(bar, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges)), 4);
     EXPECT_EQ(std::vector<int>(edges, edges + 4), (std::vector<int>{60, 150, 240, 265}));
-    EXPECT_EQ(window->statusText("状态条1", 0), "当前状态");
-    EXPECT_EQ(window->statusText("状态条1", 1), "等待改键中...");
-    EXPECT_EQ(window->statusText("状态条1", 3), "");
-    window->setStatusText("状态条1", 3, "ON");
-    EXPECT_EQ(window->statusText("状态条1", 3), "ON");
-    EXPECT_EQ(window->statusText("状态条1", 4), "");
     Rect docked = window->bounds("状态条1");
     RECT client{};
     GetClientRect(hwnd(), &client);
@@ -364,41 +272,10 @@ TEST_F(WindowBuilderTest, StatusBarHasThePartsAndTextsOfTheTable) {
     EXPECT_EQ(docked.width, client.right);
 }
 
-TEST_F(WindowBuilderTest, HiddenSliderKeepsItsPositionWithinRange) {
-    record("滑块条1", Event::PositionChanged);
+// Positions and their reports are part of the window contract (window_contract_test.cpp).
+TEST_F(WindowBuilderTest, HiddenSliderIsMadeHiddenAtItsPosition) {
     EXPECT_EQ(GetWindowLongPtrW(unitWindow("滑块条1"), GWL_STYLE) & WS_VISIBLE, 0);
     EXPECT_EQ(window->sliderPosition("滑块条1"), 255);
-    struct Case {
-        int requested;
-        int kept;
-    };
-    const Case cases[] = {{265, 255}, {245, 245}, {245, 245}, {135, 135},
-                          {125, 128}, {-5, 128},  {200, 200}};
-    for (const Case& c : cases) {
-        window->setSliderPosition("滑块条1", c.requested);
-        EXPECT_EQ(window->sliderPosition("滑块条1"), c.kept) << c.requested;
-    }
-    // Only the moves are reported: 265 and the repeated 245 and -5 left the position as it was.
-    EXPECT_EQ(records,
-              (std::vector<Record>{
-                  {"滑块条1", 245}, {"滑块条1", 135}, {"滑块条1", 128}, {"滑块条1", 200}}));
-}
-
-TEST_F(WindowBuilderTest, OpacityReadsBackWhatWasSet) {
-    EXPECT_EQ(window->opacity(), 255);
-    for (int level : {225, 128, 255, 0}) {
-        window->setOpacity(level);
-        EXPECT_EQ(window->opacity(), level);
-    }
-    window->setOpacity(300);
-    EXPECT_EQ(window->opacity(), 255);
-}
-
-TEST_F(WindowBuilderTest, HotkeyBoxHoldsItsValue) {
-    EXPECT_EQ(window->hotkeyValue("key1"), 0);
-    window->setHotkeyValue("key1", 0x4A);
-    EXPECT_EQ(window->hotkeyValue("key1"), 0x4A);
-    EXPECT_EQ(window->hotkeyValue("延迟"), 0);  // not a hotkey box
 }
 
 TEST_F(WindowBuilderTest, LabelsDrawInTheirTextColour) {
@@ -653,17 +530,6 @@ TEST_F(WindowBuilderTest, MenuBarHoldsTheShownMenusWithShortcutsAfterATab) {
     EXPECT_EQ(menuText(tray, 1), L"退出");
 }
 
-TEST_F(WindowBuilderTest, MenuClickRaisesMenuCommandOfTheItem) {
-    record("键位设置", Event::MenuCommand);
-    record("退出", Event::MenuCommand);
-    std::optional<UINT> settings = window->menus().command("键位设置");
-    std::optional<UINT> exit = window->menus().command("退出");
-    ASSERT_TRUE(settings && exit);
-    SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(*settings, 0), 0);
-    SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(*exit, 0), 0);
-    EXPECT_EQ(records, (std::vector<Record>{{"键位设置", 0}, {"退出", 0}}));
-}
-
 class KeyboardState {
   public:
     explicit KeyboardState(std::initializer_list<int> held) {
@@ -736,28 +602,10 @@ TEST(Shortcuts, TextsBecomeAcceleratorsOfTheirKeys) {
 
 // --- Events of the units ---
 
-TEST_F(WindowBuilderTest, ButtonsOfEveryKindRaiseClick) {
-    for (const char* name : {"启动改键", "最小化", "小导航条", "标签2"}) record(name, Event::Click);
-    SendMessageW(unitWindow("启动改键"), BM_CLICK, 0, 0);  // inside a group
-    SendMessageW(unitWindow("最小化"), BM_CLICK, 0, 0);
-    SendMessageW(unitWindow("小导航条"), BM_CLICK, 0, 0);
-    SendMessageW(unitWindow("标签2"), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    SendMessageW(unitWindow("标签2"), WM_LBUTTONUP, 0, 0);
-    EXPECT_EQ(records, (std::vector<Record>{{"启动改键", 0}, {"最小化", 0}, {"小导航条", 0}}));
-}
-
 TEST_F(WindowBuilderTest, PressingOnAPictureRaisesMouseDown) {
     record("图片框1", Event::MouseDown);
     SendMessageW(unitWindow("图片框1"), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     EXPECT_EQ(records, (std::vector<Record>{{"图片框1", 0}}));
-}
-
-TEST_F(WindowBuilderTest, HotkeyNotificationArrivesOnTheReceiverLabel) {
-    record("标签1", Event::HotkeyNotification);
-    PostMessageW(unitWindow("标签1"), kHotkeyNotifyMessage, 42, 0);
-    PostMessageW(unitWindow("标签1"), kHotkeyNotifyMessage, 7, 0);
-    pumpUntil([this] { return records.size() >= 2; });
-    EXPECT_EQ(records, (std::vector<Record>{{"标签1", 42}, {"标签1", 7}}));
 }
 
 TEST_F(WindowBuilderTest, TrayMessagesBecomeTheirEventKinds) {
@@ -774,16 +622,6 @@ TEST(TrayKinds, MouseMessagesMapToKinds) {
     EXPECT_EQ(trayEventKind(WM_RBUTTONUP), 3);
     EXPECT_EQ(trayEventKind(WM_LBUTTONDOWN), std::nullopt);
     EXPECT_EQ(trayEventKind(WM_RBUTTONDBLCLK), std::nullopt);
-}
-
-TEST_F(WindowBuilderTest, RebindingReplacesTheHandler) {
-    int first = 0;
-    int second = 0;
-    window->on("启动改键", Event::Click, [&first](std::int32_t) { ++first; });
-    window->on("启动改键", Event::Click, [&second](std::int32_t) { ++second; });
-    SendMessageW(unitWindow("启动改键"), BM_CLICK, 0, 0);
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 1);
 }
 
 // --- Real input: the system's own hit testing and key routing ---
@@ -888,61 +726,6 @@ TEST_F(ShownWindowTest, PoppedUpMenuReportsTheChosenItem) {
 
 // --- Lifetime ---
 
-TEST_F(WindowBuilderTest, DestroyRaisesDestroyingOnceBeforeTheUnitsGo) {
-    bool unitsAlive = false;
-    int destroying = 0;
-    window->on("", Event::Destroying, [&](std::int32_t) {
-        ++destroying;
-        unitsAlive = IsWindow(unitWindow("启动改键")) != FALSE;
-        window->destroy();  // again, from inside: no second event
-    });
-    window->destroy();
-    window->destroy();
-    EXPECT_EQ(destroying, 1);
-    EXPECT_TRUE(unitsAlive);
-    EXPECT_TRUE(window->isDestroyed());
-    EXPECT_FALSE(window->handle());
-}
-
-TEST_F(WindowBuilderTest, CloseWithoutHandlerDestroysAndWithHandlerAsks) {
-    int destroying = 0;
-    int asked = 0;
-    window->on("", Event::Destroying, [&](std::int32_t) { ++destroying; });
-    window->on("", Event::CloseRequested, [&](std::int32_t) { ++asked; });
-    SendMessageW(hwnd(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(window->isDestroyed());
-    window->on("", Event::CloseRequested, nullptr);
-    window->on("", Event::CloseRequested, [&](std::int32_t) { window->destroy(); });
-    PostMessageW(hwnd(), WM_CLOSE, 0, 0);
-    pumpUntil([&] { return window->isDestroyed(); });
-    EXPECT_EQ(destroying, 1);
-    EXPECT_TRUE(window->isDestroyed());
-}
-
-TEST(WindowLifetime, UnboundCloseDestroysTheWindow) {
-    windowSystem();
-    WindowSpec spec;
-    spec.caption = "自定义键设置";
-    spec.outerSize = {300, 488};
-    auto window = Win32Window::create(spec, nullptr);
-    ASSERT_NE(window, nullptr);
-    int destroying = 0;
-    window->on("", Event::Destroying, [&](std::int32_t) { ++destroying; });
-    SendMessageW(reinterpret_cast<HWND>(window->handle().value), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(window->isDestroyed());
-    EXPECT_EQ(destroying, 1);
-}
-
-TEST_F(WindowBuilderTest, ClickHandlerMayDestroyTheWindow) {
-    int destroying = 0;
-    window->on("", Event::Destroying, [&](std::int32_t) { ++destroying; });
-    window->on("启动改键", Event::Click, [this](std::int32_t) { window->destroy(); });
-    SendMessageW(unitWindow("启动改键"), BM_CLICK, 0, 0);
-    EXPECT_TRUE(window->isDestroyed());
-    EXPECT_EQ(destroying, 1);
-}
-
 TEST_F(WindowBuilderTest, EndOfSessionTellsTheProgramFirstThenDestroysTheWindow) {
     std::vector<std::string> events;
     window->on("", Event::SessionEnding, [&](std::int32_t) { events.push_back("session ending"); });
@@ -982,18 +765,14 @@ TEST_F(WindowBuilderTest, QuitDuringAModalWindowEndsItAndReachesTheOuterLoop) {
     EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
-TEST_F(WindowBuilderTest, ShowHideAndMinimise) {
-    EXPECT_FALSE(window->isVisible());
+TEST_F(WindowBuilderTest, MinimiseAndRestore) {
     window->show();
-    EXPECT_TRUE(window->isVisible());
     window->setShowState(platform::ShowState::Minimized);
     pumpWaiting();
     EXPECT_TRUE(IsIconic(hwnd()));
     window->setShowState(platform::ShowState::Normal);
     pumpWaiting();
     EXPECT_FALSE(IsIconic(hwnd()));
-    window->hide();
-    EXPECT_FALSE(window->isVisible());
 }
 
 TEST(WindowSystemLoop, RunEndsWhenQuitIsCalledFromAHandler) {
