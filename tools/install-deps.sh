@@ -11,9 +11,12 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
-  # the Linux edition: X11 and XTest
+  # the Linux edition: X11 and XTest, GTK 3 and WebKitGTK (preset linux)
   libx11-dev
   libxtst-dev
+  pkg-config
+  libgtk-3-dev
+  libwebkit2gtk-4.1-dev
   # the fuzzer and the sanitizers
   clang
   libclang-rt-14-dev

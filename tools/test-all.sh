@@ -21,6 +21,11 @@ cmake --build --preset native-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset native-asan -j "$jobs"
 
+step "Linux programs on GTK: the X11 backend's tests, each on a virtual display of its own"
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs"
+ctest --preset linux -j 4 -R '^gtk_'
+
 step "fuzzing the INI reader"
 tools/run-fuzz.sh
 
