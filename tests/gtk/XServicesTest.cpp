@@ -192,6 +192,16 @@ TEST_F(XServices, TriggerSentAsItselfWhileHeldGivesExactlyOneKey) {
     EXPECT_TRUE(user.keysDown().empty());
 }
 
+TEST_F(XServices, KeyTheUserHoldsIsSentAsAFreshPressAndLeftUp) {
+    user.press("x");
+    ASSERT_TRUE(send({kX}));
+    EXPECT_EQ(user.keysSeen(kSettle),
+              (std::vector<SeenKey>{{"x", true}, {"x", false}, {"x", true}, {"x", false}}));
+    EXPECT_TRUE(user.keysDown().empty());
+    user.release("x");  // the server has it up already: no second key-up
+    EXPECT_EQ(user.keysSeen(kSettle).size(), 4u);
+}
+
 TEST_F(XServices, ChordArrivesHeldTogetherAndLeavesNoKeyDown) {
     ASSERT_NE(registerKey(kC), kNoHotkeyId);
     ASSERT_TRUE(send({kRight, kC}));

@@ -186,8 +186,9 @@ void XGrabHotkeys::handleEvent(const XEvent& event) {
 // game; the key is then up for the server, which drops the user's own key-up when it comes.
 void XGrabHotkeys::takeKeyUpAndGrabOff(unsigned keycode, unsigned long time) {
     if (xtest_) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    // Not flushed here: the keys the press sends follow in the same write, and the poll loop
+    // flushes whatever is left before it sleeps.
     XUngrabKeyboard(display_, time);
-    XFlush(display_);
 }
 
 void XGrabHotkeys::liftGrabs(std::span<const unsigned> keycodes) {

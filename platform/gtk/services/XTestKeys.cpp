@@ -3,35 +3,24 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include <array>
 #include <vector>
 
 #include "platform/gtk/services/KeysymTable.h"
 #include "platform/gtk/services/XGrabHotkeys.h"
 
 namespace km::gtk {
-namespace {
-
-bool isDown(const std::array<char, 32>& keymap, unsigned keycode) {
-    const unsigned byte = static_cast<unsigned char>(keymap[keycode / 8]);
-    return (byte >> (keycode % 8)) & 1u;
-}
-
-}  // namespace
 
 XTestKeys::XTestKeys(Display* display, XGrabHotkeys* grabs) : display_(display), grabs_(grabs) {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     available_ = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) == True;
 }
 
-// The server drops the press of a key that is down already (the trigger the user still holds,
-// when it is also the key we send), and the game would see no key at all: such a key is
-// released first, so that our press counts.
+// The server drops the press of a key that is down already (a key the user holds while we send
+// it), and the game would see no key at all: every key is released first, so that our press
+// counts. The server drops the release of a key that is up just as it drops a second press, so
+// this costs no event and, unlike asking which keys are down, no round trip.
 void XTestKeys::releaseIfDown(std::span<const unsigned> keycodes) {
-    std::array<char, 32> keymap{};
-    XQueryKeymap(display_, keymap.data());
-    for (unsigned keycode : keycodes)
-        if (isDown(keymap, keycode)) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    for (unsigned keycode : keycodes) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
 }
 
 bool XTestKeys::sendKeys(std::span<const HotkeyValue> keys) {
