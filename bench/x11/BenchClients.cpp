@@ -1,0 +1,151 @@
+#include "bench/x11/BenchClients.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+#include <stdexcept>
+
+namespace km::bench::x11 {
+
+platform::MonotonicTime monotonicNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::chrono::seconds{ts.tv_sec} + std::chrono::nanoseconds{ts.tv_nsec};
+}
+
+Presser::Presser() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) throw std::runtime_error("no X display");
+}
+
+Presser::~Presser() {
+    XCloseDisplay(display_);
+}
+
+platform::MonotonicTime Presser::tap(const char* keysymName) {
+    const unsigned keycode = XKeysymToKeycode(display_, XStringToKeysym(keysymName));
+    const platform::MonotonicTime sent = monotonicNow();
+    XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+    XFlush(display_);
+    XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    XSync(display_, False);
+    return sent;
+}
+
+void Target::clear() {
+    std::lock_guard lock(mutex_);
+    downs_.clear();
+}
+
+std::vector<Arrival> Target::waitForDowns(std::size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [&] { return downs_.size() >= count; });
+    return downs_;
+}
+
+void Target::arrived(std::string key, platform::MonotonicTime at) {
+    std::lock_guard lock(mutex_);
+    downs_.push_back({std::move(key), at});
+    changed_.notify_all();
+}
+
+XWindowTarget::XWindowTarget() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) throw std::runtime_error("no X display");
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 300, 200, 0, 0, 0);
+    XSelectInput(display_, window_, KeyPressMask | StructureNotifyMask);
+    XMapWindow(display_, window_);
+    for (XEvent event;;) {
+        XWindowEvent(display_, window_, StructureNotifyMask, &event);
+        if (event.type == MapNotify) break;
+    }
+    focus();
+    if (::pipe(stopPipe_) != 0) throw std::runtime_error("pipe");
+    reader_ = std::thread([this] { read(); });
+}
+
+XWindowTarget::~XWindowTarget() {
+    [[maybe_unused]] const auto written = ::write(stopPipe_[1], "x", 1);
+    reader_.join();
+    ::close(stopPipe_[0]);
+    ::close(stopPipe_[1]);
+    XCloseDisplay(display_);
+}
+
+void XWindowTarget::focus() {
+    XRaiseWindow(display_, window_);
+    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+void XWindowTarget::read() {
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    for (;;) {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != KeyPress) continue;
+            const platform::MonotonicTime at = monotonicNow();
+            const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
+            arrived(name != nullptr ? name : "?", at);
+        }
+        ::poll(fds, 2, -1);
+        if (fds[1].revents & POLLIN) return;
+    }
+}
+
+PageProcess::PageProcess(const std::string& program) {
+    if (program.empty()) return;
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::close(pipeFds[0]);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    output_ = pipeFds[0];
+    reader_ = std::thread([this] { read(); });
+    std::unique_lock lock(readyMutex_);
+    readySignal_.wait_for(lock, std::chrono::seconds{30}, [&] { return ready_; });
+}
+
+PageProcess::~PageProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (reader_.joinable()) reader_.join();
+    if (output_ >= 0) ::close(output_);
+}
+
+void PageProcess::read() {
+    FILE* lines = ::fdopen(::dup(output_), "r");
+    char line[256];
+    while (std::fgets(line, sizeof line, lines) != nullptr) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        if (key == "ready") {
+            std::lock_guard lock(readyMutex_);
+            ready_ = true;
+            readySignal_.notify_all();
+            continue;
+        }
+        std::string repeat;
+        long long at = 0;
+        fields >> repeat >> at;
+        arrived(key, std::chrono::nanoseconds{at});
+    }
+    std::fclose(lines);
+}
+
+}  // namespace km::bench::x11

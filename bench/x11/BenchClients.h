@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Scheduler.h"
+
+struct _XDisplay;
+
+namespace km::bench::x11 {
+
+platform::MonotonicTime monotonicNow();
+
+// The user's keyboard: XTest presses on a connection of its own, as xdotool makes them.
+class Presser {
+  public:
+    Presser();
+    ~Presser();
+    // Presses and releases the key; returns the moment just before the press went out.
+    platform::MonotonicTime tap(const char* keysymName);
+
+  private:
+    _XDisplay* display_;
+};
+
+struct Arrival {
+    std::string key;
+    platform::MonotonicTime at{};
+};
+
+// A focused client that notes the moment each key-down reaches it.
+class Target {
+  public:
+    virtual ~Target() = default;
+    void clear();
+    // The key-downs so far, once `count` have come or `timeout` has passed.
+    std::vector<Arrival> waitForDowns(std::size_t count, std::chrono::milliseconds timeout);
+
+  protected:
+    void arrived(std::string key, platform::MonotonicTime at);
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Arrival> downs_;
+};
+
+// A plain X window on a connection of its own, read by a thread that does nothing else.
+class XWindowTarget final : public Target {
+  public:
+    XWindowTarget();
+    ~XWindowTarget() override;
+    void focus();
+
+  private:
+    void read();
+    _XDisplay* display_;
+    unsigned long window_ = 0;
+    int stopPipe_[2] = {-1, -1};
+    std::thread reader_;
+};
+
+// The WebKitGTK page of km_bench_page_target, in a process of its own; it has the focus once
+// ready() is true.
+class PageProcess final : public Target {
+  public:
+    explicit PageProcess(const std::string& program);
+    ~PageProcess() override;
+    bool ready() const { return ready_; }
+
+  private:
+    void read();
+    int pid_ = -1;
+    int output_ = -1;
+    bool ready_ = false;
+    std::mutex readyMutex_;
+    std::condition_variable readySignal_;
+    std::thread reader_;
+};
+
+}  // namespace km::bench::x11
