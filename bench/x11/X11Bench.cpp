@@ -191,14 +191,15 @@ void pauseRows(Presser& user, Target& window, gtk::XInputThread& input) {
     }
 }
 
-// The longest gap between ticks of a 1 ms GLib timeout beyond its period, while a ten-step
-// macro (10 ms delay) plays on the input thread and, for the floor, while nothing plays.
+// The longest gap between ticks of a 1 ms GLib timeout beyond its period, in each 150 ms window
+// that starts with the press of a ten-step macro (10 ms delay) played on the input thread, and,
+// for the floor, in windows where nothing plays.
 struct StallProbe {
     gint64 last = 0;
     gint64 longest = 0;
 };
 
-double longestStall(GMainContext* context, Presser* user, int playbacks) {
+Summary longestStalls(GMainContext* context, Presser* user, int playbacks) {
     StallProbe probe;
     GSource* tick = g_timeout_source_new(1);
     g_source_set_callback(
@@ -223,20 +224,15 @@ double longestStall(GMainContext* context, Presser* user, int playbacks) {
     }
     g_source_destroy(tick);
     g_source_unref(tick);
-    return summarise(stalls).max;
+    return summarise(stalls);
 }
 
 void stallRows(Presser& user, gtk::XInputThread& input) {
     GMainContext* context = g_main_context_default();
-    Summary idle{};
-    idle.samples = 20;
-    idle.max = longestStall(context, nullptr, 20);
-    printTableRow("GTK main loop, longest stall, idle (floor)", idle);
+    printTableRow("longest stall per 150 ms, idle (floor)", longestStalls(context, nullptr, 40));
     Macros macros(input, "10");
-    Summary playing{};
-    playing.samples = 20;
-    playing.max = longestStall(context, &user, 20);
-    printTableRow("GTK main loop, longest stall, macro playing", playing);
+    printTableRow("longest stall per 150 ms, ten-step macro playing",
+                  longestStalls(context, &user, 40));
 }
 
 int run(const std::string& pageTarget) {

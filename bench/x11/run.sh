@@ -11,5 +11,5 @@ unset DISPLAY
 source "$here/tools/display-env.sh"
 trap km_display_stop EXIT
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "== Xvfb $(Xvfb -version 2>&1 | sed -n 's/^X.Org X Server //p'), sxhkd $(sxhkd -v 2>&1), $(xdotool version 2>&1)"
+echo "== Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null), sxhkd $(sxhkd -v 2>&1), $(xdotool version 2>&1)"
 "$build/bench/x11/km_bench_x11" "$build/bench/x11/km_bench_page_target"

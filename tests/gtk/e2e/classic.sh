@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The Linux keymapper-classic end to end with the key page in its game pane: the first-run
+# prompt opens the key settings window in a folder without KeySetting.hh, then J gives C and
+# F12 stops; screenshots of its windows. Run by tools/run-linux-e2e.sh.
+set -euo pipefail
+E2E_SCENARIO=classic
+# shellcheck source=tests/gtk/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+main_caption="Vantorel V2.00Beat2版"
+on_caption="正在进行改键    $main_caption"
+off_caption="已经取消改键    $main_caption"
+settings_caption="自定义键设置"
+
+folder="$E2E_RUN_DIR/经典版"
+mkdir -p "$folder"
+cp "$E2E_BUILD_DIR/apps/keymapper-classic" "$folder/"
+
+start_program "$folder" keymapper-classic "$E2E_RUN_DIR/classic.out" --game-page "$E2E_PAGE"
+classic_pid=$E2E_LAST_PID
+
+e2e_log "first run: the key settings window opens over the main window"
+e2e_wait_window "$settings_caption"
+sleep 1
+e2e_shot classic-first-run
+close_window "$settings_caption"
+e2e_wait_window_gone "$settings_caption"
+e2e_wait_window "$main_caption"
+e2e_wait_for "the key page to load in the game pane" page_loaded
+sleep 1
+e2e_shot classic-main
+
+write_key_settings "$folder/KeySetting.hh" key1=74
+read -r _ _ width height <<<"$(window_rect "$main_caption")"
+focus_window "$main_caption" "$((width / 3))" "$((height / 3))"
+xdotool key F10
+e2e_wait_window "$on_caption"
+mark=$(page_count)
+xdotool key j
+expect_lines "$(page_keys_since "$mark" 2)" "J (attack) at the page" "keydown c" "keyup c"
+xdotool key F12
+e2e_wait_window "$off_caption"
+e2e_shot classic-off
+
+close_window "$off_caption"
+e2e_wait_program_end "$classic_pid" keymapper-classic
+e2e_log "passed"
