@@ -18,11 +18,15 @@ enum class Event {
     PositionChanged,     // a slider moved; argument: the new position
     ValueChanged,        // the user changed a hotkey box's key or an edit box's text
     MenuCommand,         // a menu item was chosen, by click or by its shortcut
-    TrayNotification,    // argument: 2 left double-click, 3 right click
+    TrayNotification,    // argument: kTrayDoubleClick or kTrayRightClick
     CloseRequested,      // the close box or Alt+F4; the bound handler decides, default destroys
     Destroying,          // the window is about to be destroyed, whatever the path
     SessionEnding,       // the user logs off or the system shuts down; the process ends next
 };
+
+// The arguments of TrayNotification: what the user did to the notification-area icon.
+inline constexpr std::int32_t kTrayDoubleClick = 2;  // left button, twice
+inline constexpr std::int32_t kTrayRightClick = 3;
 
 using EventHandler = std::function<void(std::int32_t argument)>;
 

@@ -10,11 +10,6 @@ namespace km::shell {
 
 using platform::Event;
 
-namespace {
-constexpr int kTrayDoubleClick = 2;
-constexpr int kTrayRightClick = 3;
-}  // namespace
-
 KeymapperMainWindow::KeymapperMainWindow(platform::Platform& platform)
     : platform_(platform),
       window_(platform.windows.create(mainWindowSpec(), nullptr)),
@@ -118,9 +113,9 @@ void KeymapperMainWindow::minimiseToTray() {
 }
 
 void KeymapperMainWindow::onTray(std::int32_t kind) {
-    if (kind == kTrayDoubleClick) {
+    if (kind == platform::kTrayDoubleClick) {
         showMainWindow();
-    } else if (kind == kTrayRightClick) {
+    } else if (kind == platform::kTrayRightClick) {
         window_->popUpMenu(kTrayMenu);
     }
 }

@@ -20,7 +20,7 @@ TEST_F(Tray, MinimiseToTrayHidesPlacesTheIconWithTheCaptionOfThatMomentThenStops
 TEST_F(Tray, ShowingAgainKeepsTheIconAndALaterMinimisePlacesItWithTheNewCaption) {
     launchRemapping();
     main->chooseMenu(kMenuMinimiseToTray);
-    main->tray(2);
+    main->tray(platform::kTrayDoubleClick);
     EXPECT_EQ(main->trayTips().size(), 1u) << "showing does not touch the icon";
     main->chooseMenu(kMenuMinimiseToTray);
     EXPECT_THAT(main->trayTips(), ElementsAre(kOnCaption, kOffCaption));
@@ -29,7 +29,7 @@ TEST_F(Tray, ShowingAgainKeepsTheIconAndALaterMinimisePlacesItWithTheNewCaption)
 TEST_F(Tray, DoubleClickShowsTheWindowAndRestoresItWithoutRestartingRemapMode) {
     launchRemapping();
     main->chooseMenu(kMenuMinimiseToTray);
-    main->tray(2);
+    main->tray(platform::kTrayDoubleClick);
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->showState(), ShowState::Normal);
     EXPECT_LT(step(mainStep("show")), steps().size());
@@ -40,7 +40,7 @@ TEST_F(Tray, DoubleClickAlsoBringsBackAMinimisedWindow) {
     launch();
     EXPECT_TRUE(main->click(kMinimiseButton));
     ASSERT_EQ(main->showState(), ShowState::Minimized);
-    main->tray(2);
+    main->tray(platform::kTrayDoubleClick);
     EXPECT_EQ(main->showState(), ShowState::Normal);
     EXPECT_TRUE(main->isVisible());
 }
@@ -56,9 +56,9 @@ TEST_F(Tray, ShowMainWindowFromTheTrayMenuShowsAndRestores) {
 
 TEST_F(Tray, RightClickPopsUpTheTrayMenuWhateverTheWindowsState) {
     launch();
-    main->tray(3);
+    main->tray(platform::kTrayRightClick);
     main->chooseMenu(kMenuMinimiseToTray);
-    main->tray(3);
+    main->tray(platform::kTrayRightClick);
     EXPECT_THAT(main->poppedUpMenus(), ElementsAre("托盘菜单", "托盘菜单"));
     EXPECT_FALSE(main->isVisible()) << "the pop-up does not show the window";
 }

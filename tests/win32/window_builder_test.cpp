@@ -614,12 +614,13 @@ TEST_F(WindowBuilderTest, TrayMessagesBecomeTheirEventKinds) {
          {WM_LBUTTONDBLCLK, WM_MOUSEMOVE, WM_RBUTTONUP, WM_LBUTTONUP, WM_RBUTTONDOWN}) {
         SendMessageW(hwnd(), kTrayMessage, 1, mouse);
     }
-    EXPECT_EQ(records, (std::vector<Record>{{"", 2}, {"", 3}}));
+    EXPECT_EQ(records, (std::vector<Record>{{"", platform::kTrayDoubleClick},
+                                            {"", platform::kTrayRightClick}}));
 }
 
 TEST(TrayKinds, MouseMessagesMapToKinds) {
-    EXPECT_EQ(trayEventKind(WM_LBUTTONDBLCLK), 2);
-    EXPECT_EQ(trayEventKind(WM_RBUTTONUP), 3);
+    EXPECT_EQ(trayEventKind(WM_LBUTTONDBLCLK), platform::kTrayDoubleClick);
+    EXPECT_EQ(trayEventKind(WM_RBUTTONUP), platform::kTrayRightClick);
     EXPECT_EQ(trayEventKind(WM_LBUTTONDOWN), std::nullopt);
     EXPECT_EQ(trayEventKind(WM_RBUTTONDBLCLK), std::nullopt);
 }

@@ -1,10 +1,9 @@
 #include "platform/gtk/controls/TrayIcon.h"
 
+#include "platform/Window.h"
+
 namespace km::gtk {
 namespace {
-
-constexpr int kDoubleClick = 2;
-constexpr int kRightClick = 3;
 
 GdkPixbuf* emptyPicture() {
     GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 32, 32);
@@ -21,11 +20,11 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 gboolean TrayIcon::onButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
     const auto& tray = *static_cast<const TrayIcon*>(self);
     if (event->type == GDK_2BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
-        tray.report(kDoubleClick);
+        tray.report(platform::kTrayDoubleClick);
         return TRUE;
     }
     if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_SECONDARY) {
-        tray.report(kRightClick);
+        tray.report(platform::kTrayRightClick);
         return TRUE;
     }
     return FALSE;

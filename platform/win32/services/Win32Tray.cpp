@@ -1,5 +1,6 @@
 #include "platform/win32/services/Win32Tray.h"
 
+#include "platform/Window.h"
 #include "platform/win32/Messages.h"
 
 namespace km::win32 {
@@ -12,9 +13,9 @@ constexpr UINT kIconId = 1;
 std::optional<int> trayEventKind(LPARAM mouseMessage) {
     switch (mouseMessage) {
         case WM_LBUTTONDBLCLK:
-            return 2;
+            return platform::kTrayDoubleClick;
         case WM_RBUTTONUP:
-            return 3;
+            return platform::kTrayRightClick;
         default:
             return std::nullopt;
     }
