@@ -16,6 +16,24 @@ GdkModifierType modifiersOf(const keys::Shortcut& shortcut) {
     return static_cast<GdkModifierType>(mask);
 }
 
+// Menu captions mark their access key with '&' ("&C 控制"); GTK marks it with '_', and a literal
+// '_' is doubled.
+std::string mnemonicCaption(std::string_view caption) {
+    std::string converted;
+    for (std::size_t index = 0; index < caption.size(); ++index) {
+        const char c = caption[index];
+        if (c == '_') {
+            converted += "__";
+        } else if (c == '&' && index + 1 < caption.size() && caption[index + 1] == '&') {
+            converted += '&';
+            ++index;
+        } else {
+            converted += c == '&' ? '_' : c;
+        }
+    }
+    return converted;
+}
+
 }  // namespace
 
 MenuSet::MenuSet(const std::vector<platform::MenuSpec>& menus, Chosen chosen)
@@ -30,7 +48,8 @@ MenuSet::MenuSet(const std::vector<platform::MenuSpec>& menus, Chosen chosen)
                 bar_ = gtk_menu_bar_new();
                 gtk_style_context_add_class(gtk_widget_get_style_context(bar_), "km-menubar");
             }
-            GtkWidget* title = gtk_menu_item_new_with_label(spec.caption.c_str());
+            GtkWidget* title =
+                gtk_menu_item_new_with_mnemonic(mnemonicCaption(spec.caption).c_str());
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), menu);
             gtk_menu_shell_append(GTK_MENU_SHELL(bar_), title);
             g_object_ref(menu);
@@ -56,7 +75,8 @@ GtkWidget* MenuSet::buildMenu(const platform::MenuSpec& spec) {
             gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
             continue;
         }
-        GtkWidget* item = gtk_menu_item_new_with_label(itemSpec.caption.c_str());
+        GtkWidget* item =
+            gtk_menu_item_new_with_mnemonic(mnemonicCaption(itemSpec.caption).c_str());
         items_.push_back(std::make_unique<Item>(Item{this, itemSpec.caption}));
         g_signal_connect(item, "activate", G_CALLBACK(onActivate), items_.back().get());
         addShortcut(item, items_.back().get(), itemSpec.shortcut);
@@ -101,20 +121,27 @@ GtkWidget* MenuSet::menu(std::string_view menuCaption) const {
     return nullptr;
 }
 
-bool MenuSet::popUp(std::string_view menuCaption) const {
+bool MenuSet::popUp(std::string_view menuCaption, GtkWidget* toplevel) const {
     GtkWidget* shown = menu(menuCaption);
     if (shown == nullptr) return false;
-    // At the pointer, wherever it is: the popup may come from a tray click or a shortcut, with
-    // no event of one of our windows to place it by.
-    GdkDisplay* display = gdk_display_get_default();
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    GdkScreen* screen = nullptr;
+    GdkWindow* anchor = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
+    if (anchor == nullptr || !gtk_widget_get_mapped(toplevel)) {
+        // A hidden window (the tray's menu): GTK places the menu by the event that asked for it.
+        GdkEvent* event = gtk_get_current_event();
+        gtk_menu_popup_at_pointer(GTK_MENU(shown), event);
+        if (event) gdk_event_free(event);
+        return true;
+    }
+    // At the pointer, wherever the request came from (a click, a shortcut key): GTK places
+    // menus relative to a window of ours.
+    GdkDevice* pointer =
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
     int x = 0;
     int y = 0;
-    gdk_device_get_position(pointer, &screen, &x, &y);
+    gdk_window_get_device_position(anchor, pointer, &x, &y, nullptr);
     GdkRectangle at{x, y, 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(shown), gdk_screen_get_root_window(screen), &at,
-                           GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    gtk_menu_popup_at_rect(GTK_MENU(shown), anchor, &at, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, nullptr);
     return true;
 }
 

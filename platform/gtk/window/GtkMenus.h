@@ -28,8 +28,9 @@ class MenuSet {
     // Null when every menu is hidden from the bar. The window that shows it owns it.
     GtkWidget* bar() const { return bar_; }
     GtkAccelGroup* accelerators() const { return accelerators_; }
-    // Pops a menu up at the mouse pointer; false for a caption the set does not have.
-    bool popUp(std::string_view menuCaption) const;
+    // Pops a menu up at the mouse pointer, attached to the window `toplevel`; false for a
+    // caption the set does not have.
+    bool popUp(std::string_view menuCaption, GtkWidget* toplevel) const;
     // The menu of a caption, for tests; null when there is none.
     GtkWidget* menu(std::string_view menuCaption) const;
 

@@ -388,7 +388,7 @@ void GtkTableWindow::onToplevelDestroyed() {
 }
 
 void GtkTableWindow::popUp(std::string_view menuCaption) {
-    menus_->popUp(menuCaption);
+    menus_->popUp(menuCaption, toplevel_);
 }
 
 void GtkTableWindow::placeTrayIcon(std::string_view tip) {
