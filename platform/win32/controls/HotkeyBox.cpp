@@ -145,6 +145,8 @@ class HotkeyBox {
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   private:
+    std::optional<LRESULT> onKeyboard(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> onValue(UINT message, WPARAM wParam, LPARAM lParam);
     bool takeKey(UINT key, LPARAM lParam);
     void setValue(HotkeyValue value, bool byUser);
     HFONT font();
@@ -162,48 +164,12 @@ class HotkeyBox {
 };
 
 LRESULT HotkeyBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const std::optional<LRESULT> result = onKeyboard(message, wParam, lParam)) return *result;
+    if (const std::optional<LRESULT> result = onValue(message, wParam, lParam)) return *result;
     switch (message) {
         case WM_CREATE:
             detachInputMethod(window_);
             theme_.reopen(window_);
-            return 0;
-        case WM_GETDLGCODE:
-            return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if (takeKey(static_cast<UINT>(wParam), lParam)) return 0;
-            break;
-        case WM_IME_STARTCOMPOSITION:
-        case WM_IME_COMPOSITION:
-        case WM_IME_ENDCOMPOSITION:
-        case WM_IME_CHAR:
-            cancelComposition(window_);
-            return 0;
-        case WM_SYSKEYUP:
-        case WM_SYSCHAR:
-        case WM_CHAR:
-            // Swallowed, so that F10 or Alt do not open the owner's menu and letters do not beep.
-            return 0;
-        case kHotkeyBoxSetValue:
-            setValue(static_cast<HotkeyValue>(static_cast<std::uint32_t>(wParam)), false);
-            return 0;
-        case kHotkeyBoxGetValue:
-            return value_;
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(hotkeyKeyName(value_).size());
-        case WM_GETTEXT:
-            return copyText(wParam, lParam);
-        case WM_SETTEXT:
-            return TRUE;  // the text follows the value
-        case WM_SETFONT:
-            givenFont_ = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(lParam)) InvalidateRect(window_, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(givenFont_);
-        case WM_DPICHANGED_AFTERPARENT:
-            ownFont_ = Font();  // made again at the new DPI when next needed
-            InvalidateRect(window_, nullptr, TRUE);
             return 0;
         case WM_LBUTTONDOWN:
             SetFocus(window_);
@@ -236,6 +202,61 @@ LRESULT HotkeyBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+// Keys and input-method messages; nothing for other messages and for keys the box leaves to
+// the system.
+std::optional<LRESULT> HotkeyBox::onKeyboard(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (takeKey(static_cast<UINT>(wParam), lParam)) return 0;
+            return std::nullopt;
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_COMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+        case WM_IME_CHAR:
+            cancelComposition(window_);
+            return 0;
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR:
+        case WM_CHAR:
+            // Swallowed, so that F10 or Alt do not open the owner's menu and letters do not beep.
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The value, the text that shows it, and the font it is shown in.
+std::optional<LRESULT> HotkeyBox::onValue(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kHotkeyBoxSetValue:
+            setValue(static_cast<HotkeyValue>(static_cast<std::uint32_t>(wParam)), false);
+            return 0;
+        case kHotkeyBoxGetValue:
+            return value_;
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(hotkeyKeyName(value_).size());
+        case WM_GETTEXT:
+            return copyText(wParam, lParam);
+        case WM_SETTEXT:
+            return TRUE;  // the text follows the value
+        case WM_SETFONT:
+            givenFont_ = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) InvalidateRect(window_, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(givenFont_);
+        case WM_DPICHANGED_AFTERPARENT:
+            ownFont_ = Font();  // made again at the new DPI when next needed
+            InvalidateRect(window_, nullptr, TRUE);
+            return 0;
+        default:
+            return std::nullopt;
+    }
 }
 
 bool HotkeyBox::takeKey(UINT key, LPARAM lParam) {

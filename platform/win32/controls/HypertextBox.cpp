@@ -74,6 +74,26 @@ std::size_t breakPoint(std::wstring_view text, std::size_t fit) {
     return take;
 }
 
+// The keys that scroll the text, as the scroll bar's requests.
+std::optional<WORD> scrollRequestForKey(WPARAM key) {
+    switch (key) {
+        case VK_UP:
+            return static_cast<WORD>(SB_LINEUP);
+        case VK_DOWN:
+            return static_cast<WORD>(SB_LINEDOWN);
+        case VK_PRIOR:
+            return static_cast<WORD>(SB_PAGEUP);
+        case VK_NEXT:
+            return static_cast<WORD>(SB_PAGEDOWN);
+        case VK_HOME:
+            return static_cast<WORD>(SB_TOP);
+        case VK_END:
+            return static_cast<WORD>(SB_BOTTOM);
+        default:
+            return std::nullopt;
+    }
+}
+
 class HypertextBox {
   public:
     explicit HypertextBox(HWND window) : window_(window) {}
@@ -90,10 +110,12 @@ class HypertextBox {
     void setMarkup(std::wstring_view markup);
     void layOut();
     int layOutPieces(HDC dc, int width);
+    void layOutRun(HDC dc, const TextRun& run, int width, POINT& pen);
     void updateScrollBar();
     void scrollTo(int position);
     void onScroll(WORD request);
     void onWheel(short delta);
+    void onMouse(UINT message, POINT clientPoint);
     void paint();
     int linkIndexAt(POINT clientPoint) const;
     int linkIndexUnderPointer() const;
@@ -155,56 +177,22 @@ LRESULT HypertextBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             onWheel(GET_WHEEL_DELTA_WPARAM(wParam));
             return 0;
         case WM_KEYDOWN:
-            switch (wParam) {
-                case VK_UP:
-                    onScroll(SB_LINEUP);
-                    return 0;
-                case VK_DOWN:
-                    onScroll(SB_LINEDOWN);
-                    return 0;
-                case VK_PRIOR:
-                    onScroll(SB_PAGEUP);
-                    return 0;
-                case VK_NEXT:
-                    onScroll(SB_PAGEDOWN);
-                    return 0;
-                case VK_HOME:
-                    onScroll(SB_TOP);
-                    return 0;
-                case VK_END:
-                    onScroll(SB_BOTTOM);
-                    return 0;
-                default:
-                    break;
+            if (const std::optional<WORD> request = scrollRequestForKey(wParam)) {
+                onScroll(*request);
+                return 0;
             }
             break;
         case WM_MOUSEMOVE:
-            if (!trackingLeave_) {
-                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window_, 0};
-                trackingLeave_ = TrackMouseEvent(&track) != FALSE;
-            }
-            setHover(linkIndexAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
-            return 0;
         case WM_MOUSELEAVE:
-            trackingLeave_ = false;
-            setHover(kNoLink);
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+            onMouse(message, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return 0;
         case WM_SETCURSOR:
             if (LOWORD(lParam) != HTCLIENT) break;
             SetCursor(
                 LoadCursorW(nullptr, linkIndexUnderPointer() != kNoLink ? IDC_HAND : IDC_ARROW));
             return TRUE;
-        case WM_LBUTTONDOWN:
-            SetFocus(window_);
-            pressed_ = linkIndexAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            return 0;
-        case WM_LBUTTONUP: {
-            const int link = linkIndexAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            if (link != kNoLink && link == pressed_)
-                openExternalLink(links_[static_cast<std::size_t>(link)], SW_SHOWNORMAL);
-            pressed_ = kNoLink;
-            return 0;
-        }
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:
@@ -214,6 +202,36 @@ LRESULT HypertextBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+// Links light up under the pointer and open when pressed and released on the same one.
+void HypertextBox::onMouse(UINT message, POINT clientPoint) {
+    switch (message) {
+        case WM_MOUSEMOVE:
+            if (!trackingLeave_) {
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window_, 0};
+                trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+            }
+            setHover(linkIndexAt(clientPoint));
+            break;
+        case WM_MOUSELEAVE:
+            trackingLeave_ = false;
+            setHover(kNoLink);
+            break;
+        case WM_LBUTTONDOWN:
+            SetFocus(window_);
+            pressed_ = linkIndexAt(clientPoint);
+            break;
+        case WM_LBUTTONUP: {
+            const int link = linkIndexAt(clientPoint);
+            if (link != kNoLink && link == pressed_)
+                openExternalLink(links_[static_cast<std::size_t>(link)], SW_SHOWNORMAL);
+            pressed_ = kNoLink;
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void HypertextBox::setMarkup(std::wstring_view markup) {
@@ -284,50 +302,50 @@ int HypertextBox::layOutPieces(HDC dc, int width) {
     GetTextMetricsW(dc, &metrics);
     lineHeight_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading +
                                        toDevice(kLineSpacing, dpiForWindow(window_)));
-    int y = 0;
+    POINT pen{0, 0};
     for (const MarkupLine& line : lines_) {
-        int x = 0;
-        for (const TextRun& run : line.runs) {
-            int link = kNoLink;
-            if (!run.link.empty()) {
-                link = static_cast<int>(links_.size());
-                links_.push_back(toWide(run.link));
-            }
-            const COLORREF colour =
-                run.colour ? RGB(run.colour->r, run.colour->g, run.colour->b) : kBodyColour;
-            SelectObject(dc, fontFor(run.bold, false));
-            const std::wstring text = toWide(run.text);
-            std::wstring_view rest = text;
-            while (!rest.empty()) {
-                INT fit = 0;
-                SIZE extent{};
-                GetTextExtentExPointW(dc, rest.data(), static_cast<int>(rest.size()),
-                                      std::max(width - x, 0), &fit, nullptr, &extent);
-                std::size_t take = static_cast<std::size_t>(std::max(fit, 0));
-                if (take < rest.size()) {
-                    if (take == 0 && x > 0) {
-                        x = 0;
-                        y += lineHeight_;
-                        continue;
-                    }
-                    take = breakPoint(rest, take);
-                }
-                const std::wstring_view piece = rest.substr(0, take);
-                GetTextExtentPoint32W(dc, piece.data(), static_cast<int>(piece.size()), &extent);
-                pieces_.push_back(Piece{RECT{x, y, x + extent.cx, y + lineHeight_},
-                                        std::wstring(piece), run.bold, colour, link});
-                x += extent.cx;
-                rest.remove_prefix(take);
-                if (!rest.empty()) {
-                    x = 0;
-                    y += lineHeight_;
-                }
-            }
-        }
-        y += lineHeight_;
+        pen.x = 0;
+        for (const TextRun& run : line.runs) layOutRun(dc, run, width, pen);
+        pen.y += lineHeight_;
     }
     SelectObject(dc, previous);
-    return y;
+    return pen.y;
+}
+
+// Cuts the run into pieces that fit the lines from `pen` on, breaking after blanks where it
+// can, and moves the pen past the last piece.
+void HypertextBox::layOutRun(HDC dc, const TextRun& run, int width, POINT& pen) {
+    int link = kNoLink;
+    if (!run.link.empty()) {
+        link = static_cast<int>(links_.size());
+        links_.push_back(toWide(run.link));
+    }
+    const COLORREF colour =
+        run.colour ? RGB(run.colour->r, run.colour->g, run.colour->b) : kBodyColour;
+    SelectObject(dc, fontFor(run.bold, false));
+    const std::wstring text = toWide(run.text);
+    std::wstring_view rest = text;
+    while (!rest.empty()) {
+        INT fit = 0;
+        SIZE extent{};
+        GetTextExtentExPointW(dc, rest.data(), static_cast<int>(rest.size()),
+                              std::max<LONG>(width - pen.x, 0), &fit, nullptr, &extent);
+        std::size_t take = static_cast<std::size_t>(std::max(fit, 0));
+        if (take < rest.size()) {
+            if (take == 0 && pen.x > 0) {
+                pen = {0, pen.y + lineHeight_};
+                continue;
+            }
+            take = breakPoint(rest, take);
+        }
+        const std::wstring_view piece = rest.substr(0, take);
+        GetTextExtentPoint32W(dc, piece.data(), static_cast<int>(piece.size()), &extent);
+        pieces_.push_back(Piece{RECT{pen.x, pen.y, pen.x + extent.cx, pen.y + lineHeight_},
+                                std::wstring(piece), run.bold, colour, link});
+        pen.x += extent.cx;
+        rest.remove_prefix(take);
+        if (!rest.empty()) pen = {0, pen.y + lineHeight_};
+    }
 }
 
 void HypertextBox::updateScrollBar() {
