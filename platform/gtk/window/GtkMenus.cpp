@@ -36,12 +36,12 @@ std::string mnemonicCaption(std::string_view caption) {
 
 }  // namespace
 
-MenuSet::MenuSet(const std::vector<platform::MenuSpec>& menus, Chosen chosen)
+MenuSet::MenuSet(const std::vector<platform::MenuSpec>& menus, bool withBar, Chosen chosen)
     : chosen_(std::move(chosen)), accelerators_(gtk_accel_group_new()) {
     for (const platform::MenuSpec& spec : menus) {
         GtkWidget* menu = buildMenu(spec);
         gtk_menu_set_accel_group(GTK_MENU(menu), accelerators_);
-        if (spec.hiddenFromBar) {
+        if (spec.hiddenFromBar || !withBar) {
             g_object_ref_sink(menu);
         } else {
             if (bar_ == nullptr) {
@@ -54,6 +54,7 @@ MenuSet::MenuSet(const std::vector<platform::MenuSpec>& menus, Chosen chosen)
             gtk_menu_shell_append(GTK_MENU_SHELL(bar_), title);
             g_object_ref(menu);
         }
+        if (!spec.hiddenFromBar) hasBarMenus_ = true;
         menus_.emplace_back(spec.caption, menu);
     }
     if (bar_ != nullptr) gtk_widget_show_all(bar_);

@@ -20,7 +20,9 @@ class MenuSet {
   public:
     using Chosen = std::function<void(const std::string& itemCaption)>;
 
-    MenuSet(const std::vector<platform::MenuSpec>& menus, Chosen chosen);
+    // Without a bar every menu is one that is only popped up (a window with no room for a bar).
+    MenuSet(const std::vector<platform::MenuSpec>& menus, bool withBar, Chosen chosen);
+    bool hasBarMenus() const { return hasBarMenus_; }
     MenuSet(const MenuSet&) = delete;
     MenuSet& operator=(const MenuSet&) = delete;
     ~MenuSet();
@@ -46,6 +48,7 @@ class MenuSet {
 
     Chosen chosen_;
     GtkWidget* bar_ = nullptr;
+    bool hasBarMenus_ = false;
     GtkAccelGroup* accelerators_ = nullptr;
     std::vector<std::pair<std::string, GtkWidget*>> menus_;
     std::vector<std::unique_ptr<Item>> items_;

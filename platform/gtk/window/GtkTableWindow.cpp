@@ -105,17 +105,14 @@ bool GtkTableWindow::createFrame(const Window* owner) {
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(toplevel_), column);
+    // Keymapper's borderless window keeps its bar above the screen on Windows, out of sight:
+    // here the strip stays empty and the menu is reached by the tab and the shortcuts.
+    const bool withBar = table.frame != Frame::Borderless;
     menus_ = std::make_unique<MenuSet>(
-        table.menus, [this](const std::string& caption) { reportMenuCommand(caption); });
+        table.menus, withBar, [this](const std::string& caption) { reportMenuCommand(caption); });
     gtk_window_add_accel_group(GTK_WINDOW(toplevel_), menus_->accelerators());
-    if (GtkWidget* bar = menus_->bar()) {
-        // Keymapper's borderless window keeps its bar above the screen on Windows, out of
-        // sight: here the strip stays empty and the menu is reached by the tab and shortcuts.
-        GtkWidget* strip = table.frame == Frame::Borderless ? gtk_event_box_new() : bar;
-        if (strip != bar) {
-            g_object_ref_sink(bar);
-            g_object_unref(bar);
-        }
+    if (menus_->hasBarMenus()) {
+        GtkWidget* strip = withBar ? menus_->bar() : gtk_event_box_new();
         gtk_widget_set_size_request(strip, -1, kMenuBarHeight);
         gtk_box_pack_start(GTK_BOX(column), strip, FALSE, FALSE, 0);
         menuBarHeight_ = kMenuBarHeight;
