@@ -1,5 +1,7 @@
 #include "shell/MainWindowLayout.h"
 
+#include <string_view>
+
 #include "platform/Conversions.h"
 #include "shell/MainWindowTable.h"
 
@@ -10,14 +12,19 @@ namespace {
 using platform::Rect;
 using platform::Window;
 
-constexpr int kWindowWidth = 950;
-constexpr int kWindowHeight = 688;
 // The one-line menu bar lies above the screen: the client area starts at the top edge.
 constexpr int kWindowTop = -20;
-constexpr Rect kGamePaneRect{-20, -18, 1020, 580};
 // The lower panes start where the visible part of the game page ends.
 constexpr int kGamePaneOverhang = 18;
 constexpr int kTickerFromBottom = 40;
+
+// Where the main window's table puts a unit.
+Rect tableRect(std::string_view name) {
+    for (const platform::UnitSpec& unit : mainWindowSpec().units) {
+        if (unit.name == name) return unit.rect;
+    }
+    return {};
+}
 
 double half(int value) {
     return static_cast<double>(value) / 2.0;
@@ -32,8 +39,8 @@ void moveTo(Window& window, const char* unit, int left, int top) {
 
 void placeWindow(Window& window, platform::Size screen) {
     Rect outer = window.bounds("");
-    outer.width = kWindowWidth;
-    outer.height = kWindowHeight;
+    outer.width = mainWindowSpec().outerSize.width;
+    outer.height = mainWindowSpec().outerSize.height;
     outer.top = kWindowTop;
     window.setBounds("", outer);
     outer = window.bounds("");
@@ -68,7 +75,7 @@ void placeCornerControls(Window& window) {
 
 void layOutMainWindow(Window& window, platform::Size screen) {
     placeWindow(window, screen);
-    window.setBounds(kGamePane, kGamePaneRect);
+    window.setBounds(kGamePane, tableRect(kGamePane));
     placeLowerRow(window);
     placeTicker(window);
     placeCornerControls(window);
