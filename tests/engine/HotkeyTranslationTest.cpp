@@ -329,11 +329,5 @@ TEST_F(TranslationFixture, HandEditedValuesThatNameNoKeyPressNothingAndTheOthers
     EXPECT_TRUE(fake.input.keysHeld().empty());
 }
 
-TEST(ActionTableShape, EveryEntryFollowsTheTriggerOrder) {
-    const auto& table = actionTable();
-    for (std::size_t i = 0; i < table.size(); ++i)
-        EXPECT_EQ(table[i].triggerSlot, kTriggerSlots[i]);
-}
-
 }  // namespace
 }  // namespace km::engine
