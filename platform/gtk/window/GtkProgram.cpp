@@ -6,6 +6,7 @@
 
 #include "platform/Program.h"
 #include "platform/gtk/controls/WebPane.h"
+#include "platform/gtk/services/GrabFocusFilter.h"
 #include "platform/gtk/services/SettingsFolder.h"
 #include "platform/gtk/services/TimerfdScheduler.h"
 #include "platform/gtk/services/XInputThread.h"
@@ -56,6 +57,7 @@ int runProgram(ProgramMain program, const ProgramStart& start) {
         g_printerr("keymapper: no X display to open (is DISPLAY set?)\n");
         return 1;
     }
+    gtk::ignoreFocusChangesOfKeyboardGrabs();
     applyGamePageOption(start);
     auto input = gtk::XInputThread::start();
     if (!input) {
