@@ -19,7 +19,12 @@ cp "$E2E_BUILD_DIR/apps/keymapper-classic" "$folder/"
 start_program "$folder" keymapper-classic "$E2E_RUN_DIR/classic.out" --game-page "$E2E_PAGE"
 classic_pid=$E2E_LAST_PID
 
-e2e_log "first run: the key settings window opens over the main window"
+e2e_log "first run: a message box says the keys are not set, then the key settings window opens"
+e2e_wait_window "$main_caption"
+e2e_wait_for "the first-run message box" message_box_visible
+sleep 1
+e2e_shot classic-first-run-message
+press_in_message_box Return
 e2e_wait_window "$settings_caption"
 sleep 1
 e2e_shot classic-first-run
@@ -38,6 +43,7 @@ e2e_wait_window "$on_caption"
 mark=$(page_count)
 xdotool key j
 expect_lines "$(page_keys_since "$mark" 2)" "J (attack) at the page" "keydown c" "keyup c"
+expect_lines "$(page_focus_changes_since "$mark")" "blur or focus at the page around J" ""
 xdotool key F12
 e2e_wait_window "$off_caption"
 e2e_shot classic-off

@@ -49,6 +49,8 @@ e2e_wait_window "$on_caption"
 mark=$(page_count)
 xdotool key j
 expect_lines "$(page_keys_since "$mark" 2)" "J (attack) at the page" "keydown c" "keyup c"
+# The hotkey's grab lasts a moment, and the page must not take it for a loss of focus.
+expect_lines "$(page_focus_changes_since "$mark")" "blur or focus at the page around J" ""
 
 mark=$(page_count)
 xdotool key k
@@ -89,10 +91,11 @@ e2e_shot keymapper-key-settings
 close_window "$settings_caption"
 e2e_wait_window_gone "$settings_caption"
 
-e2e_log "F7 opens key enhancement; 执行 starts the macros"
+e2e_log "F7 opens key enhancement; 读取上次配置 loads mykey.ini, 执行 starts the macros"
 focus_window "$off_caption" "$pane_x" "$pane_y"
 xdotool key F7
 e2e_wait_window "$enhancement_caption"
+click_window "$enhancement_caption" 199 163
 sleep 1
 e2e_shot keymapper-key-enhancement
 click_window "$enhancement_caption" 347 163

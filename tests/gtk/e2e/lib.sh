@@ -72,6 +72,28 @@ focus_window() {
   sleep 0.3
 }
 
+# A message box: the one mapped window of the program that is less than 200 pixels high.
+message_box_id() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+    if ((HEIGHT > 40 && HEIGHT < 200 && WIDTH > 100)); then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+message_box_visible() { message_box_id >/dev/null; }
+press_in_message_box() {
+  local id
+  id="$(message_box_id)" || e2e_fail "no message box"
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT / 2))"
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  xdotool key "$1"
+}
+
 close_window() { "$E2E_BUILD_DIR/tests/gtk/km_e2e_close_window" "$(window_id "$1")"; }
 
 start_program() { # folder program log [arguments...]
@@ -102,6 +124,9 @@ page_keys_since() {
   sleep 0.5
   page_events "$from" | awk '$2 == "keydown" || $2 == "keyup" || $2 == "repeat" {print $2, $3}'
 }
+
+# The blur and focus reports since report $1: the page lost or got the focus.
+page_focus_changes_since() { page_events "$1" | awk '$2 == "blur" || $2 == "focus" {print $2}'; }
 
 # The page times (ms) of the key-downs since report $1.
 page_down_times_since() {
