@@ -78,7 +78,7 @@ GtkWidget* MenuSet::buildMenu(const platform::MenuSpec& spec) {
         }
         GtkWidget* item =
             gtk_menu_item_new_with_mnemonic(mnemonicCaption(itemSpec.caption).c_str());
-        items_.push_back(std::make_unique<Item>(Item{this, itemSpec.caption}));
+        items_.push_back(std::make_unique<Item>(Item{this, itemSpec.caption, item}));
         g_signal_connect(item, "activate", G_CALLBACK(onActivate), items_.back().get());
         addShortcut(item, items_.back().get(), itemSpec.shortcut);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
@@ -118,6 +118,13 @@ gboolean MenuSet::onAccelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType
 GtkWidget* MenuSet::menu(std::string_view menuCaption) const {
     for (const auto& [caption, menu] : menus_) {
         if (caption == menuCaption) return menu;
+    }
+    return nullptr;
+}
+
+GtkWidget* MenuSet::item(std::string_view itemCaption) const {
+    for (const auto& item : items_) {
+        if (item->caption == itemCaption) return item->widget;
     }
     return nullptr;
 }

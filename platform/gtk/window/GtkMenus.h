@@ -33,13 +33,15 @@ class MenuSet {
     // Pops a menu up at the mouse pointer, attached to the window `toplevel`; false for a
     // caption the set does not have.
     bool popUp(std::string_view menuCaption, GtkWidget* toplevel) const;
-    // The menu of a caption, for tests; null when there is none.
+    // The menu of a caption, and the item of a caption, for tests; null when there is none.
     GtkWidget* menu(std::string_view menuCaption) const;
+    GtkWidget* item(std::string_view itemCaption) const;
 
   private:
     struct Item {
         MenuSet* set;
         std::string caption;
+        GtkWidget* widget;
     };
     GtkWidget* buildMenu(const platform::MenuSpec& spec);
     void addShortcut(GtkWidget* item, Item* chosen, std::string_view shortcut);

@@ -211,6 +211,16 @@ NativeHandle GtkTableWindow::unitHandleOf(std::size_t index) const {
     return NativeHandle{reinterpret_cast<std::uintptr_t>(units_[index].placed)};
 }
 
+void GtkTableWindow::notifyHotkey(NativeHandle receiver, HotkeyId id) {
+    if (isDestroyed() || !receiver) return;
+    for (std::size_t index = 0; index < units_.size(); ++index) {
+        if (unitHandleOf(index) == receiver) {
+            report(index, Event::HotkeyNotification, id);
+            return;
+        }
+    }
+}
+
 const UnitWidgets* GtkTableWindow::unitWidgets(std::string_view name) const {
     const auto index = unitIndex(name);
     return index && !isDestroyed() ? &units_[*index] : nullptr;

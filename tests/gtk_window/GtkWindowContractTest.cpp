@@ -1,0 +1,69 @@
+// The window contract over the GTK backend: the user's acts arrive as GTK delivers them to the
+// widgets, on a display of the test's own.
+#include "platform/gtk/window/ExactLayout.h"
+#include "platform/gtk/window/GtkTableWindow.h"
+#include "platform/gtk/window/GtkWindowSystem.h"
+#include "tests/contract/WindowContract.h"
+#include "tests/gtk_window/GtkTestSupport.h"
+
+namespace km::contract {
+namespace {
+
+struct GtkRig {
+    static gtk::GtkWindowSystem& system() {
+        static gtk::GtkWindowSystem windows;
+        return windows;
+    }
+    static gtk::GtkTableWindow& gtkOf(platform::Window& window) {
+        return static_cast<gtk::GtkTableWindow&>(window);
+    }
+    static void settle() { gtk::testing::pumpFor(std::chrono::milliseconds(5)); }
+
+    ~GtkRig() { settle(); }
+
+    std::unique_ptr<platform::Window> create(const platform::WindowSpec& spec,
+                                             const platform::Window* owner) {
+        auto made = system().create(spec, owner);
+        settle();
+        return made;
+    }
+    // As the accessibility layer clicks a button: only a sensitive button takes the click, and
+    // a label is no button.
+    void click(platform::Window& window, std::string_view unit) {
+        const gtk::UnitWidgets* widgets = gtkOf(window).unitWidgets(unit);
+        if (widgets && GTK_IS_BUTTON(widgets->control) && gtk_widget_is_sensitive(widgets->control))
+            gtk_button_clicked(GTK_BUTTON(widgets->control));
+        settle();
+    }
+    void closeBox(platform::Window& window) {
+        if (GtkWidget* frame = gtkOf(window).toplevel()) gtk_window_close(GTK_WINDOW(frame));
+        settle();
+    }
+    void chooseMenu(platform::Window& window, std::string_view item) {
+        if (const gtk::MenuSet* menus = gtkOf(window).menus()) {
+            if (GtkWidget* widget = menus->item(item))
+                gtk_menu_item_activate(GTK_MENU_ITEM(widget));
+        }
+        settle();
+    }
+    void dragSlider(platform::Window& window, std::string_view slider, int position) {
+        if (const gtk::UnitWidgets* widgets = gtkOf(window).unitWidgets(slider))
+            gtk_range_set_value(GTK_RANGE(widgets->control), position);
+        settle();
+    }
+    void notifyHotkey(platform::Window& window, std::string_view receiver, HotkeyId id) {
+        gtkOf(window).notifyHotkey(window.unitHandle(receiver), id);
+    }
+    void changeDpi(platform::Window& window, int dpi) { gtkOf(window).applyDpi(dpi); }
+    platform::Rect devicePlace(platform::Window& window, std::string_view unit) {
+        const gtk::UnitWidgets* widgets = gtkOf(window).unitWidgets(unit);
+        if (widgets == nullptr) return {};
+        return gtk::exactLayoutChildRect(gtk_widget_get_parent(widgets->placed), widgets->placed)
+            .value_or(platform::Rect{});
+    }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Gtk, WindowContract, GtkRig);
+
+}  // namespace
+}  // namespace km::contract
