@@ -26,7 +26,7 @@ HANDLE createPreciseTimer(bool& raisedTimerResolution) {
 Win32Scheduler::Win32Scheduler() {
     QueryPerformanceFrequency(&frequency_);
     registerWindowClass(
-        {.name = kWindowClass, .procedure = &Win32Scheduler::windowProc, .cursor = nullptr});
+        {.name = kWindowClass, .procedure = windowProcedure<Win32Scheduler>, .cursor = nullptr});
     window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleW(nullptr), this);
     timer_ = createPreciseTimer(raisedTimerResolution_);
@@ -69,20 +69,18 @@ void Win32Scheduler::cancel(platform::TimerId id) {
     tasks_.cancel(id);
 }
 
-LRESULT CALLBACK Win32Scheduler::windowProc(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    } else if (message == kRunDueMessage) {
-        auto* self = reinterpret_cast<Win32Scheduler*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self != nullptr) self->runDueTasks();
+Win32Scheduler* Win32Scheduler::attachTo(HWND window, const CREATESTRUCTW& create) {
+    auto* self = static_cast<Win32Scheduler*>(create.lpCreateParams);
+    self->window_ = window;
+    return self;
+}
+
+LRESULT Win32Scheduler::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kRunDueMessage) {
+        runDueTasks();
         return 0;
-    } else if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 // Runs what is due as of entry, earliest first. A task may schedule, cancel or open a nested

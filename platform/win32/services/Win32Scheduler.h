@@ -25,8 +25,12 @@ class Win32Scheduler final : public platform::Scheduler {
     platform::TimerId callAt(platform::MonotonicTime when, std::function<void()> task) override;
     void cancel(platform::TimerId id) override;
 
+    // For windowProcedure, behind the hidden window.
+    static Win32Scheduler* attachTo(HWND window, const CREATESTRUCTW& create);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void detach() { window_ = nullptr; }
+
   private:
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void runDueTasks();
     void armTimer();
     void waitForDeadlines();
