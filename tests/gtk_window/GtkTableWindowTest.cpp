@@ -147,5 +147,89 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{"classic", classic::classicMainWindowSpec}),
     [](const ::testing::TestParamInfo<TableCase>& table) { return std::string(table.param.name); });
 
+// The main window shown and driven through the X server, as a player drives it.
+class MainWindowInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window_ = GtkTableWindow::create(system_, shell::mainWindowSpec(), nullptr);
+        ASSERT_NE(window_, nullptr);
+        window_->show();
+        ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(window_->toplevel()); }));
+        pumpFor(std::chrono::milliseconds(300));
+    }
+
+    // The middle of a unit on the screen.
+    std::pair<int, int> screenPointOf(std::string_view unit) {
+        GtkWidget* placed = window_->unitWidgets(unit)->placed;
+        int x = 0;
+        int y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(placed), &x, &y);
+        return {x + gtk_widget_get_allocated_width(placed) / 2,
+                y + gtk_widget_get_allocated_height(placed) / 2};
+    }
+
+    void record(std::string_view unit, Event event) {
+        window_->on(unit, event, [this, name = std::string(unit)](std::int32_t argument) {
+            records_.push_back(name + ":" + std::to_string(argument));
+        });
+    }
+
+    GtkWindowSystem system_;
+    std::unique_ptr<GtkTableWindow> window_;
+    std::vector<std::string> records_;
+};
+
+TEST_F(MainWindowInputTest, ClickedButtonRaisesClickAndADisabledOneNothing) {
+    record(shell::kMenuTab, Event::Click);
+    record("启动改键", Event::Click);
+    record("停止改键", Event::Click);
+    for (const char* unit : {"启动改键", "停止改键", shell::kMenuTab}) {
+        const auto [x, y] = screenPointOf(unit);
+        testing::clickAt(x, y);
+        pumpFor(std::chrono::milliseconds(150));
+    }
+    EXPECT_EQ(records_,
+              (std::vector<std::string>{"启动改键:0", std::string(shell::kMenuTab) + ":0"}));
+}
+
+TEST_F(MainWindowInputTest, ShortcutsOfTheMenuWorkWithoutABarAndF10IsNotTheBarsKey) {
+    for (const char* item : {"启动", "键位设置", "透明度增加", "最小化到托盘"})
+        record(item, Event::MenuCommand);
+    gtk_window_present(GTK_WINDOW(window_->toplevel()));
+    const auto [x, y] = screenPointOf("按钮栏");
+    testing::clickAt(x, y);  // the pointer's click gives the window the keyboard focus
+    pumpFor(std::chrono::milliseconds(150));
+    testing::typeKeys("F10 F8 ctrl+u ctrl+F12");
+    pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(records_,
+              (std::vector<std::string>{"启动:0", "键位设置:0", "透明度增加:0", "最小化到托盘:0"}));
+}
+
+TEST_F(MainWindowInputTest, MenuPopsUpAtThePointerAndTheWindowStays) {
+    window_->popUpMenu(shell::kMainMenu);
+    GtkWidget* menu = window_->menus()->menu(shell::kMainMenu);
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(menu); }));
+    EXPECT_FALSE(window_->isDestroyed());
+    EXPECT_TRUE(window_->isVisible());
+    gtk_menu_popdown(GTK_MENU(menu));
+}
+
+TEST_F(MainWindowInputTest, TrayIconCarriesTheTipAndReportsItsKinds) {
+    record("", Event::TrayNotification);
+    window_->setTrayIcon("Vantorel V2.1版");
+    ASSERT_NE(window_->trayIcon(), nullptr);
+    EXPECT_TRUE(window_->trayIcon()->isPlaced());
+    EXPECT_EQ(window_->trayIcon()->tip(), "Vantorel V2.1版");
+    window_->trayIcon()->report(2);
+    window_->trayIcon()->report(3);
+    EXPECT_EQ(records_, (std::vector<std::string>{":2", ":3"}));
+}
+
+TEST_F(MainWindowInputTest, OpacityIsTheWindowsOwn) {
+    window_->setOpacity(128);
+    EXPECT_DOUBLE_EQ(gtk_widget_get_opacity(window_->toplevel()), 128 / 255.0);
+    EXPECT_EQ(window_->opacity(), 128);
+}
+
 }  // namespace
 }  // namespace km::gtk
