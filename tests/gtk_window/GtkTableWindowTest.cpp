@@ -138,6 +138,30 @@ TEST_P(TableWindowTest, UnitsShowTheirCaptionsFontsAndColours) {
     }
 }
 
+// The classic pictures, 120 x 120 in a box 112 high and 73 x 140 in one 136 high, shrink
+// with their proportions instead of being stretched over their boxes.
+TEST(GtkPictures, KeepTheirProportionsInTheTopLeftCornerOfTheirBoxes) {
+    GtkWindowSystem system;
+    auto window = GtkTableWindow::create(system, classic::classicMainWindowSpec(), nullptr);
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* box;
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{"图片框1", 112, 112}, Case{"图片框2", 71, 136}}) {
+        const UnitWidgets* widgets = window->unitWidgets(c.box);
+        ASSERT_NE(widgets, nullptr) << c.box;
+        ASSERT_TRUE(GTK_IS_IMAGE(widgets->control)) << c.box;
+        GdkPixbuf* shown = gtk_image_get_pixbuf(GTK_IMAGE(widgets->control));
+        ASSERT_NE(shown, nullptr) << c.box;
+        EXPECT_EQ(gdk_pixbuf_get_width(shown), c.width) << c.box;
+        EXPECT_EQ(gdk_pixbuf_get_height(shown), c.height) << c.box;
+        EXPECT_EQ(gtk_widget_get_halign(widgets->control), GTK_ALIGN_START) << c.box;
+        EXPECT_EQ(gtk_widget_get_valign(widgets->control), GTK_ALIGN_START) << c.box;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableWindowTest,
     ::testing::Values(TableCase{"main", shell::mainWindowSpec},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Placement.h"
 #include "platform/gtk/controls/HotkeyEntry.h"
 #include "platform/gtk/controls/HypertextView.h"
 #include "platform/gtk/controls/WebPane.h"
@@ -38,8 +39,14 @@ GtkWidget* label(const platform::UnitSpec& spec) {
 GtkWidget* pictureOrCaption(const platform::UnitSpec& spec, int width, int height) {
     GdkPixbuf* picture = loadPicture(spec.caption);
     if (picture == nullptr) return gtk_label_new(spec.caption.c_str());
-    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(picture, width, height, GDK_INTERP_BILINEAR);
+    // Shown from the top left corner, shrunk with its proportions kept where the box is smaller.
+    const platform::Rect place = platform::fittedPicture(
+        {gdk_pixbuf_get_width(picture), gdk_pixbuf_get_height(picture)}, {width, height});
+    GdkPixbuf* scaled =
+        gdk_pixbuf_scale_simple(picture, place.width, place.height, GDK_INTERP_BILINEAR);
     GtkWidget* image = gtk_image_new_from_pixbuf(scaled ? scaled : picture);
+    gtk_widget_set_halign(image, GTK_ALIGN_START);
+    gtk_widget_set_valign(image, GTK_ALIGN_START);
     if (scaled) g_object_unref(scaled);
     g_object_unref(picture);
     return image;
