@@ -95,6 +95,34 @@ TEST_F(SettingsFilesInAChineseFolder, KeyEnhancementSettingsAreGbkOnDiskAndRound
     EXPECT_EQ(loaded.macro(2).trigger, 57);
 }
 
+// Notepad's "Unicode" save with quoted values, as a player may leave the key settings file.
+TEST_F(SettingsFilesInAChineseFolder, Utf16FileWithQuotedValuesLoadsAndStaysUtf16) {
+    const std::wstring text = L"; 我的键\r\n[UserSetting]\r\nkey1=\"74\"\r\nkey2='75'\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    const std::string path = engine::keySettingsPath(files);
+    ASSERT_TRUE(files.replaceFile(path, bytes).ok);
+
+    const engine::Bindings loaded = engine::loadBindings(files, ini);
+    EXPECT_EQ(loaded[0], 74);
+    EXPECT_EQ(loaded[1], 75);
+
+    engine::Bindings saved = loaded;
+    saved[0] = 88;
+    ASSERT_TRUE(engine::saveBindings(files, ini, saved));
+    const auto after = files.readFile(path);
+    ASSERT_TRUE(after.has_value());
+    ASSERT_TRUE(after->starts_with("\xFF\xFE"));
+    const std::wstring afterText(reinterpret_cast<const wchar_t*>(after->data() + 2),
+                                 (after->size() - 2) / 2);
+    EXPECT_TRUE(afterText.starts_with(L"; 我的键\r\n[UserSetting]\r\nkey1=88\r\nkey2=75\r\n"))
+        << toUtf8(afterText);
+    EXPECT_EQ(engine::loadBindings(files, ini), saved);
+}
+
 TEST_F(SettingsFilesInAChineseFolder, ReadOnlyKeySettingsFileFailsTheSaveAndKeepsItsKeys) {
     engine::Bindings first{};
     first[0] = 74;
