@@ -43,7 +43,6 @@ void FakeWindow::createUnit(std::size_t index, const platform::Rect& devicePlace
 
 void FakeWindow::setFrameText(std::string_view text) {
     caption_ = std::string(text);
-    log_.push_back("caption " + caption_);
     system_.note(*this, "caption " + caption_);
 }
 
@@ -55,12 +54,11 @@ void FakeWindow::setUnitText(std::size_t index, std::string_view text) {
 
 void FakeWindow::setUnitEnabled(std::size_t index, bool enabled) {
     units_[index].enabled = enabled;
-    log_.push_back((enabled ? "enable " : "disable ") + unitSpec(index).name);
+    system_.note(*this, (enabled ? "enable " : "disable ") + unitSpec(index).name);
 }
 
 void FakeWindow::setStatusPart(std::size_t statusBar, int part, std::string_view text) {
     units_[statusBar].statusTexts[static_cast<std::size_t>(part)] = std::string(text);
-    log_.push_back("status " + std::to_string(part) + " " + std::string(text));
     system_.note(*this, "status " + std::to_string(part) + " " + std::string(text));
 }
 
@@ -91,31 +89,27 @@ void FakeWindow::placeUnit(std::size_t index, const platform::Rect& devicePlace)
 
 void FakeWindow::setFrameOpacity(int level) {
     opacity_ = level;
-    opacityWrites_.push_back(level);
     system_.note(*this, "opacity " + std::to_string(level));
 }
 
 void FakeWindow::showFrame() {
     visible_ = true;
-    log_.push_back("show");
     system_.note(*this, "show");
 }
 
 void FakeWindow::hideFrame() {
     visible_ = false;
-    log_.push_back("hide");
     system_.note(*this, "hide");
 }
 
 void FakeWindow::setFrameShowState(platform::ShowState state) {
     showState_ = state;
-    log_.push_back(state == platform::ShowState::Minimized ? "minimise" : "restore");
+    system_.note(*this, state == platform::ShowState::Minimized ? "minimise" : "restore");
 }
 
 void FakeWindow::runModal() {
     modal_ = true;
     visible_ = true;
-    log_.push_back("modal");
     system_.note(*this, "modal");
     system_.runModal(*this);
 }
@@ -124,7 +118,6 @@ void FakeWindow::destroyFrame() {
     system_.note(*this, "destroy");  // before the Destroying handlers, whose steps follow it
     reportDestroying();
     visible_ = false;
-    log_.push_back("destroyed");
     reportDestroyed();
 }
 
@@ -181,6 +174,24 @@ void FakeWindow::userMovesSlider(std::string_view slider, int position) {
 platform::Rect FakeWindow::devicePlace(std::string_view unit) const {
     const std::optional<std::size_t> index = unitIndex(unit);
     return index ? units_[*index].place : platform::Rect{};
+}
+
+std::vector<int> FakeWindow::opacityWrites() const {
+    std::vector<int> levels;
+    for (const FakeWindowSystem::Fact& fact : system_.facts()) {
+        if (fact.window == handle_ && fact.what.starts_with("opacity "))
+            levels.push_back(std::stoi(fact.what.substr(8)));
+    }
+    return levels;
+}
+
+std::vector<std::string> FakeWindow::log() const {
+    std::vector<std::string> entries;
+    for (const FakeWindowSystem::Fact& fact : system_.facts()) {
+        if (fact.window == handle_ && fact.what != "create" && !fact.what.starts_with("opacity "))
+            entries.push_back(fact.what);
+    }
+    return entries;
 }
 
 bool FakeWindow::isUnitVisible(std::string_view unit) const {

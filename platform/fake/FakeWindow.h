@@ -36,6 +36,9 @@ class FakeWindow final : public platform::WindowCore {
 
     // What happened.
     const Window* owner() const { return owner_; }
+    // The handle the window was made with, which names it in the system's facts even after it
+    // is destroyed.
+    NativeHandle madeAs() const { return handle_; }
     bool hasUnit(std::string_view unit) const { return unitIndex(unit).has_value(); }
     bool isUnitVisible(std::string_view unit) const;
     std::string browserAddress(std::string_view pane) const { return text(pane); }
@@ -44,8 +47,11 @@ class FakeWindow final : public platform::WindowCore {
     bool wasModal() const { return modal_; }
     const std::vector<std::string>& poppedUpMenus() const { return popups_; }
     const std::vector<std::string>& trayTips() const { return trayTips_; }
-    const std::vector<int>& opacityWrites() const { return opacityWrites_; }
-    const std::vector<std::string>& log() const { return log_; }
+    // Every level the program set, in order.
+    std::vector<int> opacityWrites() const;
+    // What the program did to this window, in order: the system's facts of this window but
+    // its creation and opacity.
+    std::vector<std::string> log() const;
 
   private:
     struct Unit {
@@ -107,8 +113,6 @@ class FakeWindow final : public platform::WindowCore {
     std::vector<std::string> navigations_;
     std::vector<std::string> popups_;
     std::vector<std::string> trayTips_;
-    std::vector<int> opacityWrites_;
-    std::vector<std::string> log_;
 };
 
 }  // namespace km::fake

@@ -7,7 +7,7 @@ namespace km::fake {
 std::unique_ptr<platform::Window> FakeWindowSystem::create(const platform::WindowSpec& spec,
                                                            const platform::Window* owner) {
     if (createObserver_) createObserver_(spec);
-    journal_.push_back(spec.name + " create");
+    facts_.push_back({NativeHandle{nextHandle_}, spec.name, "create"});
     auto window = std::make_unique<FakeWindow>(*this, spec, owner, nextHandle_);
     nextHandle_ += 0x1000;
     live_.push_back(window.get());
@@ -22,9 +22,26 @@ FakeWindow* FakeWindowSystem::find(std::string_view specName) const {
     return nullptr;
 }
 
+namespace {
+
+bool isCrossWindowStep(const std::string& what) {
+    return !what.starts_with("enable ") && !what.starts_with("disable ") && what != "minimise" &&
+           what != "restore";
+}
+
+}  // namespace
+
+std::vector<std::string> FakeWindowSystem::journal() const {
+    std::vector<std::string> steps;
+    for (const Fact& fact : facts_) {
+        if (isCrossWindowStep(fact.what)) steps.push_back(fact.specName + " " + fact.what);
+    }
+    return steps;
+}
+
 std::size_t FakeWindowSystem::indexOf(const std::string& entry) const {
-    return static_cast<std::size_t>(std::find(journal_.begin(), journal_.end(), entry) -
-                                    journal_.begin());
+    const std::vector<std::string> steps = journal();
+    return static_cast<std::size_t>(std::find(steps.begin(), steps.end(), entry) - steps.begin());
 }
 
 void FakeWindowSystem::runModal(FakeWindow& window) {
@@ -36,8 +53,8 @@ void FakeWindowSystem::forget(const FakeWindow& window) {
     std::erase(live_, &window);
 }
 
-void FakeWindowSystem::note(const FakeWindow& window, std::string_view what) {
-    journal_.push_back(window.spec().name + " " + std::string(what));
+void FakeWindowSystem::note(const FakeWindow& window, std::string what) {
+    facts_.push_back({window.madeAs(), window.spec().name, std::move(what)});
 }
 
 }  // namespace km::fake

@@ -35,22 +35,31 @@ class FakeWindowSystem final : public platform::WindowSystem {
     const std::vector<std::string>& createdNames() const { return createdNames_; }
     bool quitRequested() const { return quitRequested_; }
 
-    // One list for all windows of the steps whose order across windows matters: "<spec name>
-    // create", then "<spec name> opacity 225", "show", "hide", "modal", "destroy",
-    // "caption <text>" and "status <part> <text>" as the program makes them.
-    const std::vector<std::string>& journal() const { return journal_; }
+    // What every window did, in one list, each fact once: "create", "opacity 225", "show",
+    // "hide", "modal", "destroy", "caption <text>", "status <part> <text>", "enable <unit>",
+    // "disable <unit>", "minimise", "restore".
+    struct Fact {
+        NativeHandle window;
+        std::string specName;
+        std::string what;
+    };
+    const std::vector<Fact>& facts() const { return facts_; }
+
+    // The steps whose order across windows matters, as "<spec name> <fact>": every fact but the
+    // enabling of units and minimising.
+    std::vector<std::string> journal() const;
     // Where `entry` was first written; journal().size() when never.
     std::size_t indexOf(const std::string& entry) const;
 
     // Called by FakeWindow.
     void runModal(FakeWindow& window);
     void forget(const FakeWindow& window);
-    void note(const FakeWindow& window, std::string_view what);
+    void note(const FakeWindow& window, std::string what);
 
   private:
     std::vector<FakeWindow*> live_;
     std::vector<std::string> createdNames_;
-    std::vector<std::string> journal_;
+    std::vector<Fact> facts_;
     CreateObserver createObserver_;
     ModalHandler modalHandler_;
     std::uintptr_t nextHandle_ = 0x1000;

@@ -60,8 +60,9 @@ TEST_F(ClassicExitCaption, ReleaseShowsTheOffCaptionButLeavesTheButtonsAlone) {
     std::vector<std::string> logBefore = main->log();
     main->closeBox();
     // The window is gone; what it showed last is in its log.
-    std::vector<std::string> added(
-        main->log().begin() + static_cast<std::ptrdiff_t>(logBefore.size()), main->log().end());
+    const std::vector<std::string> log = main->log();
+    std::vector<std::string> added(log.begin() + static_cast<std::ptrdiff_t>(logBefore.size()),
+                                   log.end());
     std::vector<std::string> captions;
     for (const auto& entry : added) {
         if (entry.starts_with("caption ")) captions.push_back(entry.substr(8));

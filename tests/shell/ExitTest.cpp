@@ -89,8 +89,9 @@ TEST_F(ExitOrder, HotkeysGoBeforeTheKeyEnhancementWindowAndTheButtonsAreLeftAlon
     main->closeBox();
     EXPECT_LT(step(mainStep(std::string("caption ") + kOffCaption)),
               step("enhancement.window destroy"));
-    for (std::size_t i = before; i < steps().size(); ++i) {
-        EXPECT_EQ(steps()[i].find("status"), std::string::npos) << steps()[i];
+    const std::vector<std::string> after = steps();
+    for (std::size_t i = before; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].find("status"), std::string::npos) << after[i];
     }
     EXPECT_FALSE(main->isEnabled(engine::kStartButton))
         << "release alone, no off state on the buttons";

@@ -67,7 +67,7 @@ class ShellFixture : public ::testing::Test {
         return count;
     }
     std::size_t step(const std::string& what) const { return fake.windows.indexOf(what); }
-    const std::vector<std::string>& steps() const { return fake.windows.journal(); }
+    std::vector<std::string> steps() const { return fake.windows.journal(); }
     static std::string mainStep(const std::string& what) {
         return std::string(kMainWindowName) + " " + what;
     }

@@ -100,8 +100,9 @@ TEST_F(StartUp, EndsWithTheHelpWindowOpenedModallyToTheMainWindowAndClosedAgain)
     EXPECT_EQ(fake.windows.find(kHelpWindowName), nullptr);
     const std::string help = kHelpWindowName;
     const std::size_t modal = step(help + " modal");
-    ASSERT_LT(modal, steps().size());
-    EXPECT_THAT(std::vector(steps().begin() + static_cast<std::ptrdiff_t>(modal), steps().end()),
+    const std::vector<std::string> all = steps();
+    ASSERT_LT(modal, all.size());
+    EXPECT_THAT(std::vector(all.begin() + static_cast<std::ptrdiff_t>(modal), all.end()),
                 ElementsAre(help + " modal", help + " destroy"))
         << "the help window is the last thing start-up opens, and only its closing follows";
 }
