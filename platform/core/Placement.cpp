@@ -41,4 +41,28 @@ Rect fittedPicture(const Size& picture, const Size& box) {
     return {0, 0, scaled(pw, box.height, ph, box.width), box.height};
 }
 
+std::vector<Rect> signStrokes(std::string_view sign, const Size& size) {
+    static const std::vector<Rect> kEquals = {{1, 2, 6, 1}, {1, 5, 6, 1}};
+    static const std::vector<Rect> kArrow = {{0, 4, 7, 1}, {4, 1, 1, 1}, {5, 2, 1, 1},
+                                             {6, 3, 1, 1}, {7, 4, 1, 1}, {6, 5, 1, 1},
+                                             {5, 6, 1, 1}, {4, 7, 1, 1}};
+    const std::vector<Rect>* cells = nullptr;
+    if (sign == "=") cells = &kEquals;
+    if (sign == "\u2192") cells = &kArrow;
+    if (cells == nullptr) return {};
+    // Cell edges at the nearest pixel; a stroke one cell thick is equally thick everywhere.
+    auto edge = [](int cell, int length) { return (cell * length + 4) / 8; };
+    auto extent = [&edge](int start, int count, int length) {
+        if (count == 1) return std::max(1, edge(1, length));
+        return edge(start + count, length) - edge(start, length);
+    };
+    std::vector<Rect> strokes;
+    for (const Rect& cell : *cells) {
+        strokes.push_back({edge(cell.left, size.width), edge(cell.top, size.height),
+                           extent(cell.left, cell.width, size.width),
+                           extent(cell.top, cell.height, size.height)});
+    }
+    return strokes;
+}
+
 }  // namespace km::platform

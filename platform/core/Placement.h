@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "platform/WindowTable.h"
 
 // Where windows and pictures go, the same for every backend.
@@ -13,5 +16,10 @@ Rect keptInside(const Rect& window, const Rect& workArea);
 // its own size in the top left corner when it fits, otherwise scaled down, the same in both
 // directions, until it fits. A picture never loses its proportions to fill the box.
 Rect fittedPicture(const Size& picture, const Size& box);
+
+// The strokes that draw a sign label's caption over a unit of `size`, relative to the unit: on a
+// grid of 8 x 8 cells stretched over the unit, two bars for "=" and a shaft with an open head
+// for "→"; nothing for any other caption.
+std::vector<Rect> signStrokes(std::string_view sign, const Size& size);
 
 }  // namespace km::platform

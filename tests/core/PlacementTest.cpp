@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/Placement.h"
@@ -55,6 +56,23 @@ TEST(FittedPicture, KeepsItsProportions) {
     for (const PictureCase& c : cases) {
         EXPECT_EQ(fittedPicture(c.picture, c.box), c.expected) << c.what;
     }
+}
+
+TEST(SignStrokes, FillTheirLabelAtEveryScale) {
+    EXPECT_EQ(signStrokes("=", {8, 8}), (std::vector<Rect>{{1, 2, 6, 1}, {1, 5, 6, 1}}));
+    EXPECT_EQ(signStrokes("=", {12, 12}), (std::vector<Rect>{{2, 3, 9, 2}, {2, 8, 9, 2}}));
+    const std::vector<Rect> arrow = signStrokes("→", {8, 8});
+    ASSERT_EQ(arrow.size(), 8u);
+    EXPECT_EQ(arrow[0], (Rect{0, 4, 7, 1})) << "the shaft";
+    int right = 0;
+    for (const Rect& stroke : arrow) right = std::max(right, stroke.left + stroke.width);
+    EXPECT_EQ(right, 8) << "the head's point reaches the right edge";
+    for (const Rect& stroke : signStrokes("→", {12, 12})) {
+        EXPECT_GT(stroke.width, 0);
+        EXPECT_GT(stroke.height, 0);
+    }
+    EXPECT_TRUE(signStrokes("x", {8, 8}).empty());
+    EXPECT_TRUE(signStrokes("", {8, 8}).empty());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <iterator>
 
 #include "platform/core/Placement.h"
 #include "platform/win32/Messages.h"
@@ -222,34 +221,13 @@ void drawPictureBox(const DRAWITEMSTRUCT& item, HBITMAP picture, UINT dpi) {
 
 void drawSign(const DRAWITEMSTRUCT& item, COLORREF colour) {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
-    const std::wstring sign = windowText(item.hwndItem);
-    // Strokes on a grid of 8 x 8 cells, stretched over the label: two bars for "=", a shaft
-    // with an open head for "→".
-    struct Cells {
-        int left, top, width, height;
-    };
-    static constexpr Cells kEquals[] = {{1, 2, 6, 1}, {1, 5, 6, 1}};
-    static constexpr Cells kArrow[] = {{0, 4, 7, 1}, {4, 1, 1, 1}, {5, 2, 1, 1}, {6, 3, 1, 1},
-                                       {7, 4, 1, 1}, {6, 5, 1, 1}, {5, 6, 1, 1}, {4, 7, 1, 1}};
-    const Cells* begin = nullptr;
-    const Cells* end = nullptr;
-    if (sign == L"=") {
-        begin = std::begin(kEquals);
-        end = std::end(kEquals);
-    } else if (sign == L"\u2192") {
-        begin = std::begin(kArrow);
-        end = std::end(kArrow);
-    }
-    const int width = item.rcItem.right - item.rcItem.left;
-    const int height = item.rcItem.bottom - item.rcItem.top;
-    auto edge = [](int cell, int length) { return (cell * length + 4) / 8; };
+    const RECT& area = item.rcItem;
     HBRUSH brush = CreateSolidBrush(colour);
-    for (const Cells* cells = begin; cells != end; ++cells) {
-        RECT stroke{item.rcItem.left + edge(cells->left, width),
-                    item.rcItem.top + edge(cells->top, height),
-                    item.rcItem.left + edge(cells->left + cells->width, width),
-                    item.rcItem.top + edge(cells->top + cells->height, height)};
-        FillRect(item.hDC, &stroke, brush);
+    for (const platform::Rect& stroke : platform::signStrokes(
+             toUtf8(windowText(item.hwndItem)), {area.right - area.left, area.bottom - area.top})) {
+        RECT filled{area.left + stroke.left, area.top + stroke.top,
+                    area.left + stroke.left + stroke.width, area.top + stroke.top + stroke.height};
+        FillRect(item.hDC, &filled, brush);
     }
     DeleteObject(brush);
 }
