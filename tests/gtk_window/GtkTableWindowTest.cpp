@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <set>
 
 #include "classic/ClassicMainWindowTable.h"
@@ -159,6 +161,45 @@ TEST(GtkPictures, KeepTheirProportionsInTheTopLeftCornerOfTheirBoxes) {
         EXPECT_EQ(gdk_pixbuf_get_height(shown), c.height) << c.box;
         EXPECT_EQ(gtk_widget_get_halign(widgets->control), GTK_ALIGN_START) << c.box;
         EXPECT_EQ(gtk_widget_get_valign(widgets->control), GTK_ALIGN_START) << c.box;
+    }
+}
+
+// The 8-pixel "=" and "→" of the key enhancement window: black strokes, not a faint glyph.
+TEST(GtkSigns, DrawBlackStrokesThatFillTheirEightPixels) {
+    GtkWindowSystem system;
+    auto window = GtkTableWindow::create(system, enhancement::keyEnhancementWindowSpec(), nullptr);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(window->toplevel()); }));
+    pumpFor(std::chrono::milliseconds(200));
+    struct Case {
+        const char* label;
+        int blackPixels;
+    };
+    for (const Case& c : {Case{"标签1", 12}, Case{"标签10", 14}}) {
+        const UnitWidgets* widgets = window->unitWidgets(c.label);
+        ASSERT_NE(widgets, nullptr) << c.label;
+        ASSERT_EQ(allocationOf(widgets->control).width, 8) << c.label;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+        cairo_t* cairo = cairo_create(surface);
+        gtk_widget_draw(widgets->control, cairo);
+        cairo_destroy(cairo);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        int black = 0;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, data + y * stride + x * 4, sizeof pixel);
+                if (pixel == 0xFF000000u)
+                    ++black;  // opaque black
+                else
+                    EXPECT_EQ(pixel >> 24, 0u) << c.label << " at " << x << "," << y << " is grey";
+            }
+        }
+        cairo_surface_destroy(surface);
+        EXPECT_EQ(black, c.blackPixels) << c.label;
     }
 }
 

@@ -27,8 +27,26 @@ std::string keptCaption(GtkWidget* widget) {
     return caption ? caption : "";
 }
 
+// A sign label draws its sign as strokes over the whole label, in the label's colour, instead
+// of a glyph too small to read.
+gboolean drawSign(GtkWidget* widget, cairo_t* cairo, gpointer) {
+    GdkRGBA colour;
+    gtk_style_context_get_color(gtk_widget_get_style_context(widget),
+                                gtk_widget_get_state_flags(widget), &colour);
+    gdk_cairo_set_source_rgba(cairo, &colour);
+    const platform::Size size{gtk_widget_get_allocated_width(widget),
+                              gtk_widget_get_allocated_height(widget)};
+    for (const platform::Rect& stroke :
+         platform::signStrokes(gtk_label_get_text(GTK_LABEL(widget)), size)) {
+        cairo_rectangle(cairo, stroke.left, stroke.top, stroke.width, stroke.height);
+    }
+    cairo_fill(cairo);
+    return TRUE;
+}
+
 GtkWidget* label(const platform::UnitSpec& spec) {
     GtkWidget* text = gtk_label_new(spec.caption.c_str());
+    if (spec.drawnSign) g_signal_connect(text, "draw", G_CALLBACK(drawSign), nullptr);
     gtk_label_set_xalign(GTK_LABEL(text), 0);
     gtk_label_set_yalign(GTK_LABEL(text), 0);
     gtk_label_set_line_wrap(GTK_LABEL(text), spec.wrap);
