@@ -17,8 +17,8 @@ export SOURCE_DATE_EPOCH
 mkdir "$work/copy"
 git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/copy"
 
-tools/package.sh --build-dir "$work/build-here" --out-dir "$work/here"
-(cd "$work/copy" && tools/package.sh --build-dir "$work/build-copy" --out-dir "$work/copy-out")
+tools/package.sh windows --build-dir "$work/build-here" --out-dir "$work/here"
+(cd "$work/copy" && tools/package.sh windows --build-dir "$work/build-copy" --out-dir "$work/copy-out")
 
 archive=$(basename "$work"/here/*.zip)
 if ! cmp "$work/here/$archive" "$work/copy-out/$archive"; then

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Runs inside a brand-new Debian 12 root (tests/package/check-deb.sh puts it there with the
+# package): installs the .deb as a player would, with `apt install ./keymapper_….deb`, starts
+# each program under Xvfb and waits for its main window, then removes the package and checks that
+# nothing of it is left.
+#   deb-in-fresh-root.sh DEB
+# Screenshots go to stdout as base64 between "screenshot NAME" and "end of screenshot" lines.
+set -euo pipefail
+deb=$(realpath "$1")
+export DEBIAN_FRONTEND=noninteractive
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { printf '\n--- %s\n' "$*"; }
+
+# What the file system holds, apart from what changes on its own (logs, apt's caches and lists,
+# dpkg's own records) and the mounts of the root.
+snapshot() {
+  find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp \
+    -o -path /src -o -path /var/log -o -path /var/cache -o -path /var/lib/apt \
+    -o -path /var/lib/dpkg \) -prune -o -print | sort
+}
+
+installed_packages() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
+
+step "apt-get update"
+apt-get update -qq
+snapshot >/tmp/before
+installed_packages >/tmp/packages-before
+
+step "apt install ./$(basename "$deb")"
+(cd "$(dirname "$deb")" && apt-get install -y -qq "./$(basename "$deb")" >/tmp/apt-install.log) ||
+  { cat /tmp/apt-install.log; fail "apt could not install the package"; }
+dpkg-query -W -f='${Package} ${Version} ${Status}\n' keymapper
+dpkg-query -L keymapper | sort >/tmp/package-paths
+
+# Before any test tool is installed: the package's Depends alone bring every shared library.
+programs=(/usr/bin/keymapper /usr/bin/keymapper-classic)
+for program in "${programs[@]}"; do
+  [ -x "$program" ] || fail "$program was not installed"
+  if ldd "$program" | grep 'not found'; then fail "$program lacks the libraries above"; fi
+done
+mapfile -t entries < <(grep '^/usr/share/applications/.*\.desktop$' /tmp/package-paths)
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  grep -Eqx "Exec=(/usr/bin/)?$name( .*)?" "${entries[@]}" /dev/null ||
+    fail "no menu entry of the package starts $name"
+done
+grep '/icons/' /tmp/package-paths | grep -q '\.\(png\|svg\)$' || fail "the package installs no icon"
+
+step "test tools (not part of the package)"
+tools=(xvfb xdotool x11-apps desktop-file-utils)
+apt-get install -y -qq --no-install-recommends "${tools[@]}" >/dev/null
+
+# Each menu entry is valid and names an icon that the package installs.
+for entry in "${entries[@]}"; do
+  desktop-file-validate "$entry" || fail "$entry is not a valid desktop entry"
+  icon=$(sed -n 's/^Icon=//p' "$entry" | head -n 1)
+  grep -Eq "/icons/.*/$icon\.(png|svg)\$" /tmp/package-paths ||
+    fail "$entry names the icon \"$icon\", which the package does not install"
+  echo "$entry: valid, icon $icon"
+done
+
+mkdir -p /tmp/home-xvfb
+HOME=/tmp/home-xvfb Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>/tmp/display >/tmp/xvfb.log 2>&1 &
+xvfb=$!
+for _ in $(seq 1 100); do [ -s /tmp/display ] && break; sleep 0.1; done
+[ -s /tmp/display ] || fail "Xvfb did not start"
+export DISPLAY=":$(tr -d '[:space:]' </tmp/display)"
+
+window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# program, main window's caption
+start_and_see() {
+  local program=$1 caption=$2 pid deadline
+  step "start $program, wait for \"$caption\""
+  mkdir -p "/tmp/home-$program"
+  HOME=/tmp/home-$program "$program" >"/tmp/$program.log" 2>&1 &
+  pid=$!
+  deadline=$((SECONDS + 60))
+  until window_shown "$caption"; do
+    kill -0 "$pid" 2>/dev/null || { cat "/tmp/$program.log"; fail "$program ended before its window showed"; }
+    ((SECONDS < deadline)) || { cat "/tmp/$program.log"; fail "no window \"$caption\" after 60 s"; }
+    sleep 0.2
+  done
+  sleep 2 # let the page draw for the screenshot
+  echo "screenshot $program"
+  xwd -root -silent | base64 -w 76
+  echo "end of screenshot"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo "$program showed \"$caption\""
+}
+
+# What a player's home holds after a run: the program's own files and the browser engine's.
+show_home() {
+  echo "$1 wrote in its home:"
+  (cd "/tmp/home-$1" && find . -mindepth 1 -maxdepth 3 | sort | sed 's/^/  /')
+}
+
+start_and_see keymapper "Vantorel V2.1版"
+start_and_see keymapper-classic "Vantorel V2.00Beat2版"
+show_home keymapper
+show_home keymapper-classic
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null || true
+
+step "apt purge keymapper"
+apt-get purge -y -qq keymapper >/dev/null
+dpkg-query -W keymapper >/dev/null 2>&1 && fail "dpkg still knows keymapper"
+# Its folders may stay while other packages still use them; its files may not.
+ours=$(while read -r path; do [ -d "$path" ] || [ ! -e "$path" ] || echo "$path"; done </tmp/package-paths)
+if [ -n "$ours" ]; then
+  printf '%s\n' "$ours"
+  fail "the paths above of the package are still there"
+fi
+
+# Then every package that came with it or for the test: the root must be as it was, so that
+# nothing the package did on its way (its maintainer scripts, triggers it set off) stays.
+step "purge what came with it and the test tools"
+apt-get autoremove --purge -y -qq >/dev/null
+mapfile -t added < <(installed_packages | comm -13 /tmp/packages-before -)
+[ ${#added[@]} -eq 0 ] || apt-get purge -y -qq "${added[@]}" >/dev/null
+snapshot >/tmp/after
+# What the dependencies' own scripts leave (account backups, systemd's and D-Bus's state), and
+# root's home, where GPU shader caches land: none of it is the package's, as the list shows.
+system_traces='^/etc/(shadow|gshadow|passwd|group|subuid|subgid)-$|^/etc/(hosts|machine-id|mtab)$|^/var/lib/(private|systemd)(/|$)|^/root(/|$)'
+traces=$(comm -13 /tmp/before /tmp/after | grep -E "$system_traces" || true)
+if [ -n "$traces" ]; then
+  echo "left by the dependencies and the X server, not by the package:"
+  printf '%s\n' "$traces" | sed -E 's|^(/root/[^/]+/[^/]+).*|\1/...|' | uniq | sed 's/^/  /'
+fi
+if grep -i keymapper /tmp/after; then fail "the paths above still carry the package's name"; fi
+left=$(comm -13 /tmp/before /tmp/after | grep -Ev "$system_traces" || true)
+if [ -n "$left" ]; then
+  printf '%s\n' "$left"
+  fail "the paths above were not there before the package was installed"
+fi
+echo "PASS: installed with apt, both programs showed their main windows, removed without a trace"
