@@ -33,6 +33,11 @@ packages=(
   fonts-wqy-zenhei
   # tools
   python3
+  # release packages: the commit's time and files (git), the .deb's Depends (dpkg-shlibdeps),
+  # unpacking the zip to start its programs
+  git
+  dpkg-dev
+  unzip
 )
 
 missing=()

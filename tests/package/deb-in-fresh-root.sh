@@ -21,6 +21,11 @@ snapshot() {
 
 installed_packages() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
 
+# The programs run as a player does: an ordinary user with a home of their own. The root's top
+# folder may have been made private (mktemp); on a real machine everyone may enter it.
+chmod 755 /
+useradd --create-home --shell /bin/bash player
+
 step "apt-get update"
 apt-get update -qq
 snapshot >/tmp/before
@@ -68,38 +73,40 @@ export DISPLAY=":$(tr -d '[:space:]' </tmp/display)"
 
 window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
-# program, main window's caption
+# program, then the captions of the windows it must show
 start_and_see() {
-  local program=$1 caption=$2 pid deadline
-  step "start $program, wait for \"$caption\""
-  mkdir -p "/tmp/home-$program"
-  HOME=/tmp/home-$program "$program" >"/tmp/$program.log" 2>&1 &
+  local program=$1 pid deadline caption
+  shift
+  step "start $program, wait for: $*"
+  runuser -u player -- env HOME=/home/player DISPLAY="$DISPLAY" LANG=C.UTF-8 "$program" \
+    >"/tmp/$program.log" 2>&1 &
   pid=$!
   deadline=$((SECONDS + 60))
-  until window_shown "$caption"; do
-    kill -0 "$pid" 2>/dev/null || { cat "/tmp/$program.log"; fail "$program ended before its window showed"; }
-    ((SECONDS < deadline)) || { cat "/tmp/$program.log"; fail "no window \"$caption\" after 60 s"; }
-    sleep 0.2
+  for caption in "$@"; do
+    until window_shown "$caption"; do
+      kill -0 "$pid" 2>/dev/null || { cat "/tmp/$program.log"; fail "$program ended before its window showed"; }
+      ((SECONDS < deadline)) || { cat "/tmp/$program.log"; fail "no window \"$caption\" after 60 s"; }
+      sleep 0.2
+    done
   done
-  sleep 2 # let the page draw for the screenshot
+  sleep 5 # the panes draw their pages for the screenshot
   echo "screenshot $program"
   xwd -root -silent | base64 -w 76
   echo "end of screenshot"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  echo "$program showed \"$caption\""
+  echo "$program showed: $*"
 }
 
-# What a player's home holds after a run: the program's own files and the browser engine's.
+# What a player's home holds after the runs: the programs' own files and the browser engine's.
 show_home() {
-  echo "$1 wrote in its home:"
-  (cd "/tmp/home-$1" && find . -mindepth 1 -maxdepth 3 | sort | sed 's/^/  /')
+  echo "the player's home after both programs ran:"
+  (cd /home/player && find . -mindepth 1 -maxdepth 2 ! -name ".bash*" ! -name .profile | sort | sed 's/^/  /')
 }
 
-start_and_see keymapper "Vantorel V2.1版"
+start_and_see keymapper "Vantorel V2.1版" "帮助信息（请认真查看！）"
 start_and_see keymapper-classic "Vantorel V2.00Beat2版"
-show_home keymapper
-show_home keymapper-classic
+show_home
 kill "$xvfb"
 wait "$xvfb" 2>/dev/null || true
 
@@ -121,14 +128,15 @@ mapfile -t added < <(installed_packages | comm -13 /tmp/packages-before -)
 [ ${#added[@]} -eq 0 ] || apt-get purge -y -qq "${added[@]}" >/dev/null
 snapshot >/tmp/after
 # What the dependencies' own scripts leave (account backups, systemd's and D-Bus's state), and
-# root's home, where GPU shader caches land: none of it is the package's, as the list shows.
-system_traces='^/etc/(shadow|gshadow|passwd|group|subuid|subgid)-$|^/etc/(hosts|machine-id|mtab)$|^/var/lib/(private|systemd)(/|$)|^/root(/|$)'
+# the homes, where the X server's GPU shader cache and the player's own files stay, as apt
+# leaves every home alone: none of it is the package's, as the list shows.
+system_traces='^/etc/(shadow|gshadow|passwd|group|subuid|subgid)-$|^/etc/(hosts|machine-id|mtab)$|^/var/lib/(private|systemd)(/|$)|^/root(/|$)|^/home/player/'
 traces=$(comm -13 /tmp/before /tmp/after | grep -E "$system_traces" || true)
 if [ -n "$traces" ]; then
-  echo "left by the dependencies and the X server, not by the package:"
-  printf '%s\n' "$traces" | sed -E 's|^(/root/[^/]+/[^/]+).*|\1/...|' | uniq | sed 's/^/  /'
+  echo "left in the homes and by the dependencies' own scripts, not by the package:"
+  printf '%s\n' "$traces" | sed -E 's@^(/(root|home/player)/[^/]+/[^/]+)/.*@\1/...@' | uniq | sed 's/^/  /'
 fi
-if grep -i keymapper /tmp/after; then fail "the paths above still carry the package's name"; fi
+if grep -i keymapper /tmp/after | grep -Ev "$system_traces"; then fail "the paths above still carry the package's name"; fi
 left=$(comm -13 /tmp/before /tmp/after | grep -Ev "$system_traces" || true)
 if [ -n "$left" ]; then
   printf '%s\n' "$left"
