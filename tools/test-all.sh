@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable code natively (plain and under
 # AddressSanitizer + UndefinedBehaviorSanitizer), the INI reader's fuzzer for a fixed number of
-# runs, the Windows programs cross-built and tested under Wine in a virtual X display, and the
-# Windows release archive built twice to show that it is reproducible.
+# runs, the Windows programs cross-built and tested under Wine in a virtual X display, the
+# Windows release archive built twice to show that it is reproducible, and the Debian package
+# installed, started and removed in a brand-new Debian 12 root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -38,5 +39,13 @@ tools/run-e2e.sh
 
 step "release archive: built twice, same bytes, what a player needs"
 tests/package/check-package.sh
+
+step "Debian package: apt install in a brand-new Debian 12 root, both programs start, apt purge"
+# It makes a root of its own, which needs root here and cannot nest inside another fresh root.
+if [ "$(id -u)" -eq 0 ] && [ -z "${KM_FRESH_ROOT:-}" ]; then
+  tests/package/check-deb.sh
+else
+  echo "skipped: run tests/package/check-deb.sh as root on the machine itself"
+fi
 
 step "all tests passed"
