@@ -6,8 +6,6 @@
 #include "tests/gtk_window/GtkTestSupport.h"
 
 int main(int argc, char** argv) {
-    // Software drawing and one web process: the tests run on a virtual display without a GPU.
-    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
     setenv("GDK_BACKEND", "x11", 1);
     testing::InitGoogleTest(&argc, argv);
     if (!gtk_init_check(&argc, &argv)) {

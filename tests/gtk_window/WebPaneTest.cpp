@@ -129,6 +129,27 @@ TEST_F(WebPaneTest, ScriptDialogsCloseSilently) {
     EXPECT_EQ(toplevelCount(), windowsBefore + 0);
 }
 
+// The game pane's way: larger than its opening and placed above and left of it.
+TEST_F(WebPaneTest, PaneAtANegativeOffsetPaintsItsWholeOpening) {
+    GtkWidget* pane =
+        showPane(page("red.html", "<title>red</title><body style='margin:0;background:#f00'>"),
+                 {-20, -40, 300, 200});
+    ASSERT_TRUE(waitForTitle(pane, "red"));
+    pumpFor(std::chrono::milliseconds(500));
+    auto red = [&](int x, int y) {
+        GdkPixbuf* pixel = gdk_pixbuf_get_from_window(gtk_widget_get_window(window_), x, y, 1, 1);
+        const guchar* p = gdk_pixbuf_get_pixels(pixel);
+        const bool isRed = p[0] == 255 && p[1] == 0 && p[2] == 0;
+        g_object_unref(pixel);
+        return isRed;
+    };
+    // The opening is x 0 to 280, y 0 to 160 of the window.
+    for (const auto& [x, y] : {std::pair{1, 1}, {279, 1}, {1, 159}, {279, 159}, {140, 130}})
+        EXPECT_TRUE(red(x, y)) << x << "," << y;
+    EXPECT_FALSE(red(281, 100));
+    EXPECT_FALSE(red(100, 161));
+}
+
 TEST_F(WebPaneTest, KeysReachThePageWhileItHasTheFocus) {
     const std::string html =
         "<title>keys:</title><script>addEventListener('keydown',function(e){"

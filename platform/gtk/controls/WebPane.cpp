@@ -59,6 +59,11 @@ void configure(WebKitWebView* view) {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    // The accelerated path paints a pane whose top lies above its container's only as many
+    // rows as show, starting from the pane's own top, so the lowest rows of the opening stay
+    // blank (the game pane at -18 lost its bottom 18 rows). Software painting has no such fault.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
     g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), nullptr);
