@@ -2,31 +2,15 @@
 
 #include <glib.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 
+#include "platform/core/Links.h"
+
 namespace km::gtk {
-namespace {
-
-bool startsWithScheme(std::string_view address, std::string_view scheme) {
-    if (address.size() <= scheme.size()) return false;
-    return std::equal(scheme.begin(), scheme.end(), address.begin(), [](char a, char b) {
-        return a == std::tolower(static_cast<unsigned char>(b));
-    });
-}
-
-}  // namespace
 
 bool isOpenableLink(std::string_view address) {
-    const bool clean = std::none_of(address.begin(), address.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte <= ' ' || byte == 0x7F;
-    });
-    if (!clean) return false;
-    return startsWithScheme(address, "http://") || startsWithScheme(address, "https://") ||
-           startsWithScheme(address, "mailto:");
+    return platform::isOpenableLink(address);
 }
 
 bool openExternalLink(std::string_view address) {

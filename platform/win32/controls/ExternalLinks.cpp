@@ -14,18 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Links.h"
+#include "platform/win32/Win32Text.h"
+
 namespace km::win32 {
 namespace {
-
-bool startsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        wchar_t c = text[i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 
 // The launching thread gets the single-threaded apartment the shell expects.
 void openWithShell(const std::wstring& address, int show) {
@@ -103,15 +96,7 @@ class LinkLauncher {
 }  // namespace
 
 bool isOpenableLink(std::wstring_view address) {
-    for (wchar_t c : address) {
-        if (c < L' ' || c == 0x7F) return false;
-    }
-    static constexpr std::array<std::wstring_view, 3> kSchemes = {L"http://", L"https://",
-                                                                  L"mailto:"};
-    for (std::wstring_view scheme : kSchemes) {
-        if (startsWithIgnoringCase(address, scheme) && address.size() > scheme.size()) return true;
-    }
-    return false;
+    return platform::isOpenableLink(toUtf8(address));
 }
 
 bool openExternalLink(std::wstring_view address, int show) {

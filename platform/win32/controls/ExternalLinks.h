@@ -6,9 +6,7 @@
 
 namespace km::win32 {
 
-// Addresses that the program's own controls hand to the system: web pages (http, https) and
-// mail links. Anything else (file:, javascript:, program paths) a page or a text could smuggle
-// in is refused. Case-insensitive scheme; no control characters anywhere.
+// platform::isOpenableLink for the wide strings of the Windows controls.
 bool isOpenableLink(std::wstring_view address);
 
 // Hands an openable address to its default handler (the system browser, the mail program) on a
