@@ -29,6 +29,7 @@ step "Linux programs on GTK: the X11 backend's tests, each on a virtual display 
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
 ctest --preset linux -j 4 -R '^gtk_'
+tools/run-linux-e2e.sh
 
 step "fuzzing the INI reader"
 tools/run-fuzz.sh

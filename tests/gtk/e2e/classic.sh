@@ -11,6 +11,7 @@ main_caption="Vantorel V2.00Beat2版"
 on_caption="正在进行改键    $main_caption"
 off_caption="已经取消改键    $main_caption"
 settings_caption="自定义键设置"
+E2E_WINDOW_CAPTIONS="$(printf '%s\n' "$main_caption" "$on_caption" "$off_caption" "$settings_caption")"
 
 folder="$E2E_RUN_DIR/经典版"
 mkdir -p "$folder"
@@ -24,7 +25,7 @@ e2e_wait_window "$main_caption"
 e2e_wait_for "the first-run message box" message_box_visible
 sleep 1
 e2e_shot classic-first-run-message
-press_in_message_box Return
+click_message_box_button
 e2e_wait_window "$settings_caption"
 sleep 1
 e2e_shot classic-first-run
@@ -47,6 +48,14 @@ expect_lines "$(page_focus_changes_since "$mark")" "blur or focus at the page ar
 xdotool key F12
 e2e_wait_window "$off_caption"
 e2e_shot classic-off
+
+e2e_log "F1 shows the help in a message box"
+xdotool key F1
+e2e_wait_for "the help message box" message_box_visible
+sleep 1
+e2e_shot classic-help
+click_message_box_button
+e2e_wait_for "the help message box to close" message_box_gone
 
 close_window "$off_caption"
 e2e_wait_program_end "$classic_pid" keymapper-classic

@@ -72,26 +72,33 @@ focus_window() {
   sleep 0.3
 }
 
-# A message box: the one mapped window of the program that is less than 200 pixels high.
+# A message box: a mapped top-level window whose title is none of the scenario's window
+# captions (E2E_WINDOW_CAPTIONS, one per line).
 message_box_id() {
-  local id
-  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+  local id name
+  for id in $(xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-    if ((HEIGHT > 40 && HEIGHT < 200 && WIDTH > 100)); then
-      echo "$id"
-      return 0
-    fi
+    ((WIDTH > 100 && HEIGHT > 40 && WIDTH < 1000)) || continue # not the screen-sized helpers
+    name="$(xdotool getwindowname "$id" 2>/dev/null)"
+    grep -qxF -- "$name" <<<"${E2E_WINDOW_CAPTIONS:-}" && continue
+    echo "$id"
+    return 0
   done
   return 1
 }
 message_box_visible() { message_box_id >/dev/null; }
-press_in_message_box() {
+message_box_gone() { ! message_box_id >/dev/null; }
+# Answers the message box with its one button, which spans its bottom edge and has the focus:
+# the pointer on the button (the keyboard follows the pointer without a window manager), Return.
+click_message_box_button() {
   local id
   id="$(message_box_id)" || e2e_fail "no message box"
   eval "$(xdotool getwindowgeometry --shell "$id")"
-  xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT / 2))"
+  e2e_log "message box $id at $X,$Y ${WIDTH}x$HEIGHT"
+  xdotool mousemove --sync "$((X + WIDTH / 2))" "$((Y + HEIGHT - 14))"
   xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool key "$1"
+  sleep 0.3
+  xdotool key Return
 }
 
 close_window() { "$E2E_BUILD_DIR/tests/gtk/km_e2e_close_window" "$(window_id "$1")"; }
