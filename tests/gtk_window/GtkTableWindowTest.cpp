@@ -25,6 +25,7 @@ using testing::pumpFor;
 using testing::pumpUntil;
 
 constexpr int kDefaultFontPixels = 12;
+constexpr platform::Rgb kDisabledGrey{0x8b, 0x8e, 0x8f};
 
 Rect allocationOf(GtkWidget* widget) {
     GtkAllocation a;
@@ -128,10 +129,10 @@ TEST_P(TableWindowTest, UnitsShowTheirCaptionsFontsAndColours) {
             EXPECT_EQ(window_->text(unit.name), unit.caption) << unit.name;
         }
         EXPECT_EQ(window_->isEnabled(unit.name), unit.enabled) << unit.name;
-        if (unit.enabled) {
-            EXPECT_EQ(colourOf(widgets->control), unit.textColor.value_or(platform::Rgb{0, 0, 0}))
-                << unit.name;
-        }
+        // A disabled button's text is greyed out, whatever its colour.
+        EXPECT_EQ(colourOf(widgets->control),
+                  unit.enabled ? unit.textColor.value_or(platform::Rgb{0, 0, 0}) : kDisabledGrey)
+            << unit.name;
         const FontOf font = fontOf(widgets->control);
         EXPECT_EQ(font.pixels, unit.font && unit.font->pixelHeight > 0 ? unit.font->pixelHeight
                                                                        : kDefaultFontPixels)
@@ -288,6 +289,17 @@ TEST_F(MainWindowInputTest, TrayIconCarriesTheTipAndReportsItsKinds) {
     window_->trayIcon()->report(2);
     window_->trayIcon()->report(3);
     EXPECT_EQ(records_, (std::vector<std::string>{":2", ":3"}));
+}
+
+TEST_F(MainWindowInputTest, DisablingAButtonGreysItsTextAndEnablingBringsItBack) {
+    GtkWidget* stop = window_->unitWidgets("停止改键")->control;
+    EXPECT_EQ(colourOf(stop), kDisabledGrey);
+    window_->setEnabled("停止改键", true);
+    pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(colourOf(stop), (platform::Rgb{0, 0, 0}));
+    window_->setEnabled("停止改键", false);
+    pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(colourOf(stop), kDisabledGrey);
 }
 
 TEST_F(MainWindowInputTest, OpacityIsTheWindowsOwn) {

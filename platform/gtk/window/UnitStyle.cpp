@@ -6,10 +6,11 @@ namespace km::gtk {
 namespace {
 
 constexpr int kDefaultPixelHeight = 12;  // 9 points at 96 DPI
+constexpr platform::Rgb kDisabledText{0x8b, 0x8e, 0x8f};
 
 constexpr char kResetCss[] = R"(
 .km-unit, .km-unit * {
-  min-width: 0; min-height: 0; padding: 0; margin: 0;
+  min-width: 0; min-height: 0; padding: 0; margin: 0; transition: none;
 }
 .km-unit button, button.km-unit { padding: 0; border-width: 1px; }
 .km-unit entry, entry.km-unit { padding: 0 2px; border-width: 1px; }
@@ -67,8 +68,10 @@ std::string unitCssRule(std::string_view widgetName, const std::optional<platfor
                        fontFamilyList(font ? font->face : std::string_view{}) +
                        "; font-size: " + std::to_string(pixels) +
                        "px; font-weight: " + (font && font->bold ? "bold" : "normal") + ";";
-    rule += " color: " + colourText(colour.value_or(platform::Rgb{0, 0, 0})) + ";";
-    return rule + " }\n";
+    rule += " color: " + colourText(colour.value_or(platform::Rgb{0, 0, 0})) + "; }\n";
+    // A disabled unit shows grey text whatever its own colour, as Windows greys it.
+    return rule + "#" + name + " *:disabled, #" + name +
+           ":disabled { color: " + colourText(kDisabledText) + "; }\n";
 }
 
 WindowCss::~WindowCss() {

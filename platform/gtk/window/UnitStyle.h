@@ -20,7 +20,7 @@ std::string fontFamilyList(std::string_view face);
 
 // The CSS rule that gives one unit (addressed by its widget name) its font and text colour, for
 // the unit and everything inside it. The default is 9-point SimSun (12 pixels), in black (the
-// theme's grey would not be the tables' black). A disabled unit greys out over it.
+// theme's grey would not be the tables' black); a disabled unit's text is grey.
 std::string unitCssRule(std::string_view widgetName, const std::optional<platform::FontSpec>& font,
                         const std::optional<platform::Rgb>& colour);
 
