@@ -25,8 +25,16 @@ GdkFilterReturn dropGrabFocusChanges(GdkXEvent* native, GdkEvent*, gpointer) {
         return GDK_FILTER_CONTINUE;
     const auto* focus = static_cast<const XIFocusInEvent*>(event->xcookie.data);
     if (focus == nullptr) return GDK_FILTER_CONTINUE;
-    return focus->mode == XINotifyGrab || focus->mode == XINotifyUngrab ? GDK_FILTER_REMOVE
-                                                                        : GDK_FILTER_CONTINUE;
+    // XInput 2 tells passive grabs (our key grabs) from active ones; the core protocol does not.
+    switch (focus->mode) {
+        case XINotifyGrab:
+        case XINotifyUngrab:
+        case XINotifyPassiveGrab:
+        case XINotifyPassiveUngrab:
+            return GDK_FILTER_REMOVE;
+        default:
+            return GDK_FILTER_CONTINUE;
+    }
 }
 
 }  // namespace
@@ -39,6 +47,10 @@ void ignoreFocusChangesOfKeyboardGrabs() {
                          &error))
         gInputOpcode = -1;
     gdk_window_add_filter(nullptr, dropGrabFocusChanges, nullptr);
+}
+
+void stopIgnoringFocusChangesOfKeyboardGrabs() {
+    gdk_window_remove_filter(nullptr, dropGrabFocusChanges, nullptr);
 }
 
 }  // namespace km::gtk

@@ -9,5 +9,7 @@ namespace km::gtk {
 // press. Focus changes that only a keyboard grab caused are dropped before GDK sees them, for
 // every window of the process. Call once, after gtk_init.
 void ignoreFocusChangesOfKeyboardGrabs();
+// Lets them through again.
+void stopIgnoringFocusChangesOfKeyboardGrabs();
 
 }  // namespace km::gtk
