@@ -1,6 +1,7 @@
-// Time from a hotkey notification to the first synthesis request it makes, per kind of action.
-// The engine runs on the virtual clock; only the span up to that first request is timed, on the
-// real monotonic clock, so the later steps of a sequence cost nothing here.
+// Time from a press handed to the remap handler (as the input thread's hook hands it over) to the
+// first sendKeys call it makes, per kind of action; the keys are dropped there. The engine runs
+// on the virtual clock; only the span up to that first call is timed, on the real monotonic
+// clock, so the later steps of a sequence cost nothing here.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

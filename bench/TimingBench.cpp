@@ -1,5 +1,6 @@
-// Scheduling error on the real monotonic clock: for every synthesis request of a sequence, the
-// moment it was made minus the moment the sequence asks for, counted from the sequence's start.
+// How late LoopScheduler on the real monotonic clock makes each sendKeys call of a sequence: the
+// moment of the call minus its planned moment (the sequence's start plus the waits before it),
+// the keys dropped there, the immediate first call of each sequence included.
 // Prints one table row per scenario. `--quick` runs a tenth of the repetitions.
 #include <algorithm>
 #include <chrono>
@@ -31,7 +32,7 @@ int run(bool quick) {
         // A short gap so that one repetition's tail does not run into the next one's start.
         std::this_thread::sleep_for(std::chrono::milliseconds{2});
     };
-    printTableHeader("scenario");
+    printTableHeader("sendKeys call − planned moment");
     for (PauseScenario scenario : pauseScenarios(remap, macro1, macro10, macro100)) {
         if (quick) scenario.repetitions = std::max(1, scenario.repetitions / 10);
         printTableRow(scenario.name, summarise(pauseErrors(scenario, scheduler, keys, playToEnd)));

@@ -1,24 +1,130 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows benchmark (tests/win32/bench, with the Windows backend it measures) and
-# runs it under Wine, in a virtual X display of its own when DISPLAY is unset. xdotool types the
-# physical presses. Usage: bench/run-wine.sh [build-dir] [--quick]
+# The Windows build under Wine, end to end, in one run and one table: from a key pressed at the
+# X server (XTest, bench/wine/XTestInjector.cpp) to its WM_KEYDOWN in a separate target program
+# (bench/wine/arrival_target.cpp), with no remapper (the floor), with keymapper remapping J to C,
+# and for a key keymapper leaves alone while remap mode is on; keymapper's rows with its
+# user-interface thread idle and held (a message hook of tests/e2e/ui_blocker holds it). Then the
+# pause errors at the target: the gaps between the arrivals of a sequence's steps minus the pause
+# the sequence asks for, the immediate first key not counted. Afterwards the engine's own
+# in-process figures of tests/win32/bench. Usage: bench/run-wine.sh [build-dir] [--quick]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$here/build-bench-win}")"
+native="$build-native"
 quick="${2:-}"
+presses=200
+kicks=40
+if [[ "$quick" == "--quick" ]]; then
+  presses=20
+  kicks=5
+fi
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_BENCH=OFF \
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target km_bench_win32 >/dev/null
+cmake --build "$build" -j"$(nproc)" \
+  --target keymapper arrival_target ui_blocker window_probe km_bench_win32 >/dev/null
+cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=OFF >/dev/null
+cmake --build "$native" -j"$(nproc)" --target xtest_injector >/dev/null
+injector="$native/bench/xtest_injector"
 
 export KM_WINE_BUILD_DIR="$build"
 # shellcheck source=tools/wine-env.sh
 source "$here/tools/wine-env.sh"
-trap km_wine_env_stop EXIT
-if [[ -z "${KM_XDOTOOL:-}" ]]; then
-  echo "run-wine: xdotool is missing, the hotkey latency round is skipped" >&2
-fi
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebrowser.exe=d" # exit opens no browser here
+run_dir="$build/bench-run"
+rm -rf "$run_dir"
+mkdir -p "$run_dir"
+started=()
+stop_all() {
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  km_wine_env_stop
+}
+trap stop_all EXIT
+
+probe() { wine "$build/tests/e2e/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+wait_window() {
+  local tries
+  for tries in $(seq 1 300); do
+    [[ "$(probe client "$1" | awk '{print $5}')" == visible ]] && return 0
+    sleep 0.1
+  done
+  echo "run-wine: no window \"$1\"" >&2
+  exit 1
+}
+click() {
+  local left top
+  read -r left top _ <<<"$(probe client "$1")"
+  xdotool mousemove "$((left + $2))" "$((top + $3))" click 1
+  sleep 0.3
+}
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(uname -sr), $(wine --version), display $DISPLAY"
-# A stalled Wine must not hold the run forever; the full run takes about a minute.
+calibration="$(wine "$build/bench/wine/arrival_target.exe" --clock 500 2>/dev/null | tr -d '\r' |
+  "$injector" calibrate)"
+echo "== $(echo "$calibration" | head -n 1)"
+case "$(echo "$calibration" | tail -n 1)" in
+  "clock monotonic") export KM_BENCH_CLOCK=monotonic ;;
+  "clock raw") export KM_BENCH_CLOCK=raw ;;
+  *) echo "run-wine: the counter follows no Linux clock that the injector knows" >&2; exit 1 ;;
+esac
+echo "== stamps on CLOCK_${KM_BENCH_CLOCK^^}, the clock Wine's QueryPerformanceCounter reads; $presses presses a row, 50 ms apart"
+
+arrivals="$run_dir/arrivals.log"
+(cd "$run_dir" && exec wine "$build/bench/wine/arrival_target.exe" "$(winepath -w "$arrivals")") \
+  >/dev/null 2>&1 &
+started+=("$!")
+wait_window km-arrival-target
+target="km-arrival-target"
+row() { click "$target" 20 80; "$injector" "$@"; }
+
+"$injector" header
+row latency "no remapper (floor): J → WM_KEYDOWN J" "$arrivals" j 74 "$presses" 50
+
+folder="$run_dir/keymapper"
+mkdir -p "$folder"
+cp "$build/apps/keymapper.exe" "$folder/"
+# J attacks (C), K jump-kicks (X, C 50 ms later, C 300 ms after that), M plays 1, 2, 3 100 ms
+# apart; U is bound to nothing.
+{
+  printf '[UserSetting]\r\n'
+  for slot in $(seq 1 26); do
+    case $slot in 1) v=74 ;; 3) v=75 ;; 26) v=77 ;; 24) v=49 ;; 23) v=50 ;; 22) v=51 ;; *) v=0 ;; esac
+    printf 'key%d=%d\r\n' "$slot" "$v"
+  done
+} >"$folder/KeySetting.hh"
+(cd "$folder" && exec wine ./keymapper.exe) >"$run_dir/keymapper.out" 2>&1 &
+started+=("$!")
+wait_window "帮助信息（请认真查看！）"
+sleep 1
+click "帮助信息（请认真查看！）" 180 418
+wait_window "Vantorel V2.1版"
+click "Vantorel V2.1版" 470 300
+xdotool key F10
+on_caption="正在进行改键    Vantorel V2.1版"
+wait_window "$on_caption"
+
+remap_rows() {
+  local state="$1"
+  row latency "keymapper, J remapped to C, UI thread $state: J → WM_KEYDOWN C" "$arrivals" j 67 "$presses" 50
+  row latency "keymapper on, unmapped U, UI thread $state: U → WM_KEYDOWN U" "$arrivals" u 85 "$presses" 50
+}
+gap_rows() {
+  local state="$1"
+  row gaps "jump kick X, C, C (50/300 ms), UI thread $state: arrival gap − pause" \
+    "$arrivals" k 88,67,67 50,300 "$kicks" 600
+  row gaps "sequence 1, 2, 3 (100/100 ms), UI thread $state: arrival gap − pause" \
+    "$arrivals" m 49,50,51 100,100 "$kicks" 500
+}
+remap_rows idle
+gap_rows idle
+
+hold_ms=$(((presses * 2 * 50 + kicks * 1100 + 10000) ))
+wine "$build/tests/e2e/ui_blocker.exe" "$on_caption" "$hold_ms" >"$run_dir/blocker.out" 2>&1 &
+started+=("$!")
+for tries in $(seq 1 100); do grep -q blocking "$run_dir/blocker.out" 2>/dev/null && break; sleep 0.1; done
+grep -q blocking "$run_dir/blocker.out" || { echo "run-wine: the UI thread could not be held" >&2; exit 1; }
+remap_rows "held"
+gap_rows "held"
+
+echo "== in-process figures of the engine and the user-interface scheduler (tests/win32/bench)"
 timeout --kill-after=10 300 wine "$build/tests/win32/bench/km_bench_win32.exe" $quick

@@ -7,11 +7,11 @@ quick=${2:-}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=OFF -DKM_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target km_bench_latency km_bench_timing
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(uname -sr)"
-echo "== notification to first synthesis request"
+echo "== engine only, in process: press handed to the remap handler → its first sendKeys call (keys dropped)"
 if [ "$quick" = "--quick" ]; then
   "$build/bench/km_bench_latency" --benchmark_min_time=0.05
 else
   "$build/bench/km_bench_latency"
 fi
-echo "== scheduling error on the monotonic clock"
+echo "== sendKeys call − planned moment on LoopScheduler (CLOCK_MONOTONIC), keys dropped, first call of each sequence included"
 "$build/bench/km_bench_timing" $quick

@@ -2,8 +2,8 @@
 
 namespace km::bench {
 
-// Scheduling error of the Windows scheduler: each synthesis request's moment minus the moment
-// the sequence asks for. Prints one table. `scale` divides the repetitions (1 for a full run).
+// The input thread's timer: each sendKeys call's moment minus the moment the sequence plans for
+// it, keys dropped before SendInput. Prints one table. `scale` divides the repetitions (1 for a full run).
 void runPauseErrors(int scale);
 
 }  // namespace km::bench

@@ -1,6 +1,7 @@
-// The Windows benchmark, run under Wine by bench/run-wine.sh: the scheduling error of pauses.
-// Prints tables; nothing passes or fails on time. `--quick` runs a tenth of the presses and
-// repetitions.
+// The Windows benchmark's in-process part, run under Wine by bench/run-wine.sh after the end-to-end
+// table: how late the input thread's timer makes each sendKeys call of a sequence, keys dropped
+// before SendInput. Prints a table; nothing passes or fails on time. `--quick` runs a tenth of
+// the repetitions.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,13 +17,16 @@ int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    // Win32Scheduler takes this timer where the system has it, else raises the timer resolution.
+    // The input thread's scheduler takes this timer where the system has it, else raises the
+    // timer resolution.
     const HANDLE precise =
         CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
     std::printf("== performance counter %lld Hz, high-resolution waitable timer %s\n",
                 frequency.QuadPart, precise != nullptr ? "available" : "refused");
     if (precise != nullptr) CloseHandle(precise);
-    std::printf("== scheduling error on Win32Scheduler\n");
+    std::printf(
+        "== input thread's timer, in process: sendKeys call − planned moment, keys dropped "
+        "before SendInput, first call of each sequence included\n");
     km::bench::runPauseErrors(quick ? 10 : 1);
     return 0;
 }
