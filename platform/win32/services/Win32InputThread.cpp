@@ -14,6 +14,8 @@ constexpr wchar_t kWindowClass[] = L"KeymapperInputThreadWindow";
 constexpr UINT kRunRequestsMessage = WM_APP + 41;
 // From Windows 10 1803 on; MinGW's headers do not name it yet.
 constexpr DWORD kHighResolutionTimer = 0x00000002;
+// How long before a step's moment the timer wakes the input thread.
+constexpr platform::MonotonicTime kSpinAhead = std::chrono::microseconds{1500};
 // The system's hotkey identifiers of an application lie below this.
 constexpr int kSystemIdLimit = 0xC000;
 
@@ -116,10 +118,20 @@ void InputThreadScheduler::cancel(platform::TimerId id) {
     tasks_.cancel(id);
 }
 
-// Runs what is due as of entry, earliest first; a task may schedule or cancel others.
+// Runs what is due, earliest first; a task may schedule or cancel others. The timer wakes the
+// thread kSpinAhead early, and the last stretch is waited out here, looking at the thread's
+// queue meanwhile so that a press still gets its answer at once: a waitable timer is late by
+// up to a millisecond or more, a step must not be.
 void InputThreadScheduler::runDueTasks() {
-    const platform::MonotonicTime horizon = now();
-    while (auto due = tasks_.takeDue(horizon)) due->task();
+    for (;;) {
+        const auto next = tasks_.nextDue();
+        if (!next || *next - now() > kSpinAhead) break;
+        MSG message;
+        while (now() < *next)
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        const platform::MonotonicTime horizon = now();
+        while (auto due = tasks_.takeDue(horizon)) due->task();
+    }
     arm();
 }
 
@@ -131,7 +143,7 @@ void InputThreadScheduler::arm() {
         CancelWaitableTimer(timer_);
         return;
     }
-    const long long wait = std::max<long long>(0, (*next - now()).count());
+    const long long wait = std::max<long long>(0, (*next - now() - kSpinAhead).count());
     LARGE_INTEGER dueTime;
     dueTime.QuadPart = -((wait + 99) / 100);  // relative, in 100 ns steps, rounded up
     if (dueTime.QuadPart == 0) dueTime.QuadPart = -1;
