@@ -27,6 +27,7 @@ start_keymapper() {
   click_control "$help_caption" 180 418 "确定"
   e2e_wait_window_gone "$help_caption"
   e2e_wait_window "$main_caption"
+  sleep 0.5 # the main window takes the activation back from the help window
 }
 
 # Runs a command with the key target focused and echoes the key messages that arrive after it,
