@@ -39,6 +39,24 @@ TEST_P(ClassicExit, ReleasesTheHotkeysOpensTheMakersSiteOnceAndEndsTheLoop) {
     EXPECT_EQ(fake.windows.find(kClassicMainWindowName), nullptr);
 }
 
+TEST_P(ClassicExit, StepsStillToComeAreCancelledBeforeTheWindowGoes) {
+    givenBindings(distinctBindings());
+    launch();
+    main->chooseMenu("启动");
+    fake.input.setFocus("game");
+    fake.input.pressPhysicalKey('C');  // key3, the jump kick: X, then C at 50 and 350 ms
+    fake.scheduler.advanceBy(std::chrono::milliseconds{5});
+
+    GetParam().leave(*this, *main);
+    fake.scheduler.runAll();
+
+    std::vector<HotkeyValue> downs;
+    for (const fake::KeyEvent& e : fake.input.receivedBy("game"))
+        if (e.down) downs.push_back(e.key);
+    EXPECT_EQ(downs, std::vector<HotkeyValue>{'X'});
+    EXPECT_TRUE(fake.input.keysHeld().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, ClassicExit,
     ::testing::Values(
