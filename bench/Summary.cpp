@@ -27,7 +27,7 @@ double microseconds(platform::MonotonicTime span) {
 
 namespace {
 
-constexpr std::size_t kNameWidth = 50;
+constexpr std::size_t kNameWidth = 72;
 constexpr std::size_t kValueWidth = 12;
 
 // Characters, not bytes: the names hold arrows and the header µ.

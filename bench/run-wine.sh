@@ -58,16 +58,16 @@ click() {
   sleep 0.3
 }
 
-echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(uname -sr), $(wine --version), display $DISPLAY"
+echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(uname -sr), $(wine --version), display $DISPLAY, load $(cut -d' ' -f1-3 /proc/loadavg)"
 calibration="$(wine "$build/bench/wine/arrival_target.exe" --clock 500 2>/dev/null | tr -d '\r' |
   "$injector" calibrate)"
 echo "== $(echo "$calibration" | head -n 1)"
 case "$(echo "$calibration" | tail -n 1)" in
-  "clock monotonic") export KM_BENCH_CLOCK=monotonic ;;
-  "clock raw") export KM_BENCH_CLOCK=raw ;;
+  "clock monotonic") export KM_BENCH_CLOCK=monotonic clock_name=CLOCK_MONOTONIC ;;
+  "clock raw") export KM_BENCH_CLOCK=raw clock_name=CLOCK_MONOTONIC_RAW ;;
   *) echo "run-wine: the counter follows no Linux clock that the injector knows" >&2; exit 1 ;;
 esac
-echo "== stamps on CLOCK_${KM_BENCH_CLOCK^^}, the clock Wine's QueryPerformanceCounter reads; $presses presses a row, 50 ms apart"
+echo "== stamps on $clock_name, the clock Wine's QueryPerformanceCounter reads; $presses presses a row, 50 ms apart"
 
 arrivals="$run_dir/arrivals.log"
 (cd "$run_dir" && exec wine "$build/bench/wine/arrival_target.exe" "$(winepath -w "$arrivals")") \
@@ -126,5 +126,5 @@ grep -q blocking "$run_dir/blocker.out" || { echo "run-wine: the UI thread could
 remap_rows "held"
 gap_rows "held"
 
-echo "== in-process figures of the engine and the user-interface scheduler (tests/win32/bench)"
+echo "== in-process figures of the input thread's timer (tests/win32/bench)"
 timeout --kill-after=10 300 wine "$build/tests/win32/bench/km_bench_win32.exe" $quick
