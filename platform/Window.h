@@ -22,6 +22,9 @@ enum class Event {
     CloseRequested,      // the close box or Alt+F4; the bound handler decides, default destroys
     Destroying,          // the window is about to be destroyed, whatever the path
     SessionEnding,       // the user logs off or the system shuts down; the process ends next
+    TextFieldFocus,      // a browser pane's page: argument 1 when a text field of it (an input
+                         // one types text into, a textarea, an element being edited) took the
+                         // keyboard focus, 0 when the focus left it; raised on changes only
 };
 
 // The arguments of TrayNotification: what the user did to the notification-area icon.
@@ -82,6 +85,9 @@ class Window {
     virtual bool isDestroyed() const = 0;
 
     virtual void popUpMenu(std::string_view menuCaption) = 0;  // at the mouse pointer
+    // The check mark of a checkable menu item; other items have none.
+    virtual void setMenuChecked(std::string_view itemCaption, bool checked) = 0;
+    virtual bool isMenuChecked(std::string_view itemCaption) const = 0;
     // Places (or replaces) the notification-area icon, with the window's icon and this tip.
     virtual void setTrayIcon(std::string_view tip) = 0;
 };

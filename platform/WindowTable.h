@@ -92,10 +92,13 @@ inline UnitSpec unit(std::string name, UnitKind kind, Rect rect, std::string cap
 }
 
 // A menu item; an item with the caption "-" is a separator. `shortcut` is text such as "F10",
-// "Ctrl+U" or "Ctrl+F12", empty for none. Items are addressed by their caption.
+// "Ctrl+U" or "Ctrl+F12", empty for none. Items are addressed by their caption. A checkable item
+// shows a check mark while the program says it is on (unchecked when the window is made); choosing
+// it changes nothing by itself, so that the mark shows only what the program made of the choice.
 struct MenuItemSpec {
     std::string caption;
     std::string shortcut;
+    bool checkable = false;
 };
 
 struct MenuSpec {

@@ -27,6 +27,10 @@ WindowCore::WindowCore(WindowSpec spec) : spec_(std::move(spec)) {
         designRects_.push_back(unit.rect);
         reportedPositions_.push_back(clampToRange(unit.position, unit));
     }
+    textFieldFocus_.assign(spec_.units.size(), false);
+    for (const MenuSpec& menu : spec_.menus)
+        for (const MenuItemSpec& item : menu.items)
+            if (item.checkable) menuChecks_.emplace(item.caption, false);
     resolveParents();
 }
 
@@ -243,6 +247,18 @@ void WindowCore::setTrayIcon(std::string_view tip) {
     if (isLive()) placeTrayIcon(tip);
 }
 
+void WindowCore::setMenuChecked(std::string_view itemCaption, bool checked) {
+    const auto found = menuChecks_.find(itemCaption);
+    if (!isLive() || found == menuChecks_.end()) return;
+    found->second = checked;
+    checkMenuItem(itemCaption, checked);
+}
+
+bool WindowCore::isMenuChecked(std::string_view itemCaption) const {
+    const auto found = menuChecks_.find(itemCaption);
+    return isLive() && found != menuChecks_.end() && found->second;
+}
+
 // --- Reports from the backend ---
 
 void WindowCore::raise(std::string_view name, Event event, std::int32_t argument) {
@@ -272,6 +288,13 @@ void WindowCore::reportNamed(std::string_view name, Event event, std::int32_t ar
 
 void WindowCore::reportMenuCommand(std::string_view itemCaption) {
     raise(itemCaption, Event::MenuCommand, 0);
+}
+
+void WindowCore::reportTextFieldFocus(std::size_t pane, bool focused) {
+    if (pane >= spec_.units.size() || spec_.units[pane].kind != UnitKind::BrowserPane) return;
+    if (textFieldFocus_[pane] == focused) return;
+    textFieldFocus_[pane] = focused;
+    report(pane, Event::TextFieldFocus, focused ? 1 : 0);
 }
 
 void WindowCore::reportSliderMoved(std::size_t index, int position) {

@@ -25,6 +25,8 @@ namespace km::platform {
 //   - the default on close: destroy, unless a CloseRequested handler is bound;
 //   - sliders: positions kept within the unit's range, PositionChanged raised only when the
 //     position differs from the one last reported;
+//   - menu check marks: kept here for the checkable items of the tables, shown by the backend;
+//   - text-field focus of browser panes: raised only when it changes, and only for panes;
 //   - the kinds: status, hotkey, slider and browser calls reach units of that kind only, and a
 //     status part outside the bar's parts is refused here; only buttons raise Click, and only while
 //     enabled;
@@ -69,6 +71,8 @@ class WindowCore : public Window {
     bool isDestroyed() const final { return destroyed_; }
     void popUpMenu(std::string_view menuCaption) final;
     void setTrayIcon(std::string_view tip) final;
+    void setMenuChecked(std::string_view itemCaption, bool checked) final;
+    bool isMenuChecked(std::string_view itemCaption) const final;
 
     const WindowSpec& spec() const { return spec_; }
     std::optional<std::size_t> unitIndex(std::string_view name) const;
@@ -99,6 +103,9 @@ class WindowCore : public Window {
     void reportMenuCommand(std::string_view itemCaption);
     // Whatever the name stands for: a unit, a menu item, or the window (the empty name).
     void reportNamed(std::string_view name, Event event, std::int32_t argument = 0);
+    // Whether a text field of a browser pane's page has the keyboard focus: raises
+    // TextFieldFocus when that changed.
+    void reportTextFieldFocus(std::size_t pane, bool focused);
     // The user moved a slider (or the program did): raises PositionChanged when it moved.
     void reportSliderMoved(std::size_t index, int position);
     // The close box or Alt+F4: the bound handler decides, else the window is destroyed.
@@ -167,6 +174,8 @@ class WindowCore : public Window {
     // A menu of spec().menus, at the mouse pointer.
     virtual void popUp(std::string_view menuCaption) = 0;
     virtual void placeTrayIcon(std::string_view tip) = 0;
+    // Only ever called for checkable items of spec().menus.
+    virtual void checkMenuItem(std::string_view itemCaption, bool checked) = 0;
 
   private:
     const UnitSpec* findSpec(std::string_view name) const;
@@ -179,6 +188,8 @@ class WindowCore : public Window {
     std::vector<std::optional<std::size_t>> parents_;
     std::vector<Rect> designRects_;
     std::vector<int> reportedPositions_;
+    std::vector<bool> textFieldFocus_;
+    std::map<std::string, bool, std::less<>> menuChecks_;  // every checkable item's mark
     std::map<std::pair<std::string, Event>, EventHandler, std::less<>> handlers_;
     int dpi_ = 96;
     bool built_ = false;

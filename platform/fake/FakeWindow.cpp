@@ -129,6 +129,20 @@ void FakeWindow::placeTrayIcon(std::string_view tip) {
     trayTips_.emplace_back(tip);
 }
 
+void FakeWindow::checkMenuItem(std::string_view itemCaption, bool checked) {
+    shownChecks_.insert_or_assign(std::string(itemCaption), checked);
+}
+
+bool FakeWindow::shownChecked(std::string_view itemCaption) const {
+    const auto found = shownChecks_.find(itemCaption);
+    return found != shownChecks_.end() && found->second;
+}
+
+void FakeWindow::pageTextFieldFocus(std::string_view pane, bool focused) {
+    const std::optional<std::size_t> index = unitIndex(pane);
+    if (index && !isDestroyed()) reportTextFieldFocus(*index, focused);
+}
+
 bool FakeWindow::click(std::string_view unit) {
     const std::optional<std::size_t> index = unitIndex(unit);
     if (!index || !units_[*index].enabled || isDestroyed()) return false;

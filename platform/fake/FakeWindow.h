@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class FakeWindow final : public platform::WindowCore {
     void userSetsHotkey(std::string_view hotkeyBox, HotkeyValue value);
     // The user drags a slider (which stops at the ends of its range).
     void userMovesSlider(std::string_view slider, int position);
+    // The page of a browser pane reports that a text field of it took, or lost, the focus.
+    void pageTextFieldFocus(std::string_view pane, bool focused);
     // The window moves to a monitor of this DPI.
     void changeDpi(int dpi) { reportDpi(dpi); }
     // Where a unit is, in device pixels relative to its parent.
@@ -52,6 +55,8 @@ class FakeWindow final : public platform::WindowCore {
     // What the program did to this window, in order: the system's facts of this window but
     // its creation and opacity.
     std::vector<std::string> log() const;
+    // The check mark the menu item shows, as the backend was told it.
+    bool shownChecked(std::string_view itemCaption) const;
 
   private:
     struct Unit {
@@ -98,6 +103,7 @@ class FakeWindow final : public platform::WindowCore {
     void destroyFrame() override;
     void popUp(std::string_view menuCaption) override;
     void placeTrayIcon(std::string_view tip) override;
+    void checkMenuItem(std::string_view itemCaption, bool checked) override;
 
     FakeWindowSystem& system_;
     const Window* owner_;
@@ -113,6 +119,7 @@ class FakeWindow final : public platform::WindowCore {
     std::vector<std::string> navigations_;
     std::vector<std::string> popups_;
     std::vector<std::string> trayTips_;
+    std::map<std::string, bool, std::less<>> shownChecks_;
 };
 
 }  // namespace km::fake

@@ -11,6 +11,8 @@
 //       void click(platform::Window&, std::string_view unit);
 //       void closeBox(platform::Window&);
 //       void chooseMenu(platform::Window&, std::string_view itemCaption);
+//       // The check mark the item shows on the screen.
+//       bool shownChecked(platform::Window&, std::string_view itemCaption);
 //       void dragSlider(platform::Window&, std::string_view slider, int position);
 //       void notifyHotkey(platform::Window&, std::string_view receiver, HotkeyId id);
 //       // The window moved to a monitor of this DPI; where a unit is, in device pixels.
@@ -53,8 +55,11 @@ inline platform::WindowSpec everyKindWindow() {
     spec.caption = "Vantorel V2.1版";
     spec.frame = platform::Frame::FixedMain;
     spec.outerSize = {640, 480};
-    spec.menus = {{"主菜单", {{"启动", "F10"}, {"-", ""}, {"键位设置", "F8"}}, false},
-                  {"托盘菜单", {{"显示主窗口", ""}, {"退出", ""}}, true}};
+    spec.menus = {
+        {"主菜单",
+         {{"启动", "F10"}, {"输入文字时暂停改键", "", true}, {"-", ""}, {"键位设置", "F8"}},
+         false},
+        {"托盘菜单", {{"显示主窗口", ""}, {"退出", ""}}, true}};
     UnitSpec slider = unit("滑块条1", UnitKind::Slider, {0, 0, 100, 20});
     slider.visible = false;
     slider.rangeMin = 128;
@@ -362,6 +367,29 @@ TYPED_TEST_P(WindowContract, MenuItemsRaiseMenuCommandUnderTheirCaption) {
     EXPECT_EQ(this->records, (std::vector<Record>{{"键位设置", 0}, {"退出", 0}}));
 }
 
+TYPED_TEST_P(WindowContract, CheckableItemShowsTheMarkTheProgramSetsAndChoosingItLeavesIt) {
+    constexpr char kItem[] = "输入文字时暂停改键";
+    this->record(kItem, Event::MenuCommand);
+    EXPECT_FALSE(this->tested->isMenuChecked(kItem));
+    EXPECT_FALSE(this->rig.shownChecked(*this->tested, kItem));
+
+    this->tested->setMenuChecked(kItem, true);
+    EXPECT_TRUE(this->tested->isMenuChecked(kItem));
+    EXPECT_TRUE(this->rig.shownChecked(*this->tested, kItem));
+
+    this->rig.chooseMenu(*this->tested, kItem);
+    EXPECT_EQ(this->records, (std::vector<Record>{{kItem, 0}}));
+    EXPECT_TRUE(this->tested->isMenuChecked(kItem));
+    EXPECT_TRUE(this->rig.shownChecked(*this->tested, kItem));
+
+    this->tested->setMenuChecked(kItem, false);
+    EXPECT_FALSE(this->rig.shownChecked(*this->tested, kItem));
+    // Items that are not checkable take no mark.
+    this->tested->setMenuChecked("启动", true);
+    EXPECT_FALSE(this->tested->isMenuChecked("启动"));
+    EXPECT_FALSE(this->rig.shownChecked(*this->tested, "启动"));
+}
+
 TYPED_TEST_P(WindowContract, HotkeyNotificationArrivesOnTheReceiverUnit) {
     this->record("标签1", Event::HotkeyNotification);
     this->record("标签2", Event::HotkeyNotification);
@@ -444,6 +472,7 @@ REGISTER_TYPED_TEST_SUITE_P(
     NamesTheWindowDoesNotHaveReadAsEmptyAndIgnoreWrites, ShowAndHide,
     ButtonsOfEveryKindRaiseClickButNotWhenDisabled, RebindingReplacesTheHandler,
     HandlerMayRebindItselfWhileItRuns, MenuItemsRaiseMenuCommandUnderTheirCaption,
+    CheckableItemShowsTheMarkTheProgramSetsAndChoosingItLeavesIt,
     HotkeyNotificationArrivesOnTheReceiverUnit, DestroyRaisesDestroyingOnceWhileTheUnitsStillShow,
     LettingGoOfALiveWindowRaisesNothing, CloseWithoutAHandlerDestroysAndWithOneAsksIt,
     ClickHandlerMayDestroyTheWindow);

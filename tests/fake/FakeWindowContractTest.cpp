@@ -19,6 +19,9 @@ struct FakeRig {
     void chooseMenu(platform::Window& window, std::string_view item) {
         fakeOf(window).chooseMenu(item);
     }
+    bool shownChecked(platform::Window& window, std::string_view item) {
+        return fakeOf(window).shownChecked(item);
+    }
     void dragSlider(platform::Window& window, std::string_view slider, int position) {
         fakeOf(window).userMovesSlider(slider, position);
     }

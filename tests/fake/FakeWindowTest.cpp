@@ -51,6 +51,30 @@ TEST_F(FakeWindowTest, ClickOnADisabledUnitDoesNothing) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(FakeWindowTest, TextFieldFocusIsRaisedForBrowserPanesOnlyAndOnlyWhenItChanges) {
+    platform::WindowSpec spec;
+    spec.name = "页面窗口";
+    platform::UnitSpec pane;
+    pane.name = "游戏主窗口";
+    pane.kind = UnitKind::BrowserPane;
+    platform::UnitSpec label;
+    label.name = "标签1";
+    spec.units = {pane, label};
+    auto made = fake.windows.create(spec, nullptr);
+    auto& pages = static_cast<FakeWindow&>(*made);
+    std::vector<std::string> seen;
+    for (const char* unit : {"游戏主窗口", "标签1"})
+        pages.on(unit, Event::TextFieldFocus, [&seen, unit](std::int32_t focused) {
+            seen.push_back(std::string(unit) + "=" + std::to_string(focused));
+        });
+
+    for (bool focused : {true, true, false, false, true})
+        pages.pageTextFieldFocus("游戏主窗口", focused);
+    pages.pageTextFieldFocus("标签1", true);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"游戏主窗口=1", "游戏主窗口=0", "游戏主窗口=1"}));
+}
+
 TEST_F(FakeWindowTest, UserEditsOfBoxesAndEditBoxTextAreRaisedAsValueChanged) {
     platform::WindowSpec spec;
     spec.name = "编辑窗口";

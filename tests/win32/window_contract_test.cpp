@@ -44,6 +44,9 @@ struct Win32Rig {
         if (const std::optional<UINT> command = win32Window.menus().command(item))
             SendMessageW(windowOf(window.handle()), WM_COMMAND, MAKEWPARAM(*command, 0), 0);
     }
+    bool shownChecked(platform::Window& window, std::string_view item) {
+        return static_cast<win32::Win32Window&>(window).menus().isChecked(item);
+    }
     void dragSlider(platform::Window& window, std::string_view slider, int position) {
         HWND bar = windowOf(window.unitHandle(slider));
         SendMessageW(bar, TBM_SETPOS, TRUE, position);

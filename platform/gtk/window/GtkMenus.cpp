@@ -76,9 +76,11 @@ GtkWidget* MenuSet::buildMenu(const platform::MenuSpec& spec) {
             gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
             continue;
         }
-        GtkWidget* item =
-            gtk_menu_item_new_with_mnemonic(mnemonicCaption(itemSpec.caption).c_str());
-        items_.push_back(std::make_unique<Item>(Item{this, itemSpec.caption, item}));
+        const std::string label = mnemonicCaption(itemSpec.caption);
+        GtkWidget* item = itemSpec.checkable ? gtk_check_menu_item_new_with_mnemonic(label.c_str())
+                                             : gtk_menu_item_new_with_mnemonic(label.c_str());
+        items_.push_back(
+            std::make_unique<Item>(Item{this, itemSpec.caption, item, itemSpec.checkable, false}));
         g_signal_connect(item, "activate", G_CALLBACK(onActivate), items_.back().get());
         addShortcut(item, items_.back().get(), itemSpec.shortcut);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
@@ -102,8 +104,39 @@ void MenuSet::addShortcut(GtkWidget* item, Item* chosen, std::string_view text) 
         gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), keyval, modifiers);
 }
 
+MenuSet::Item* MenuSet::findItem(std::string_view itemCaption) const {
+    for (const auto& item : items_)
+        if (item->caption == itemCaption) return item.get();
+    return nullptr;
+}
+
+// A check item flips itself when activated, and activates itself when set: our handler is
+// held back meanwhile, so that setting the mark chooses nothing.
+void MenuSet::showMark(Item& item) {
+    if (!item.checkable) return;
+    g_signal_handlers_block_by_func(item.widget, reinterpret_cast<gpointer>(&MenuSet::onActivate),
+                                    &item);
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item.widget), item.checked);
+    g_signal_handlers_unblock_by_func(item.widget, reinterpret_cast<gpointer>(&MenuSet::onActivate),
+                                      &item);
+}
+
+void MenuSet::setChecked(std::string_view itemCaption, bool checked) {
+    Item* item = findItem(itemCaption);
+    if (item == nullptr || !item->checkable) return;
+    item->checked = checked;
+    showMark(*item);
+}
+
+bool MenuSet::isChecked(std::string_view itemCaption) const {
+    const Item* item = findItem(itemCaption);
+    return item != nullptr && item->checkable &&
+           gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item->widget));
+}
+
 void MenuSet::onActivate(GtkMenuItem*, gpointer data) {
-    const auto* item = static_cast<Item*>(data);
+    auto* item = static_cast<Item*>(data);
+    showMark(*item);  // the mark shows what the program makes of the choice, not the click
     // A copy: the handler may destroy the window and this set with it.
     const Chosen chosen = item->set->chosen_;
     const std::string caption = item->caption;

@@ -33,6 +33,9 @@ class MenuSet {
     // Pops a menu up at the mouse pointer, attached to the window `toplevel`; false for a
     // caption the set does not have.
     bool popUp(std::string_view menuCaption, GtkWidget* toplevel) const;
+    // The check mark of a checkable item; choosing the item leaves it as the program set it.
+    void setChecked(std::string_view itemCaption, bool checked);
+    bool isChecked(std::string_view itemCaption) const;
     // The menu of a caption, and the item of a caption, for tests; null when there is none.
     GtkWidget* menu(std::string_view menuCaption) const;
     GtkWidget* item(std::string_view itemCaption) const;
@@ -41,8 +44,12 @@ class MenuSet {
     struct Item {
         MenuSet* set;
         std::string caption;
-        GtkWidget* widget;
+        GtkWidget* widget = nullptr;
+        bool checkable = false;
+        bool checked = false;
     };
+    Item* findItem(std::string_view itemCaption) const;
+    static void showMark(Item& item);
     GtkWidget* buildMenu(const platform::MenuSpec& spec);
     void addShortcut(GtkWidget* item, Item* chosen, std::string_view shortcut);
     static void onActivate(GtkMenuItem* item, gpointer data);

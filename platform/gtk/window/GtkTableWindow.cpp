@@ -394,6 +394,10 @@ void GtkTableWindow::onToplevelDestroyed() {
     if (modalLoop_ != nullptr) g_main_loop_quit(modalLoop_);
 }
 
+void GtkTableWindow::checkMenuItem(std::string_view itemCaption, bool checked) {
+    menus_->setChecked(itemCaption, checked);
+}
+
 void GtkTableWindow::popUp(std::string_view menuCaption) {
     menus_->popUp(menuCaption, toplevel_);
 }

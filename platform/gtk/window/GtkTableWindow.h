@@ -78,6 +78,7 @@ class GtkTableWindow final : public platform::WindowCore {
     void destroyFrame() override;
     void popUp(std::string_view menuCaption) override;
     void placeTrayIcon(std::string_view tip) override;
+    void checkMenuItem(std::string_view itemCaption, bool checked) override;
 
     GtkWidget* containerOf(std::size_t index) const;
     void connectUnitEvents(std::size_t index);

@@ -47,7 +47,7 @@ HMENU MenuSet::buildPopup(const platform::MenuSpec& spec, UINT& nextCommand,
         std::string label = item.caption;
         if (!item.shortcut.empty()) label += "\t" + item.shortcut;
         AppendMenuW(menu, MF_STRING, command, toWide(label).c_str());
-        items_.push_back({command, item.caption});
+        items_.push_back({command, item.caption, menu});
         if (std::optional<ShortcutKey> key = shortcutAccelerator(item.shortcut)) {
             accelerators.push_back({key->flags, key->key, static_cast<WORD>(command)});
         }
@@ -108,6 +108,26 @@ std::optional<UINT> MenuSet::command(std::string_view itemCaption) const {
         if (item.caption == itemCaption) return item.command;
     }
     return std::nullopt;
+}
+
+const MenuSet::Item* MenuSet::findItem(std::string_view itemCaption) const {
+    for (const Item& item : items_) {
+        if (item.caption == itemCaption) return &item;
+    }
+    return nullptr;
+}
+
+void MenuSet::setChecked(std::string_view itemCaption, bool checked) const {
+    if (const Item* item = findItem(itemCaption))
+        CheckMenuItem(item->menu, item->command,
+                      MF_BYCOMMAND | static_cast<UINT>(checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool MenuSet::isChecked(std::string_view itemCaption) const {
+    const Item* item = findItem(itemCaption);
+    if (item == nullptr) return false;
+    const UINT state = GetMenuState(item->menu, item->command, MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
 }
 
 std::optional<UINT> MenuSet::commandForKey(WORD virtualKey, BYTE modifierFlags) const {

@@ -42,6 +42,9 @@ class MenuSet {
 
     const std::string* itemCaption(UINT command) const;
     std::optional<UINT> command(std::string_view itemCaption) const;
+    // The check mark of an item (MF_CHECKED on the menu that holds it).
+    void setChecked(std::string_view itemCaption, bool checked) const;
+    bool isChecked(std::string_view itemCaption) const;
     // The command of the accelerator for this key, if an item has it as shortcut.
     std::optional<UINT> commandForKey(WORD virtualKey, BYTE modifierFlags) const;
 
@@ -54,7 +57,9 @@ class MenuSet {
     struct Item {
         UINT command = 0;
         std::string caption;
+        HMENU menu = nullptr;
     };
+    const Item* findItem(std::string_view itemCaption) const;
 
     HMENU buildPopup(const platform::MenuSpec& spec, UINT& nextCommand,
                      std::vector<ACCEL>& accelerators);

@@ -452,6 +452,11 @@ void Win32Window::placeTrayIcon(std::string_view tip) {
     tray_->place(smallIcon(), toWide(tip));
 }
 
+void Win32Window::checkMenuItem(std::string_view itemCaption, bool checked) {
+    menus_.setChecked(itemCaption, checked);
+    if (GetMenu(window_) != nullptr) DrawMenuBar(window_);
+}
+
 bool Win32Window::translateAccelerator(MSG& message) const {
     HACCEL accelerators = menus_.accelerators();
     return window_ != nullptr && accelerators != nullptr &&

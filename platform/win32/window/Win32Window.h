@@ -90,6 +90,7 @@ class Win32Window final : public platform::WindowCore {
     void destroyFrame() override;
     void popUp(std::string_view menuCaption) override;
     void placeTrayIcon(std::string_view tip) override;
+    void checkMenuItem(std::string_view itemCaption, bool checked) override;
 
     // --- Win32 ---
     void applyIcons();
