@@ -40,9 +40,14 @@ namespace km::platform {
 //    runs on the input thread. This holds for key-downs of the keyboard and for input that
 //    other programs synthesise (on-screen keyboards, gamepad tools, remote desktops); an
 //    auto-repeated key-down is a press again.
+//  - Before a key-down of a registered key is taken, passes(id) of its handler is asked, on the
+//    input thread; when it says yes, the key-down reaches the focused window as if the key
+//    were not registered, and raises no press. This is how a handler steps aside while the
+//    player types text (passes reads a flag that the user-interface thread sets; it must
+//    answer at once and touch nothing else).
 //  - A key-up is taken exactly when the key-down that it ends was taken; after a key-down that
-//    passed (a repeat while Shift was held), the key-up passes too, so no window keeps a key
-//    held down.
+//    passed (a repeat while Shift was held, a key-down the handler let pass), the key-up passes
+//    too, so no window keeps a key held down, whatever passes would answer by then.
 //  - Input made by services().keys is never taken and raises no press, of this program or of
 //    another copy of it, and it reaches the focused window even while its key is registered. A
 //    trigger key that the game also uses ("attack" bound to C, which sends C) therefore
@@ -68,6 +73,8 @@ class PressHandler {
   public:
     virtual ~PressHandler() = default;
     virtual void onPress(HotkeyId id) = 0;
+    // Whether this key-down of the handler's key goes to the focused window instead.
+    virtual bool passes(HotkeyId) const { return false; }
 };
 
 using HandlerId = std::uint32_t;

@@ -108,7 +108,8 @@ bool FakeInput::modifierHeldBesides(HotkeyValue key) const {
 void FakeInput::physicalKeyDown(HotkeyValue key) {
     physicallyDown_.insert(key);
     const Registration* registration = registrationFor(key);
-    const bool taken = registration != nullptr && !modifierHeldBesides(key);
+    const bool taken = registration != nullptr && !modifierHeldBesides(key) &&
+                       !handlers_.at(registration->handler)->passes(registration->id);
     takenDowns_.keyDown(key, taken);
     if (!taken) {
         deliver(key, true, false);

@@ -33,11 +33,12 @@ struct Unregistration {
 };
 
 // The keyboard of a pretend desktop and its input thread, with the rules a real system has. A
-// key registered once cannot be registered again; a key-down of a registered key is taken and
-// becomes a press of its handler, and its key-up is taken with it; every other key, and all
-// synthesised input, goes to the window that has the focus. The input thread's work runs on the
-// caller's thread at once, on the virtual clock of the scheduler it is given, so a test sees
-// the same order every time; that clock is shared with the user-interface tasks.
+// key registered once cannot be registered again; a key-down of a registered key is taken,
+// unless its handler lets it pass, and becomes a press of its handler, and its key-up is taken
+// with it; every other key, and all synthesised input, goes to the window that has the focus. The
+// input thread's work runs on the caller's thread at once, on the virtual clock of the scheduler it
+// is given, so a test sees the same order every time; that clock is shared with the user-interface
+// tasks.
 class FakeInput final : public platform::InputThread, public platform::KeySynthesizer {
   public:
     explicit FakeInput(FakeScheduler& scheduler) : scheduler_(scheduler) {}

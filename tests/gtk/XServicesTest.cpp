@@ -2,6 +2,7 @@
 // has the focused window and plays the user's keyboard.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ class RecordingHandler final : public platform::PressHandler {
         std::mutex mutex;
         std::vector<HotkeyId> presses;
         std::thread::id destroyedOn;
+        // Set by the test's thread, as the user-interface thread sets the pause flag; read on
+        // the input thread at each key-down.
+        std::atomic<bool> passing{false};
     };
     RecordingHandler(std::shared_ptr<Record> record, std::function<void()> onEachPress = {})
         : record_(std::move(record)), onEachPress_(std::move(onEachPress)) {}
@@ -51,6 +55,7 @@ class RecordingHandler final : public platform::PressHandler {
         }
         if (onEachPress_) onEachPress_();
     }
+    bool passes(HotkeyId) const override { return record_->passing.load(); }
 
   private:
     std::shared_ptr<Record> record_;
@@ -103,6 +108,46 @@ TEST_F(XServices, PressOfARegisteredKeyNotifiesAndNeverReachesTheFocusedWindow) 
     user.tap("x");
     user.release("j");
     EXPECT_EQ(user.keysSeen(kSettle), tapOf("x")) << test::describe(user.keysSeen(kSettle));
+    EXPECT_TRUE(user.keysDown().empty());
+}
+
+TEST_F(XServices, KeyTheHandlerLetsPassReachesTheFocusedWindowAndIsNoPressUntilTheFlagFalls) {
+    const HotkeyId id = registerKey(kJ);
+    ASSERT_NE(id, kNoHotkeyId);
+
+    record->passing = true;
+    user.tap("j");
+    user.tap("j");
+    EXPECT_EQ(user.keysSeen(kSettle, 4),
+              (std::vector<SeenKey>{{"j", true}, {"j", false}, {"j", true}, {"j", false}}));
+    EXPECT_TRUE(notified().empty());
+
+    record->passing = false;
+    user.tap("j");
+    EXPECT_EQ(notified(1), std::vector<HotkeyId>{id});
+    EXPECT_EQ(user.keysSeen(kSettle).size(), 4u) << test::describe(user.keysSeen(kSettle));
+    EXPECT_TRUE(user.keysDown().empty());
+}
+
+TEST_F(XServices, KeyUpGoesWhereItsKeyDownWentWhenTheFlagChangesBetween) {
+    ASSERT_NE(registerKey(kJ), kNoHotkeyId);
+
+    record->passing = true;
+    user.press("j");
+    EXPECT_EQ(user.keysSeen(kSettle, 1), (std::vector<SeenKey>{{"j", true}}));
+    record->passing = false;
+    user.release("j");
+    EXPECT_EQ(user.keysSeen(kSettle, 2), tapOf("j"));
+    EXPECT_TRUE(notified().empty());
+
+    user.press("j");
+    EXPECT_EQ(notified(1).size(), 1u);
+    record->passing = true;
+    user.release("j");
+    user.tap("x");
+    EXPECT_EQ(user.keysSeen(kSettle),
+              (std::vector<SeenKey>{{"j", true}, {"j", false}, {"x", true}, {"x", false}}))
+        << test::describe(user.keysSeen(kSettle));
     EXPECT_TRUE(user.keysDown().empty());
 }
 

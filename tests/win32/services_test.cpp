@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -169,6 +170,9 @@ class NotingHandler final : public platform::PressHandler {
         std::lock_guard lock(mutex_);
         return presses_;
     }
+    // The test's stand-in for the pause flag that the user-interface thread sets.
+    bool passes(HotkeyId) const override { return passing.load(); }
+    std::atomic<bool> passing{false};
 
   private:
     platform::InputServices input_;
@@ -461,6 +465,75 @@ TEST_F(InputThreadPresses, TriggerWhoseAnswerIsAnotherRegisteredKeyDeliversThatK
     EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C'),
                                                expectedKey(true, 'C'), expectedKey(false, 'C')}));
     EXPECT_FALSE(OtherProgram('C').registered()) << "C is held again after it went out";
+}
+
+// Another program's keys, SendInput without our mark: each is a key-down or a key-up.
+void injectKey(WORD virtualKey, bool down) {
+    INPUT key{};
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = virtualKey;
+    key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    key.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(1, &key, sizeof(INPUT)), 1u);
+}
+
+TEST_F(InputThreadPresses, KeyTheHandlerLetsPassReachesTheWindowAndIsNoPressThenIsTakenAgain) {
+    const HotkeyId id = registerKey('C');
+    ASSERT_GT(id, 0);
+    noted->passing = true;
+    injectKey('C', true);
+    injectKey('C', false);
+    injectKey('M', true);
+    injectKey('M', false);
+    waitForMarker('M');
+    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
+    EXPECT_TRUE(noted->presses().empty());
+    EXPECT_FALSE(OtherProgram('C').registered()) << "C is held again after its key-up";
+
+    window.drain();
+    const std::size_t before = window.keysOf('C').size();
+    noted->passing = false;
+    injectKey('C', true);
+    injectKey('C', false);
+    injectKey('N', true);
+    injectKey('N', false);
+    waitForMarker('N');
+    EXPECT_EQ(noted->presses(), std::vector<HotkeyId>{id});
+    EXPECT_EQ(window.keysOf('C').size(), before);
+}
+
+TEST_F(InputThreadPresses, KeyUpGoesWhereItsKeyDownWentWhenTheAnswerChangesBetween) {
+    ASSERT_GT(registerKey('C'), 0);
+    noted->passing = true;
+    injectKey('C', true);
+    noted->passing = false;
+    injectKey('C', false);
+    injectKey('M', true);
+    injectKey('M', false);
+    waitForMarker('M');
+    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}))
+        << "the key-up of a passed key-down passes";
+
+    noted->passing = false;
+    injectKey('C', true);
+    noted->passing = true;
+    injectKey('C', false);
+    injectKey('N', true);
+    injectKey('N', false);
+    waitForMarker('N');
+    EXPECT_EQ(window.keysOf('C').size(), 2u) << "the key-up of a taken key-down is taken";
+    EXPECT_EQ(noted->presses().size(), 1u);
+}
+
+TEST_F(InputThreadPresses, PhysicalKeyTheHandlerLetsPassTypesIntoTheWindow) {
+    REQUIRE_PHYSICAL_KEYBOARD(keyboard);
+    ASSERT_GT(registerKey('J'), 0);
+    noted->passing = true;
+    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"j", L"j", L"b"}, kTapping));
+    waitForMarker('B');
+    EXPECT_EQ(window.keysOf('J'), (std::vector{expectedKey(true, 'J'), expectedKey(false, 'J'),
+                                               expectedKey(true, 'J'), expectedKey(false, 'J')}));
+    EXPECT_TRUE(noted->presses().empty());
 }
 
 // ---------------------------------------------------------------------------------------------

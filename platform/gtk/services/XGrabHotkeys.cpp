@@ -95,7 +95,7 @@ std::vector<unsigned> XGrabHotkeys::lockVariants(unsigned modifierMask) const {
 void XGrabHotkeys::grab(const Registration& registration, unsigned keycode) const {
     for (unsigned mask : lockVariants(registration.modifierMask))
         XGrabKey(display_, static_cast<int>(keycode), mask, root_, True, GrabModeAsync,
-                 GrabModeAsync);
+                 GrabModeSync);
 }
 
 void XGrabHotkeys::ungrab(const Registration& registration, unsigned keycode) const {
@@ -169,15 +169,21 @@ void XGrabHotkeys::handleEvent(const XEvent& event) {
         return;
     }
     if (event.type != KeyPress) return;
-    takeKeyUpAndGrabOff(event.xkey.keycode, event.xkey.time);
     const unsigned pressedMask = event.xkey.state & ~(LockMask | numLockMask_);
     for (const auto& [id, registration] : registrations_) {
         if (registration.modifierMask != pressedMask) continue;
         const auto& codes = registration.keycodes;
         if (std::find(codes.begin(), codes.end(), event.xkey.keycode) == codes.end()) continue;
+        if (passes_ && passes_(registration.receiver, id)) break;
+        XAllowEvents(display_, AsyncKeyboard, event.xkey.time);
+        takeKeyUpAndGrabOff(event.xkey.keycode, event.xkey.time);
         if (sink_) sink_(registration.receiver, id);
         return;
     }
+    // Let pass, or no longer ours (unregistered while the press was on its way): the focused
+    // window gets it, and its key-up, as if we held no grab.
+    XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
+    XFlush(display_);
 }
 
 // A press of a grabbed key grabs the whole keyboard until the key goes up, which would keep

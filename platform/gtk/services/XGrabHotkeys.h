@@ -16,13 +16,18 @@ namespace km::gtk {
 // the thread that reads that connection's events.
 //
 // Each registration grabs its key bare and with every combination of CapsLock and NumLock, which
-// X counts as modifiers. A press of a grabbed key activates a grab of the whole keyboard; it is
-// given up at once, so that the keys we send next, and the user's other keys, reach the focused
-// window, and the key-up of the press is taken with it. Our own keys never reach our grabs: the
-// key synthesiser lifts the grabs of the keys it sends around each request (see liftGrabs).
+// X counts as modifiers. A press of a grabbed key activates a grab of the whole keyboard, which
+// holds the keyboard's events back until we have decided: a press that its owner lets pass is
+// replayed to the focused window as if nothing had grabbed it (its key-up then goes there too);
+// any other is taken, and the grab is given up at once, so that the keys we send next, and the
+// user's other keys, reach the focused window, and the key-up of the press is taken with it. Our
+// own keys never reach our grabs: the key synthesiser lifts the grabs of the keys it sends around
+// each request (see liftGrabs).
 class XGrabHotkeys final : public platform::HotkeyService {
   public:
     using Sink = std::function<void(NativeHandle receiver, HotkeyId id)>;
+    // Whether the receiver lets this press of its key go to the focused window instead.
+    using Passes = std::function<bool(NativeHandle receiver, HotkeyId id)>;
 
     explicit XGrabHotkeys(_XDisplay* display);
     ~XGrabHotkeys() override;
@@ -35,6 +40,7 @@ class XGrabHotkeys final : public platform::HotkeyService {
 
     // Receives each press of a registered key.
     void setSink(Sink sink) { sink_ = std::move(sink); }
+    void setPasses(Passes passes) { passes_ = std::move(passes); }
     // Events of the connection; presses of our keys go to the sink, the rest are ignored.
     void handleEvent(const _XEvent& event);
 
@@ -66,6 +72,7 @@ class XGrabHotkeys final : public platform::HotkeyService {
     unsigned numLockMask_ = 0;
     bool xtest_ = false;
     Sink sink_;
+    Passes passes_;
     std::map<HotkeyId, Registration> registrations_;
 };
 

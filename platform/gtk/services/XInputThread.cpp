@@ -29,6 +29,10 @@ XInputThread::XInputThread(Display* display, int wakeFd)
     : display_(display), wakeFd_(wakeFd), hotkeys_(display), keys_(display, &hotkeys_) {
     // The registration's owner is the handler that holds it; presses go back to that handler.
     hotkeys_.setSink([this](NativeHandle handler, HotkeyId id) { press(handler, id); });
+    hotkeys_.setPasses([this](NativeHandle handler, HotkeyId id) {
+        const auto found = handlers_.find(static_cast<platform::HandlerId>(handler.value));
+        return found != handlers_.end() && found->second->passes(id);
+    });
     thread_ = std::thread([this] { loop(); });
 }
 

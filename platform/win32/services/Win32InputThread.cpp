@@ -368,6 +368,30 @@ void Win32InputThread::onOwnKeyEvent(bool down, HotkeyValue key) {
     if (!down) takeBack(key);
 }
 
+bool Win32InputThread::handlerLetsPass(HotkeyId id) const {
+    const auto found = registrations_.find(id);
+    if (found == registrations_.end()) return false;
+    const auto handler = handlers_.find(found->second.handler);
+    return handler != handlers_.end() && handler->second->passes(id);
+}
+
+// A key the handler lets pass must get past the system hotkey too, which would swallow it and
+// answer it after all; it is lent until its key-up, as our own keys are.
+void Win32InputThread::letPass(HotkeyId id) {
+    const auto found = registrations_.find(id);
+    if (found == registrations_.end() || found->second.lent) return;
+    UnregisterHotKey(window_, found->second.systemId);
+    found->second.lent = true;
+}
+
+void Win32InputThread::takeBackAfterPassing(DWORD virtualKey) {
+    for (auto& [id, registration] : registrations_) {
+        if (!registration.lent || !sameKey(registration.key, virtualKey)) continue;
+        registration.lent = !RegisterHotKey(window_, registration.systemId, registration.modifiers,
+                                            static_cast<UINT>(registration.key));
+    }
+}
+
 bool Win32InputThread::onKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event) {
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const auto key = static_cast<HotkeyValue>(event.vkCode);
@@ -375,10 +399,18 @@ bool Win32InputThread::onKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event) 
         onOwnKeyEvent(down, key);
         return false;
     }
-    if (!down) return takenDowns_.takeKeyUp(key);
+    if (!down) {
+        if (takenDowns_.takeKeyUp(key)) return true;
+        takeBackAfterPassing(event.vkCode);
+        return false;
+    }
     const platform::ModifierSet held = heldModifiersBesides(event.vkCode);
     for (const auto& [id, registration] : registrations_) {
         if (!sameKey(registration.key, event.vkCode) || registration.modifiers != held) continue;
+        if (handlerLetsPass(id)) {
+            letPass(id);
+            break;
+        }
         takenDowns_.keyDown(key, true);
         press(id);
         return true;

@@ -108,6 +108,9 @@ class Win32InputThread final : public platform::InputThread {
     // On the input thread.
     bool onKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event);
     void onOwnKeyEvent(bool down, HotkeyValue key);
+    bool handlerLetsPass(HotkeyId id) const;
+    void letPass(HotkeyId id);
+    void takeBackAfterPassing(DWORD virtualKey);
     void onSystemHotkey(int systemId);
     void press(HotkeyId id);
     HotkeyId doRegister(platform::HandlerId handler, platform::ModifierSet modifiers,
