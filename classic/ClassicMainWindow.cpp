@@ -17,7 +17,10 @@ const engine::Edition kClassicEdition{kClassicCaption, false};
 ClassicMainWindow::ClassicMainWindow(platform::Platform& platform)
     : platform_(platform),
       window_(platform.windows.create(classicMainWindowSpec(), nullptr)),
-      remap_({platform.input, platform.files, platform.ini}, *window_, kClassicEdition),
+      pauseFlag_(std::make_shared<engine::PauseFlag>()),
+      remap_({platform.input, platform.files, platform.ini, pauseFlag_}, *window_, kClassicEdition),
+      typingPause_({platform.files, platform.ini, platform.desktop}, *window_, kGamePane,
+                   pauseFlag_, [this](bool paused) { remap_.showTypingPause(paused); }),
       keySettings_(platform, window_.get()) {
     bindHandlers();
 }
@@ -66,7 +69,9 @@ void ClassicMainWindow::runFirstRunCheck() {
     keySettings_.openModal();
 }
 
+// The option is read again with the bindings: the other program may have changed both.
 void ClassicMainWindow::startRemap() {
+    typingPause_.loadOption();
     remap_.start();
 }
 void ClassicMainWindow::stopRemap() {

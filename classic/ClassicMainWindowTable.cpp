@@ -45,7 +45,10 @@ std::vector<platform::MenuSpec> menuBar() {
         {"&C 控制", {{kMenuStart, "F10"}, {kMenuStop, "F12"}, {kMenuExit, ""}}},
         {"&S 设置", {{kMenuKeySettings, "F8"}}},
         {"刷新页面(F5)", {{kMenuRefresh, "F5"}}},
-        {"&O 其他设置", {{kMenuOpacityUp, "Ctrl+U"}, {kMenuOpacityDown, "Ctrl+D"}}},
+        {"&O 其他设置",
+         {{kMenuOpacityUp, "Ctrl+U"},
+          {kMenuOpacityDown, "Ctrl+D"},
+          {engine::kPauseWhileTypingMenuItem, "", true}}},
         {"&H 帮助", {{kMenuHelp, "F1"}, {kMenuAbout, "F2"}}},
     };
 }

@@ -13,11 +13,14 @@ constexpr char kCaptionSeparator[] = "    ";
 // The input thread's side: a copy of the tables and the player of their actions.
 class RemapMode::Presses final : public platform::PressHandler {
   public:
-    explicit Presses(platform::InputServices input) : player_(input.keys, input.scheduler) {}
+    Presses(platform::InputServices input, SharedPauseFlag pause)
+        : pause_(std::move(pause)), player_(input.keys, input.scheduler) {}
     void onPress(HotkeyId id) override { translateHotkey(id, tables_, player_); }
+    bool passes(HotkeyId) const override { return pause_ && pause_->isSet(); }
     void hold(const RemapTables& tables) { tables_ = tables; }
 
   private:
+    const SharedPauseFlag pause_;
     RemapTables tables_;
     SequencePlayer player_;
 };
@@ -32,7 +35,7 @@ RemapMode::~RemapMode() {
 }
 
 void RemapMode::attachPresses() {
-    auto presses = std::make_unique<Presses>(services_.input.services());
+    auto presses = std::make_unique<Presses>(services_.input.services(), services_.pause);
     presses_ = presses.get();
     handler_ = services_.input.attach(std::move(presses));
 }
@@ -54,6 +57,7 @@ void RemapMode::start() {
     // and sends nothing rather than the wrong keys.
     services_.input.post([presses = presses_, tables = tables_] { presses->hold(tables); });
     showState(kRemapOnText, true);
+    if (typingPaused_) showTypingPause(true);
 }
 
 void RemapMode::stop() {
@@ -75,6 +79,13 @@ void RemapMode::end() {
     services_.input.detach(handler_);
     handler_ = platform::kNoHandler;
     presses_ = nullptr;
+}
+
+void RemapMode::showTypingPause(bool paused) {
+    typingPaused_ = paused;
+    if (registered_ && edition_.hasStatusBar)
+        window_.setStatusText(kStatusBar, kRemapStatusPart,
+                              paused ? kTypingPausedText : kRemapOnText);
 }
 
 void RemapMode::showState(const char* stateText, bool on) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/RemapTables.h"
+#include "engine/TypingPause.h"
 #include "platform/Files.h"
 #include "platform/IniStore.h"
 #include "platform/InputThread.h"
@@ -30,6 +31,8 @@ struct RemapServices {
     platform::InputThread& input;
     const platform::FileSystem& files;
     const platform::IniStore& ini;
+    // While set, the trigger keys reach the focused window unchanged; none: never.
+    SharedPauseFlag pause = nullptr;
 };
 
 // Remap mode: the fourteen trigger keys of KeySetting.hh registered as system-wide hotkeys, and
@@ -55,6 +58,9 @@ class RemapMode {
     // cancelled, so that no key reaches the window that gets the focus next. Once is enough: a
     // second call, before a new start, does nothing.
     void end();
+    // Whether the trigger keys step aside for typing now: shown in the status bar while remap
+    // mode is on; the caption stays.
+    void showTypingPause(bool paused);
 
     const RemapTables& tables() const { return tables_; }
 
@@ -68,6 +74,7 @@ class RemapMode {
     Edition edition_;
     RemapTables tables_;
     bool registered_ = false;
+    bool typingPaused_ = false;
     platform::HandlerId handler_ = platform::kNoHandler;
     Presses* presses_ = nullptr;  // owned by the input thread; touched only in posted tasks
 };

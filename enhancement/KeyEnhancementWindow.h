@@ -37,8 +37,10 @@ const platform::WindowSpec& keyEnhancementWindowSpec();
 class KeyEnhancementWindow {
   public:
     // `setIndicator` writes the main window's key enhancement indicator ("ON" / "OFF").
+    // While `pause` is set, the macro triggers reach the focused window unchanged.
     KeyEnhancementWindow(platform::Platform& platform, const platform::Window* owner,
-                         std::function<void(std::string_view)> setIndicator);
+                         std::function<void(std::string_view)> setIndicator,
+                         engine::SharedPauseFlag pause = nullptr);
     ~KeyEnhancementWindow();
     KeyEnhancementWindow(const KeyEnhancementWindow&) = delete;
     KeyEnhancementWindow& operator=(const KeyEnhancementWindow&) = delete;
@@ -69,6 +71,7 @@ class KeyEnhancementWindow {
     platform::Platform& platform_;
     const platform::Window* owner_;
     std::function<void(std::string_view)> setIndicator_;
+    engine::SharedPauseFlag pause_;
     // Declared in the order of need: playback reads the boxes through the source, and the
     // source reads the window, so they are released in reverse.
     std::unique_ptr<platform::Window> window_;

@@ -10,7 +10,9 @@ namespace km::enhancement {
 // player of the running playbacks.
 class KeyEnhancement::Presses final : public platform::PressHandler {
   public:
-    explicit Presses(platform::InputServices input) : player_(input.keys, input.scheduler) {}
+    Presses(platform::InputServices input, engine::SharedPauseFlag pause)
+        : pause_(std::move(pause)), player_(input.keys, input.scheduler) {}
+    bool passes(HotkeyId) const override { return pause_ && pause_->isSet(); }
 
     // Every macro whose identifier matches plays, in macro order.
     void onPress(HotkeyId id) override {
@@ -25,6 +27,7 @@ class KeyEnhancement::Presses final : public platform::PressHandler {
     const MacroCopy& macros() const { return macros_; }
 
   private:
+    const engine::SharedPauseFlag pause_;
     std::array<HotkeyId, kMacroCount> ids_{};
     MacroCopy macros_;
     engine::SequencePlayer player_;  // last: its pending steps read the members above
@@ -70,9 +73,9 @@ MacroCopy MacroCopy::of(const MacroSource& source) {
 }
 
 KeyEnhancement::KeyEnhancement(platform::InputThread& input, platform::Window& window,
-                               const MacroSource& source)
+                               const MacroSource& source, engine::SharedPauseFlag pause)
     : input_(input), window_(window), source_(source) {
-    auto presses = std::make_unique<Presses>(input_.services());
+    auto presses = std::make_unique<Presses>(input_.services(), std::move(pause));
     presses_ = presses.get();
     handler_ = input_.attach(std::move(presses));
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/SequencePlayer.h"
+#include "engine/TypingPause.h"
 #include "enhancement/EnhancementSettings.h"
 #include "platform/InputThread.h"
 #include "platform/Window.h"
@@ -59,8 +60,9 @@ inline constexpr char kStopMacrosButton[] = "按钮4";
 // thread, which only reads the boxes and hands them over.
 class KeyEnhancement {
   public:
+    // While `pause` is set, the triggers reach the focused window unchanged.
     KeyEnhancement(platform::InputThread& input, platform::Window& window,
-                   const MacroSource& source);
+                   const MacroSource& source, engine::SharedPauseFlag pause = nullptr);
     // The macro hotkeys go with their window, as an operating system drops a destroyed
     // window's hotkeys; none is left registered behind it, and no step is sent after it.
     ~KeyEnhancement();

@@ -13,12 +13,18 @@ using platform::Event;
 KeymapperMainWindow::KeymapperMainWindow(platform::Platform& platform)
     : platform_(platform),
       window_(platform.windows.create(mainWindowSpec(), nullptr)),
-      remap_({platform.input, platform.files, platform.ini}, *window_,
+      pauseFlag_(std::make_shared<engine::PauseFlag>()),
+      remap_({platform.input, platform.files, platform.ini, pauseFlag_}, *window_,
              engine::Edition{kMainCaption, true}),
+      typingPause_({platform.files, platform.ini, platform.desktop}, *window_, kGamePane,
+                   pauseFlag_, [this](bool paused) { remap_.showTypingPause(paused); }),
       keySettings_(platform, window_.get()),
-      enhancementWindow_(platform, window_.get(), [this](std::string_view text) {
-          window_->setStatusText(engine::kStatusBar, kEnhancementStatusPart, text);
-      }) {
+      enhancementWindow_(
+          platform, window_.get(),
+          [this](std::string_view text) {
+              window_->setStatusText(engine::kStatusBar, kEnhancementStatusPart, text);
+          },
+          pauseFlag_) {
     bindHandlers();
 }
 
@@ -67,7 +73,9 @@ void KeymapperMainWindow::startUp() {
     openHelpWindow(platform_, window_.get());
 }
 
+// The option is read again with the bindings: the other program may have changed both.
 void KeymapperMainWindow::startRemap() {
+    typingPause_.loadOption();
     remap_.start();
 }
 

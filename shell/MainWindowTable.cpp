@@ -51,6 +51,7 @@ std::vector<MenuSpec> menus() {
     MenuSpec mainMenu{kMainMenu,
                       {{kMenuStart, "F10"},
                        {kMenuStop, "F12"},
+                       {engine::kPauseWhileTypingMenuItem, "", true},
                        {kSeparator, ""},
                        {kMenuKeySettings, "F8"},
                        {kMenuKeyEnhancement, "F7"},

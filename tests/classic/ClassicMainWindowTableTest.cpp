@@ -30,7 +30,8 @@ TEST(ClassicMainWindowSpec, MenuBarHasFiveEntriesWithTheirItemsAndShortcutsAndNo
         {"&C 控制", {{"启动", "F10"}, {"停止", "F12"}, {"退出(Alt+F4)", ""}}},
         {"&S 设置", {{"键位设置", "F8"}}},
         {"刷新页面(F5)", {{"刷新", "F5"}}},
-        {"&O 其他设置", {{"透明度增加", "Ctrl+U"}, {"透明度减少", "Ctrl+D"}}},
+        {"&O 其他设置",
+         {{"透明度增加", "Ctrl+U"}, {"透明度减少", "Ctrl+D"}, {"输入文字时暂停改键", ""}}},
         {"&H 帮助", {{"帮助", "F1"}, {"关于Morvane", "F2"}}},
     };
     const auto& menus = classicMainWindowSpec().menus;

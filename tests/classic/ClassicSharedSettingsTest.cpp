@@ -1,5 +1,6 @@
 #include "ClassicFixture.h"
 #include "engine/GameKeys.h"
+#include "engine/TypingPause.h"
 
 namespace km::classic::test {
 namespace {
@@ -87,6 +88,34 @@ TEST_F(ClassicSharedSettings, KeysSavedInTheSettingsWindowTakeEffectAtTheNextSta
     main->chooseMenu("启动");
     EXPECT_TRUE(fake.input.isRegistered(kKeyK));
     EXPECT_FALSE(fake.input.isRegistered(kKeyJ));
+}
+
+TEST_F(ClassicSharedSettings, PauseWhileTypingIsSharedWithTheFullProgramAndPausesTheTriggers) {
+    engine::Bindings values{};
+    values[0] = kKeyJ;
+    givenBindings(values);
+    ASSERT_TRUE(engine::savePauseWhileTyping(fake.files, fake.ini, true).ok);
+    launch();
+    EXPECT_TRUE(main->shownChecked(engine::kPauseWhileTypingMenuItem));
+    main->chooseMenu("启动");
+    fake.input.setFocus("game pane");
+
+    main->pageTextFieldFocus(kGamePane, true);
+    fake.input.pressPhysicalKey(kKeyJ);
+    main->pageTextFieldFocus(kGamePane, false);
+    fake.input.pressPhysicalKey(kKeyJ);
+    fake.scheduler.runAll();
+
+    std::vector<HotkeyValue> downs;
+    for (const auto& event : fake.input.receivedBy("game pane"))
+        if (event.down) downs.push_back(event.key);
+    EXPECT_EQ(downs, (std::vector<HotkeyValue>{kKeyJ, engine::kKeyAttack}));
+    EXPECT_EQ(main->caption(), "正在进行改键    Vantorel V2.00Beat2版");
+
+    main->chooseMenu(engine::kPauseWhileTypingMenuItem);
+    EXPECT_FALSE(main->shownChecked(engine::kPauseWhileTypingMenuItem));
+    EXPECT_FALSE(engine::readPauseWhileTyping(fake.files, fake.ini));
+    EXPECT_EQ(engine::readBinding(fake.files, fake.ini, 1), kKeyJ);
 }
 
 }  // namespace

@@ -103,6 +103,32 @@ TEST_F(MacroPlaybackTest, EmptyStepsAreStillRequestedAndWaitedFor) {
     EXPECT_TRUE(taps().empty());
 }
 
+TEST(MacroPlaybackWhileTyping, TriggerReachesTheFieldWhileThePauseIsSetAndPlaysOnceItIsNot) {
+    fake::FakePlatform fake;
+    fake.input.setFocus(kGame);
+    auto owned = fake.windows.create(enhancementWindowSpec(), nullptr);
+    EnhancementSettings settings = EnhancementSettings::initial();
+    for (int s = 1; s <= kStepsPerMacro; ++s) settings.step(1, s) = 'A' + s - 1;
+    SettingsMacroSource source{settings};
+    auto pause = std::make_shared<engine::PauseFlag>();
+    KeyEnhancement playback{fake.input, *owned, source, pause};
+    playback.startMacros();
+
+    pause->set(true);
+    fake.input.pressPhysicalKey(kTrigger1);
+    fake.scheduler.runAll();
+    EXPECT_EQ(
+        fake.input.receivedBy(kGame),
+        (std::vector<fake::KeyEvent>{{{}, kTrigger1, true, kGame}, {{}, kTrigger1, false, kGame}}));
+    EXPECT_TRUE(fake.input.synthesised().empty());
+
+    pause->set(false);
+    fake.input.pressPhysicalKey(kTrigger1);
+    fake.scheduler.runAll();
+    EXPECT_EQ(fake.input.synthesised().size(), 2u * kStepsPerMacro);
+    EXPECT_TRUE(fake.input.keysHeld().empty());
+}
+
 TEST(DelayOf, ConvertsTheTextAsANumberTruncatedWithNothingBelowZero) {
     struct Case {
         const char* text;

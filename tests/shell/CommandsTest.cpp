@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"StopButton", [](auto& w) { EXPECT_TRUE(w.click(engine::kStopButton)); }, false,
                     true},
         CommandCase{"StartMenuAgain", [](auto& w) { menu(w, kMenuStart); }, true, true},
+        CommandCase{"PauseWhileTyping", [](auto& w) { menu(w, engine::kPauseWhileTypingMenuItem); },
+                    true, true},
         CommandCase{"KeySettings", [](auto& w) { menu(w, kMenuKeySettings); }, false, true},
         CommandCase{"KeyEnhancement", [](auto& w) { menu(w, kMenuKeyEnhancement); }, false, true},
         CommandCase{"Refresh", [](auto& w) { menu(w, kMenuRefresh); }, true, true},
