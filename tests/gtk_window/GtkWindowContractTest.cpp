@@ -39,6 +39,12 @@ struct GtkRig {
         if (GtkWidget* frame = gtkOf(window).toplevel()) gtk_window_close(GTK_WINDOW(frame));
         settle();
     }
+    bool shownChecked(platform::Window& window, std::string_view item) {
+        const gtk::MenuSet* menus = gtkOf(window).menus();
+        GtkWidget* widget = menus != nullptr ? menus->item(item) : nullptr;
+        return widget != nullptr && GTK_IS_CHECK_MENU_ITEM(widget) &&
+               gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget));
+    }
     void chooseMenu(platform::Window& window, std::string_view item) {
         if (const gtk::MenuSet* menus = gtkOf(window).menus()) {
             if (GtkWidget* widget = menus->item(item))
