@@ -165,6 +165,29 @@ TEST(GtkPictures, KeepTheirProportionsInTheTopLeftCornerOfTheirBoxes) {
     }
 }
 
+// Classic's "点我进…" labels are children of the pictures they lie on, drawn over them.
+TEST(GtkPictures, CarryTheLabelsThatLieOnThem) {
+    GtkWindowSystem system;
+    auto window = GtkTableWindow::create(system, classic::classicMainWindowSpec(), nullptr);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(window->toplevel()); }));
+    pumpFor(std::chrono::milliseconds(200));
+    for (const auto& [label, picture] : {std::pair{"标签2", classic::kMakerPicture},
+                                         std::pair{"标签3", classic::kOfficialPicture}}) {
+        const UnitWidgets* text = window->unitWidgets(label);
+        const UnitWidgets* box = window->unitWidgets(picture);
+        ASSERT_TRUE(text && box && box->children) << label;
+        EXPECT_EQ(gtk_widget_get_parent(text->placed), box->children) << label;
+        int labelX = 0, labelY = 0, boxX = 0, boxY = 0;
+        gdk_window_get_origin(gtk_widget_get_window(text->placed), &labelX, &labelY);
+        gdk_window_get_origin(gtk_widget_get_window(box->placed), &boxX, &boxY);
+        const Rect rect = window->bounds(label);
+        EXPECT_EQ(labelX - boxX, rect.left) << label;
+        EXPECT_EQ(labelY - boxY, rect.top) << label;
+    }
+}
+
 // The 8-pixel "=" and "→" of the key enhancement window: black strokes, not a faint glyph.
 TEST(GtkSigns, DrawBlackStrokesThatFillTheirEightPixels) {
     GtkWindowSystem system;

@@ -185,22 +185,35 @@ GtkWidget* statusPart(const UnitWidgets& statusBar, int part) {
     return found;
 }
 
+// Labels may lie on a picture as its children (classic's "点我进…"): the picture box is then a
+// layout whose bottom is the picture, and they are drawn over it.
+GtkWidget* pictureLayout(const platform::UnitSpec& spec, GtkWidget* picture) {
+    GtkWidget* layout = exactLayoutNew();
+    exactLayoutPut(layout, picture,
+                   {0, 0, std::max(spec.rect.width, 1), std::max(spec.rect.height, 1)});
+    gtk_style_context_add_class(gtk_widget_get_style_context(layout), "km-picture");
+    return layout;
+}
+
 }  // namespace
 
 UnitWidgets createUnitWidgets(const platform::UnitSpec& spec, const std::string& cssName) {
     UnitWidgets unit;
     unit.control = control(spec, unit.children);
+    GtkWidget* inside = unit.control;
+    if (spec.kind == UnitKind::PictureBox)
+        inside = unit.children = pictureLayout(spec, unit.control);
     unit.placed = gtk_event_box_new();
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(unit.placed), TRUE);
     gtk_widget_add_events(unit.placed, GDK_BUTTON_PRESS_MASK);
     gtk_widget_set_name(unit.placed, cssName.c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(unit.placed), "km-unit");
-    gtk_container_add(GTK_CONTAINER(unit.placed), unit.control);
+    gtk_container_add(GTK_CONTAINER(unit.placed), inside);
     keepCaption(unit.placed, spec.caption);
     if (unit.children) keepCaption(unit.children, spec.caption);
     if (spec.kind == UnitKind::HotkeyBox) hotkeyEntrySetValue(unit.control, 0);
     gtk_widget_set_sensitive(unit.control, spec.enabled);
-    gtk_widget_show_all(unit.control);
+    gtk_widget_show_all(inside);
     gtk_widget_set_no_show_all(unit.placed, TRUE);
     gtk_widget_set_visible(unit.placed, spec.visible);
     return unit;

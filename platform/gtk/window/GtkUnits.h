@@ -12,7 +12,8 @@ namespace km::gtk {
 // The widgets of one unit. `placed` is what its parent's layout holds, at the unit's rectangle:
 // a box with a window of its own, so that units stack and clip as the tables say whatever kind
 // they are. `control` is the GTK control inside it. `children` is the layout that holds the
-// units whose parent this unit is (groups), null for the other kinds.
+// units whose parent this unit is (groups, and pictures with labels on them), null for the other
+// kinds.
 struct UnitWidgets {
     GtkWidget* placed = nullptr;
     GtkWidget* control = nullptr;

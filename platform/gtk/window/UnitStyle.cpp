@@ -19,6 +19,7 @@ constexpr char kResetCss[] = R"(
 }
 menubar.km-menubar { padding: 0; min-height: 0; border: none; }
 menubar.km-menubar > menuitem { padding: 1px 6px; min-height: 0; font-size: 12px; }
+km-layout.km-picture { background-color: @theme_bg_color; }
 .km-unit.km-status { border-top: 1px solid alpha(black, 0.2); }
 .km-unit.km-status label { padding: 0 3px; border-right: 1px solid alpha(black, 0.2); }
 )";
