@@ -140,11 +140,6 @@ HWND createUnitWindow(const platform::UnitSpec& spec, HWND parent, int id,
     return unit;
 }
 
-bool isClickable(platform::UnitKind kind) {
-    return kind == UnitKind::Button || kind == UnitKind::FlatButton ||
-           kind == UnitKind::ImageButton;
-}
-
 bool isEditable(platform::UnitKind kind) {
     return kind == UnitKind::EditBox || kind == UnitKind::HotkeyBox;
 }

@@ -65,8 +65,6 @@ UnitWindowStyle unitWindowStyle(const platform::UnitSpec& spec);
 HWND createUnitWindow(const platform::UnitSpec& spec, HWND parent, int id,
                       const platform::Rect& deviceRect, UINT dpi);
 
-// Kinds that report clicks as Event::Click.
-bool isClickable(platform::UnitKind kind);
 // Kinds that report the user's edits as Event::ValueChanged.
 bool isEditable(platform::UnitKind kind);
 

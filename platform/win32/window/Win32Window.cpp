@@ -538,7 +538,7 @@ void Win32Window::onCommand(WPARAM wParam, LPARAM lParam) {
     const std::optional<std::size_t> unit = unitOfWindow(reinterpret_cast<HWND>(lParam));
     if (!unit) return;
     const UnitKind kind = unitSpec(*unit).kind;
-    if (isClickable(kind) && HIWORD(wParam) == BN_CLICKED) {
+    if (HIWORD(wParam) == BN_CLICKED) {  // the core keeps clicks of buttons only
         report(*unit, Event::Click);
     } else if (isEditable(kind) && HIWORD(wParam) == EN_CHANGE) {
         report(*unit, Event::ValueChanged);
