@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -323,6 +324,26 @@ TEST_F(MainWindowInputTest, DisablingAButtonGreysItsTextAndEnablingBringsItBack)
     window_->setEnabled("停止改键", false);
     pumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(colourOf(stop), kDisabledGrey);
+}
+
+TEST_F(MainWindowInputTest, TerminationSignalEndsTheSessionOfEveryWindowAndTheLoop) {
+    auto help = GtkTableWindow::create(system_, shell::helpWindowSpec(), window_.get());
+    ASSERT_NE(help, nullptr);
+    record("", Event::SessionEnding);
+    help->on("", Event::SessionEnding, [this](std::int32_t) { records_.push_back("help"); });
+    bool modalReturned = false;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer) -> gboolean {
+            raise(SIGTERM);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+    help->showModal();  // the session's end leaves the modal loop too
+    modalReturned = true;
+    system_.run();  // and the program's loop returns at once
+    EXPECT_TRUE(modalReturned);
+    EXPECT_EQ(records_, (std::vector<std::string>{":0", "help"}));
 }
 
 TEST_F(MainWindowInputTest, OpacityIsTheWindowsOwn) {

@@ -73,6 +73,7 @@ std::unique_ptr<GtkTableWindow> GtkTableWindow::create(GtkWindowSystem& system,
                                                        const platform::Window* owner) {
     std::unique_ptr<GtkTableWindow> window(new GtkTableWindow(system, spec));
     if (!window->build(owner)) return nullptr;
+    system.add(window.get());
     return window;
 }
 
@@ -80,6 +81,7 @@ GtkTableWindow::GtkTableWindow(GtkWindowSystem& system, platform::WindowSpec spe
     : WindowCore(std::move(spec)), system_(system), serial_(system.nextSerial()) {}
 
 GtkTableWindow::~GtkTableWindow() {
+    system_.remove(this);
     forgetHandlers();
     if (toplevel_ != nullptr) gtk_widget_destroy(toplevel_);
     tray_.reset();
@@ -209,6 +211,12 @@ NativeHandle GtkTableWindow::frameHandle() const {
 // widget, which lives exactly as long as the unit.
 NativeHandle GtkTableWindow::unitHandleOf(std::size_t index) const {
     return NativeHandle{reinterpret_cast<std::uintptr_t>(units_[index].placed)};
+}
+
+void GtkTableWindow::endSession() {
+    if (isDestroyed()) return;
+    reportWindow(Event::SessionEnding);
+    if (modalLoop_ != nullptr) g_main_loop_quit(modalLoop_);
 }
 
 void GtkTableWindow::notifyHotkey(NativeHandle receiver, HotkeyId id) {

@@ -40,6 +40,8 @@ class GtkTableWindow final : public platform::WindowCore {
     // Places the units for a monitor of this DPI. GTK scales logical pixels to the monitor by
     // itself (GDK_SCALE), so the builder keeps 96, where the tables' pixels are GTK's pixels.
     void applyDpi(int dpi) { reportDpi(dpi); }
+    // The session ends: raises SessionEnding and leaves a modal loop that this window runs.
+    void endSession();
 
   private:
     GtkTableWindow(GtkWindowSystem& system, platform::WindowSpec spec);

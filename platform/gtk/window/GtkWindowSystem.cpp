@@ -1,6 +1,10 @@
 #include "platform/gtk/window/GtkWindowSystem.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/UnitStyle.h"
@@ -11,9 +15,33 @@ GtkWindowSystem::GtkWindowSystem() {
     // F10 is a menu shortcut of both programs ("启动"); GTK would otherwise open the menu bar.
     g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", "", nullptr);
     installUnitResetCss();
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        signalSources_.push_back(g_unix_signal_add(
+            signal,
+            [](gpointer self) -> gboolean {
+                static_cast<GtkWindowSystem*>(self)->endSession();
+                return G_SOURCE_CONTINUE;
+            },
+            this));
+    }
 }
 
-GtkWindowSystem::~GtkWindowSystem() = default;
+GtkWindowSystem::~GtkWindowSystem() {
+    for (const unsigned source : signalSources_) g_source_remove(source);
+}
+
+void GtkWindowSystem::remove(GtkTableWindow* window) {
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+void GtkWindowSystem::endSession() {
+    // A copy: a handler may destroy windows, which leave the list.
+    for (GtkTableWindow* window : std::vector<GtkTableWindow*>(windows_)) {
+        if (std::find(windows_.begin(), windows_.end(), window) != windows_.end())
+            window->endSession();
+    }
+    quit();
+}
 
 std::unique_ptr<platform::Window> GtkWindowSystem::create(const platform::WindowSpec& spec,
                                                           const platform::Window* owner) {

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Window.h"
 
 namespace km::gtk {
 
-// Makes the GTK windows and runs the GLib main loop of the user-interface thread.
+class GtkTableWindow;
+
+// Makes the GTK windows and runs the GLib main loop of the user-interface thread. The end of
+// the session reaches a Linux program as SIGTERM (the session manager, systemd at shutdown) or
+// SIGHUP (its terminal closed): each live window then raises SessionEnding, as Windows programs
+// hear of the end of the session, and the loops end, so the program returns and lets go of
+// every key and grab on its way out.
 class GtkWindowSystem final : public platform::WindowSystem {
   public:
     GtkWindowSystem();
@@ -16,8 +24,15 @@ class GtkWindowSystem final : public platform::WindowSystem {
     void quit() override;
 
     int nextSerial() { return ++serial_; }
+    void add(GtkTableWindow* window) { windows_.push_back(window); }
+    void remove(GtkTableWindow* window);
+
+    // What the session's end does (SIGTERM and SIGHUP call it).
+    void endSession();
 
   private:
+    std::vector<GtkTableWindow*> windows_;
+    std::vector<unsigned> signalSources_;
     int serial_ = 0;
     int runDepth_ = 0;
     bool quitRequested_ = false;
