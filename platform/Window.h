@@ -36,8 +36,11 @@ using EventHandler = std::function<void(std::int32_t argument)>;
 enum class ShowState { Normal, Minimized };
 
 // A live window built from a WindowSpec. Units are addressed by their names, menu items by their
-// captions, and the window itself by the empty name. Addressing a name the window does not have
-// does nothing and reads as empty. All calls are made on the user-interface thread.
+// captions, and the window itself by the empty name. Addressing a name the window does not have,
+// or a unit of another kind than the call is for, does nothing and reads as empty, and so does
+// every call on a destroyed window. Letting go of the object destroys the window without raising
+// events. All calls are made on the user-interface thread. platform::WindowCore keeps these
+// rules for every backend; tests/contract/WindowContract.h checks them.
 class Window {
   public:
     virtual ~Window() = default;
