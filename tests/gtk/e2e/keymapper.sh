@@ -65,10 +65,12 @@ expect_lines "$(echo "$chord" | head -n 3)" "U (chord) goes down in order" \
   "keydown x" "keydown a" "keydown s"
 expect_lines "$(echo "$chord" | tail -n +4 | sort)" "U (chord) comes up after" \
   "keyup a" "keyup s" "keyup x"
+expect_no_key_down "after the chord"
 
 e2e_log "F12 stops remap mode"
 xdotool key F12
 e2e_wait_window "$off_caption"
+expect_no_key_down "after F12"
 mark=$(page_count)
 xdotool key j
 expect_lines "$(page_keys_since "$mark" 2)" "J with remap mode off" "keydown j" "keyup j"
@@ -109,8 +111,12 @@ expect_offsets "key enhancement timing (50 ms)" 25 "$(page_down_times_since "$ma
   0 50 100 150 200 250 300 350 400 450
 e2e_shot keymapper-after-playback
 
-e2e_log "closing the main window ends the program"
-close_window "$off_caption"
+e2e_log "closing the main window while a jump kick plays ends the program"
+write_key_settings "$folder/KeySetting.hh" key3=75
+xdotool key F10
+e2e_wait_window "$on_caption"
+xdotool key k
+close_window "$on_caption"
 e2e_wait_program_end "$keymapper_pid" keymapper
-mark=$(page_count)
+expect_no_key_down "after the exit"
 e2e_log "passed"

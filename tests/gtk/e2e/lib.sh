@@ -103,6 +103,14 @@ click_message_box_button() {
 
 close_window() { "$E2E_BUILD_DIR/tests/gtk/km_e2e_close_window" "$(window_id "$1")"; }
 
+# No key may stay held down: the X server's own record of the keys that are down.
+expect_no_key_down() {
+  local down
+  down="$("$E2E_BUILD_DIR/tests/gtk/km_e2e_keys_down" | paste -sd,)"
+  [[ -z "$down" ]] || e2e_fail "$1: keys still down: $down"
+  e2e_log "$1: no key down"
+}
+
 start_program() { # folder program log [arguments...]
   local folder="$1" program="$2" log="$3"
   shift 3
