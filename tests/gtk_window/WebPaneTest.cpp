@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
+#include <vector>
+
 #include "platform/gtk/controls/WebPane.h"
 #include "platform/gtk/window/ExactLayout.h"
 #include "tests/gtk_window/GtkTestSupport.h"
@@ -160,6 +162,58 @@ TEST_F(WebPaneTest, KeysReachThePageWhileItHasTheFocus) {
     ASSERT_TRUE(pumpUntil([&] { return gtk_widget_has_focus(pane); }));
     testing::typeKeys("c j F5 space");
     EXPECT_TRUE(waitForTitle(pane, "keys:cjF5Space")) << titleOf(pane);
+}
+
+TEST_F(WebPaneTest, KnowsWhenATextFieldOfItsPageOrOfAFrameHasTheFocus) {
+    const std::string html =
+        "<title>fields</title><body style='margin:0;height:260px'>"
+        "<input id=text style='position:absolute;left:0;top:0;width:150px;height:30px'>"
+        "<div contenteditable style='position:absolute;left:200px;top:0;width:150px;height:30px'>"
+        "edit</div>"
+        "<input type=checkbox style='position:absolute;left:0;top:50px;width:30px;height:30px'>"
+        "<input readonly style='position:absolute;left:200px;top:50px;width:150px;height:30px'>"
+        "<textarea style='position:absolute;left:0;top:100px;width:150px;height:40px'></textarea>"
+        "<iframe srcdoc=\"<body style='margin:0'><input style='width:140px;height:30px'></body>\" "
+        "style='position:absolute;left:200px;top:100px;width:160px;height:50px;border:0'>"
+        "</iframe></body>";
+    GtkWidget* pane = showPane(page("fields.html", html), {0, 0, 400, 250});
+    GtkWidget* entry = gtk_entry_new();
+    exactLayoutPut(layout_, entry, {0, 260, 400, 30});
+    gtk_widget_show_all(window_);
+    std::vector<bool> heard;
+    webPaneOnTextFieldFocus(pane, [&](bool focused) { heard.push_back(focused); });
+    ASSERT_TRUE(waitForTitle(pane, "fields"));
+    pumpFor(std::chrono::milliseconds(500));
+
+    struct Step {
+        const char* what;
+        int x;
+        int y;
+        bool focused;
+    };
+    const Step steps[] = {
+        {"text input", 70, 15, true},
+        {"empty page", 100, 200, false},
+        {"contenteditable", 270, 15, true},
+        {"checkbox", 15, 65, false},
+        {"textarea", 70, 120, true},
+        {"read-only input", 270, 65, false},
+        {"input of a frame", 260, 115, true},
+        {"empty page again", 100, 200, false},
+        {"text input again", 70, 15, true},
+        {"entry beside the pane", 200, 275, false},
+        {"back into the text input", 70, 15, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        testing::clickAt(kLeft + step.x, kTop + step.y);
+        EXPECT_TRUE(pumpUntil([&] { return webPaneTextFieldFocused(pane) == step.focused; },
+                              std::chrono::seconds(3)));
+        pumpFor(std::chrono::milliseconds(150));
+        EXPECT_EQ(webPaneTextFieldFocused(pane), step.focused);
+    }
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false, true, false, true, false, true,
+                                        false, true}));
 }
 
 }  // namespace

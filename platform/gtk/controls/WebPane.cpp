@@ -3,6 +3,8 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
+#include <set>
 
 #include "platform/gtk/controls/ExternalLinks.h"
 
@@ -10,6 +12,131 @@ namespace km::gtk {
 namespace {
 
 constexpr char kAddressKey[] = "km-address";
+constexpr char kFocusKey[] = "km-text-field-focus";
+constexpr char kFocusChannel[] = "kmTextField";
+
+// Added to every frame of every page before its own scripts run: each frame tells, on its own
+// behalf, whether one of its text fields has the focus; the frames' reports come in the order
+// they happen, and a frame that goes says so.
+constexpr char kFocusScript[] = R"js(
+(function () {
+  var channel = window.webkit && window.webkit.messageHandlers &&
+                window.webkit.messageHandlers.kmTextField;
+  if (!channel || window.__kmTextFieldWatch) return;
+  window.__kmTextFieldWatch = true;
+  var frame = Math.random().toString(36).slice(2) + '.' + Date.now().toString(36);
+  var textTypes = ['', 'text', 'search', 'email', 'url', 'tel', 'password', 'number'];
+  function deepest(element) {
+    while (element && element.shadowRoot && element.shadowRoot.activeElement)
+      element = element.shadowRoot.activeElement;
+    return element;
+  }
+  function isTextField(element) {
+    element = deepest(element);
+    if (!element || element.nodeType !== 1) return false;
+    if (document.designMode === 'on' || element.isContentEditable) return true;
+    var name = element.localName;
+    if (name === 'textarea') return !element.readOnly && !element.disabled;
+    if (name !== 'input') return false;
+    var type = (element.getAttribute('type') || '').toLowerCase();
+    return textTypes.indexOf(type) >= 0 && !element.readOnly && !element.disabled;
+  }
+  var last = false;
+  function tell(now) {
+    if (now === last) return;
+    last = now;
+    channel.postMessage(frame + (now ? ':1' : ':0'));
+  }
+  function target(event) {
+    var path = event.composedPath ? event.composedPath() : [];
+    return path.length ? path[0] : event.target;
+  }
+  window.addEventListener('focusin', function (event) { tell(isTextField(target(event))); }, true);
+  window.addEventListener('focus', function () { tell(isTextField(document.activeElement)); }, true);
+  window.addEventListener('focusout', function (event) { tell(isTextField(event.relatedTarget)); }, true);
+  window.addEventListener('pagehide', function () { tell(false); }, true);
+})();
+)js";
+
+// What the pane knows of its page's text fields: the frames that say one of theirs has the
+// focus, and whom to tell.
+struct TextFieldFocus {
+    std::set<std::string> editingFrames;
+    bool reported = false;
+    std::function<void(bool)> changed;
+};
+
+TextFieldFocus* focusOf(GtkWidget* pane) {
+    return static_cast<TextFieldFocus*>(g_object_get_data(G_OBJECT(pane), kFocusKey));
+}
+
+// Only while the pane itself has the keyboard focus of an active window: a page keeps its
+// focused field when the player clicks elsewhere or leaves for another program.
+void updateTextFieldFocus(GtkWidget* pane) {
+    TextFieldFocus* focus = focusOf(pane);
+    if (focus == nullptr) return;
+    const bool now = !focus->editingFrames.empty() && gtk_widget_has_focus(pane);
+    if (now == focus->reported) return;
+    focus->reported = now;
+    if (focus->changed) {
+        const auto changed = focus->changed;  // a copy: the handler may destroy the pane
+        changed(now);
+    }
+}
+
+void onFocusMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer pane) {
+    TextFieldFocus* focus = focusOf(static_cast<GtkWidget*>(pane));
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (focus == nullptr || value == nullptr || !jsc_value_is_string(value)) return;
+    gchar* text = jsc_value_to_string(value);
+    const std::string message = text != nullptr ? text : "";
+    g_free(text);
+    const auto colon = message.rfind(':');
+    if (colon == std::string::npos) return;
+    const std::string frame = message.substr(0, colon);
+    if (message.substr(colon + 1) == "1") {
+        focus->editingFrames.insert(frame);
+    } else {
+        focus->editingFrames.erase(frame);
+    }
+    updateTextFieldFocus(static_cast<GtkWidget*>(pane));
+}
+
+// A new page, or a page whose process went: no frame of the old one speaks any more.
+void forgetFrames(GtkWidget* pane) {
+    if (TextFieldFocus* focus = focusOf(pane)) focus->editingFrames.clear();
+    updateTextFieldFocus(pane);
+}
+
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_COMMITTED) forgetFrames(GTK_WIDGET(view));
+}
+
+gboolean onProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+    forgetFrames(GTK_WIDGET(view));
+    return FALSE;
+}
+
+void onHasFocus(GObject* view, GParamSpec*, gpointer) {
+    updateTextFieldFocus(GTK_WIDGET(view));
+}
+
+void watchTextFields(WebKitWebView* view, WebKitUserContentManager* manager) {
+    g_object_set_data_full(G_OBJECT(view), kFocusKey, new TextFieldFocus,
+                           [](gpointer data) { delete static_cast<TextFieldFocus*>(data); });
+    g_signal_connect_object(manager,
+                            (std::string("script-message-received::") + kFocusChannel).c_str(),
+                            G_CALLBACK(onFocusMessage), view, static_cast<GConnectFlags>(0));
+    webkit_user_content_manager_register_script_message_handler(manager, kFocusChannel);
+    WebKitUserScript* script =
+        webkit_user_script_new(kFocusScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(onProcessGone), nullptr);
+    g_signal_connect(view, "notify::has-focus", G_CALLBACK(onHasFocus), nullptr);
+}
 
 std::map<std::string, std::string, std::less<>>& redirects() {
     static std::map<std::string, std::string, std::less<>> table;
@@ -73,8 +200,12 @@ void configure(WebKitWebView* view) {
 }  // namespace
 
 GtkWidget* webPaneNew(std::string_view address) {
-    GtkWidget* pane = webkit_web_view_new();
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    GtkWidget* pane =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, nullptr));
+    g_object_unref(manager);  // the view holds it
     configure(WEBKIT_WEB_VIEW(pane));
+    watchTextFields(WEBKIT_WEB_VIEW(pane), manager);
     gtk_widget_set_can_focus(pane, TRUE);
     webPaneNavigate(pane, address);
     return pane;
@@ -91,6 +222,16 @@ void webPaneNavigate(GtkWidget* pane, std::string_view address) {
 std::string webPaneAddress(GtkWidget* pane) {
     const auto* address = static_cast<const char*>(g_object_get_data(G_OBJECT(pane), kAddressKey));
     return address ? address : "";
+}
+
+void webPaneOnTextFieldFocus(GtkWidget* pane, std::function<void(bool)> changed) {
+    if (TextFieldFocus* focus = WEBKIT_IS_WEB_VIEW(pane) ? focusOf(pane) : nullptr)
+        focus->changed = std::move(changed);
+}
+
+bool webPaneTextFieldFocused(GtkWidget* pane) {
+    const TextFieldFocus* focus = WEBKIT_IS_WEB_VIEW(pane) ? focusOf(pane) : nullptr;
+    return focus != nullptr && focus->reported;
 }
 
 void redirectWebPaneAddress(std::string from, std::string to) {

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ namespace km::gtk {
 GtkWidget* webPaneNew(std::string_view address);
 
 void webPaneNavigate(GtkWidget* pane, std::string_view address);
+
+// Hears whether a text field of the pane's page has the keyboard focus: an input one types text
+// into, a textarea or an element being edited, in the top page or any of its frames, while the
+// pane itself has the keyboard focus of an active window. Called on changes only.
+void webPaneOnTextFieldFocus(GtkWidget* pane, std::function<void(bool focused)> changed);
+// What the pane last heard from its page and its own focus.
+bool webPaneTextFieldFocused(GtkWidget* pane);
 // The address last set, as given (also while the page is still loading, or failed to load).
 std::string webPaneAddress(GtkWidget* pane);
 

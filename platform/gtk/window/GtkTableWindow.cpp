@@ -181,6 +181,10 @@ void GtkTableWindow::connectUnitEvents(std::size_t index) {
                          }),
                          ref);
     }
+    if (kind == UnitKind::BrowserPane) {
+        webPaneOnTextFieldFocus(
+            unit.control, [this, index](bool focused) { reportTextFieldFocus(index, focused); });
+    }
     if (kind == UnitKind::Slider) {
         g_signal_connect(unit.control, "value-changed",
                          G_CALLBACK(+[](GtkRange* range, gpointer data) {
