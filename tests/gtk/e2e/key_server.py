@@ -10,7 +10,10 @@ import sys
 import threading
 import urllib.request
 
-PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "key_page.html")
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGE = os.path.join(HERE, "key_page.html")
+# /typing: the same reports from a page with a chat box (a text field) and room outside it.
+TYPING_PAGE = os.path.join(HERE, "typing_page.html")
 
 
 class Reports:
@@ -42,7 +45,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             lines.sort(key=lambda l: int(l.split()[0]))
             self._send(("\n".join(lines) + "\n").encode() if lines else b"")
             return
-        with open(PAGE, "rb") as page:
+        with open(TYPING_PAGE if self.path.startswith("/typing") else PAGE, "rb") as page:
             self._send(page.read(), "text/html; charset=utf-8")
 
     def do_POST(self):
