@@ -23,6 +23,7 @@
 #include "platform/win32/controls/HotkeyBox.h"
 #include "platform/win32/controls/HypertextBox.h"
 #include "platform/win32/services/Win32Desktop.h"
+#include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {
@@ -35,13 +36,6 @@ void pumpWaiting() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-}
-
-std::wstring textOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-    return text;
 }
 
 // A top-level window for the controls under test; it records what its children tell it.
@@ -170,7 +164,7 @@ class HotkeyBoxCapture : public HotkeyBoxTest, public testing::WithParamInterfac
 TEST_P(HotkeyBoxCapture, TakesTheBareKeyAndTellsTheParent) {
     for (const Press& p : GetParam().presses) press(box_, p);
     EXPECT_EQ(valueOf(box_), GetParam().value);
-    EXPECT_EQ(textOf(box_), GetParam().shown);
+    EXPECT_EQ(windowText(box_), GetParam().shown);
     EXPECT_EQ(host_.changesFrom(kBoxId), 1);
     EXPECT_EQ(GetFocus(), box_);
 }
@@ -216,7 +210,7 @@ TEST_F(HotkeyBoxTest, InputMethodPressWithoutAKeyBehindItLeavesTheValue) {
     press(box_, {VK_PROCESSKEY, false, false, 0u});
     press(box_, {VK_PACKET, false, false, 0u});
     EXPECT_EQ(valueOf(box_), 'Q');
-    EXPECT_EQ(textOf(box_), L"Q");
+    EXPECT_EQ(windowText(box_), L"Q");
     EXPECT_EQ(host_.changesFrom(kBoxId), 1);
 }
 
@@ -250,7 +244,7 @@ TEST_F(HotkeyBoxTest, BackspaceEmptiesTheBox) {
     press(box_, {'J'});
     press(box_, {VK_BACK});
     EXPECT_EQ(valueOf(box_), 0);
-    EXPECT_EQ(textOf(box_), L"");
+    EXPECT_EQ(windowText(box_), L"");
     EXPECT_EQ(host_.changesFrom(kBoxId), 2);
 }
 
@@ -321,7 +315,7 @@ TEST_F(HotkeyBoxTest, SetValueRoundTripsForEveryKeyClassWithoutNotifying) {
     for (HotkeyValue value : values) {
         SendMessageW(box_, kHotkeyBoxSetValue, static_cast<WPARAM>(value), 0);
         EXPECT_EQ(valueOf(box_), value);
-        EXPECT_EQ(textOf(box_), hotkeyKeyName(value)) << value;
+        EXPECT_EQ(windowText(box_), hotkeyKeyName(value)) << value;
         EXPECT_EQ(hotkeyKeyName(value).empty(), value == 0) << value;
     }
     EXPECT_EQ(host_.changesFrom(kBoxId), 0);
@@ -443,7 +437,7 @@ TEST_F(HypertextBoxTest, HelpTextIsKeptAndScrollsWhenTallerThanTheBox) {
     const std::wstring help = sampleHelpText();
     ASSERT_TRUE(SetWindowTextW(box_, help.c_str()));
     paintNow();
-    EXPECT_EQ(textOf(box_), help);
+    EXPECT_EQ(windowText(box_), help);
     EXPECT_TRUE(scrolls());
 
     SendMessageW(box_, WM_VSCROLL, SB_BOTTOM, 0);
@@ -529,7 +523,7 @@ TEST_F(HypertextBoxTest, JunkNeverBreaksTheBox) {
         paintNow();
         ASSERT_TRUE(IsWindow(box_));
     }
-    EXPECT_EQ(textOf(box_), noise);
+    EXPECT_EQ(windowText(box_), noise);
 }
 
 TEST(ExternalLinks, OnlyWebAndMailAddressesOpen) {
@@ -600,7 +594,7 @@ TEST(BrowserPane, LivesAndKeepsItsAddressWithOrWithoutABrowser) {
     ASSERT_NE(pane, nullptr);
     pumpWaiting();
     EXPECT_TRUE(IsWindow(pane));
-    EXPECT_EQ(textOf(pane), start);
+    EXPECT_EQ(windowText(pane), start);
 
     const std::wstring next = L"http://127.0.0.1:9/ad.html";
     EXPECT_TRUE(SetWindowTextW(pane, next.c_str()));
@@ -608,7 +602,7 @@ TEST(BrowserPane, LivesAndKeepsItsAddressWithOrWithoutABrowser) {
     SetFocus(pane);
     pumpWaiting();
     EXPECT_TRUE(IsWindow(pane));
-    EXPECT_EQ(textOf(pane), next);
+    EXPECT_EQ(windowText(pane), next);
     std::printf("browser control embedded: %s\n", browserPaneHasBrowser(pane) ? "yes" : "no");
     EXPECT_FALSE(browserPaneHasBrowser(host.get()));  // not a pane
 }
