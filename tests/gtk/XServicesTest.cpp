@@ -25,6 +25,8 @@ constexpr HotkeyValue kJ = 0x4A;
 constexpr HotkeyValue kX = 0x58;
 constexpr HotkeyValue kRight = 0x27;
 constexpr HotkeyValue kF10 = 0x79;
+// How long a check waits for what must come, and then for what must not.
+constexpr milliseconds kPatience{10000};
 constexpr milliseconds kSettle{150};
 
 std::vector<SeenKey> tapOf(const char* key) {
@@ -78,17 +80,28 @@ class XServices : public testing::Test {
         thread->runAndWait([&] { sent = thread->services().keys.sendKeys(keys); });
         return sent;
     }
-    // The presses the handler got, after waiting for `count` of them (or the settle time).
-    std::vector<HotkeyId> notified(std::size_t count = SIZE_MAX) {
-        const auto deadline = std::chrono::steady_clock::now() + kSettle;
-        for (;;) {
-            {
-                std::lock_guard lock(record->mutex);
-                if (record->presses.size() >= count || std::chrono::steady_clock::now() > deadline)
-                    return record->presses;
-            }
+    // The presses the handler got: after `count` of them have come (waiting as long as a loaded
+    // machine may need) and the settle time has passed for any that should not come.
+    std::vector<HotkeyId> notifiedAfter(std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (pressCount() < count && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(milliseconds{2});
-        }
+        return notified();
+    }
+    // The presses after the settle time, for checks that nothing (more) came.
+    std::vector<HotkeyId> notified() {
+        std::this_thread::sleep_for(kSettle);
+        std::lock_guard lock(record->mutex);
+        return record->presses;
+    }
+    std::size_t pressCount() {
+        std::lock_guard lock(record->mutex);
+        return record->presses.size();
+    }
+    // The keys the focused window got: after `count` have come, and the settle time for more.
+    std::vector<SeenKey> seen(std::size_t count) {
+        user.keysSeen(kPatience, count);
+        return user.keysSeen(kSettle);
     }
 
     std::shared_ptr<RecordingHandler::Record> record = std::make_shared<RecordingHandler::Record>();
@@ -102,12 +115,12 @@ TEST_F(XServices, PressOfARegisteredKeyNotifiesAndNeverReachesTheFocusedWindow) 
     ASSERT_NE(id, kNoHotkeyId);
 
     user.press("j");
-    EXPECT_EQ(notified(1), std::vector<HotkeyId>{id});
+    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
     // The grab is given up at once: other keys reach the game while the trigger is held, and
     // the trigger's key-up is taken as its key-down was.
     user.tap("x");
     user.release("j");
-    EXPECT_EQ(user.keysSeen(kSettle), tapOf("x")) << test::describe(user.keysSeen(kSettle));
+    EXPECT_EQ(seen(2), tapOf("x")) << test::describe(user.keysSeen({}));
     EXPECT_TRUE(user.keysDown().empty());
 }
 
@@ -118,14 +131,14 @@ TEST_F(XServices, KeyTheHandlerLetsPassReachesTheFocusedWindowAndIsNoPressUntilT
     record->passing = true;
     user.tap("j");
     user.tap("j");
-    EXPECT_EQ(user.keysSeen(kSettle, 4),
+    EXPECT_EQ(seen(4),
               (std::vector<SeenKey>{{"j", true}, {"j", false}, {"j", true}, {"j", false}}));
     EXPECT_TRUE(notified().empty());
 
     record->passing = false;
     user.tap("j");
-    EXPECT_EQ(notified(1), std::vector<HotkeyId>{id});
-    EXPECT_EQ(user.keysSeen(kSettle).size(), 4u) << test::describe(user.keysSeen(kSettle));
+    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
+    EXPECT_EQ(seen(4).size(), 4u) << test::describe(user.keysSeen({}));
     EXPECT_TRUE(user.keysDown().empty());
 }
 
@@ -134,20 +147,19 @@ TEST_F(XServices, KeyUpGoesWhereItsKeyDownWentWhenTheFlagChangesBetween) {
 
     record->passing = true;
     user.press("j");
-    EXPECT_EQ(user.keysSeen(kSettle, 1), (std::vector<SeenKey>{{"j", true}}));
+    EXPECT_EQ(seen(1), (std::vector<SeenKey>{{"j", true}}));
     record->passing = false;
     user.release("j");
-    EXPECT_EQ(user.keysSeen(kSettle, 2), tapOf("j"));
+    EXPECT_EQ(seen(2), tapOf("j"));
     EXPECT_TRUE(notified().empty());
 
     user.press("j");
-    EXPECT_EQ(notified(1).size(), 1u);
+    EXPECT_EQ(notifiedAfter(1).size(), 1u);
     record->passing = true;
     user.release("j");
     user.tap("x");
-    EXPECT_EQ(user.keysSeen(kSettle),
-              (std::vector<SeenKey>{{"j", true}, {"j", false}, {"x", true}, {"x", false}}))
-        << test::describe(user.keysSeen(kSettle));
+    EXPECT_EQ(seen(4), (std::vector<SeenKey>{{"j", true}, {"j", false}, {"x", true}, {"x", false}}))
+        << test::describe(user.keysSeen({}));
     EXPECT_TRUE(user.keysDown().empty());
 }
 
@@ -162,7 +174,7 @@ TEST_F(XServices, KeyHeldByAnotherClientFailsAndCanBeTakenOnceFree) {
     const HotkeyId id = registerKey(kJ);
     ASSERT_NE(id, kNoHotkeyId);
     user.tap("j");
-    EXPECT_EQ(notified(1), std::vector<HotkeyId>{id});
+    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
 }
 
 TEST_F(XServices, KeyRegisteredTwiceOrNoKeyRegistersNothing) {
@@ -191,7 +203,7 @@ TEST_F(XServices, CapsLockAndNumLockDoNotHideTheHotkey) {
         ASSERT_EQ(user.capsLockOn(), c.caps) << c.locks;
         ASSERT_EQ(user.numLockOn(), c.num) << c.locks;
         user.tap("F10");
-        EXPECT_EQ(notified(++expected).size(), expected) << c.locks;
+        EXPECT_EQ(notifiedAfter(++expected).size(), expected) << c.locks;
     }
     EXPECT_EQ(notified(), std::vector<HotkeyId>(4, id));
 }
@@ -201,7 +213,7 @@ TEST_F(XServices, UnregisteredKeyReachesTheWindowAgainAndIsFreeForOthers) {
     ASSERT_NE(id, kNoHotkeyId);
     unregister(id);
     user.tap("j");
-    EXPECT_EQ(user.keysSeen(kSettle, 2), tapOf("j"));
+    EXPECT_EQ(seen(2), tapOf("j"));
     EXPECT_TRUE(notified().empty());
     test::OtherClient other;
     EXPECT_TRUE(other.grabKey("j"));
@@ -211,13 +223,13 @@ TEST_F(XServices, OurOwnKeyReachesTheWindowOnceAndNeverRaisesOurHotkey) {
     ASSERT_NE(registerKey(kC), kNoHotkeyId);
 
     ASSERT_TRUE(send({kC}));
-    EXPECT_EQ(user.keysSeen(kSettle), tapOf("c"));
+    EXPECT_EQ(seen(2), tapOf("c"));
     EXPECT_TRUE(notified().empty());
 
     // The grab is back: the user's own C is still the hotkey.
     user.tap("c");
-    EXPECT_EQ(notified(1).size(), 1u);
-    EXPECT_EQ(user.keysSeen(kSettle), tapOf("c"));
+    EXPECT_EQ(notifiedAfter(1).size(), 1u);
+    EXPECT_EQ(seen(2), tapOf("c"));
 }
 
 TEST_F(XServices, TriggerSentAsItselfWhileHeldGivesExactlyOneKey) {
@@ -230,9 +242,9 @@ TEST_F(XServices, TriggerSentAsItselfWhileHeldGivesExactlyOneKey) {
     ASSERT_NE(id, kNoHotkeyId);
 
     user.press("c");
-    EXPECT_EQ(notified(1), std::vector<HotkeyId>{id});
+    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
     user.release("c");
-    EXPECT_EQ(user.keysSeen(kSettle), tapOf("c")) << test::describe(user.keysSeen(kSettle));
+    EXPECT_EQ(seen(2), tapOf("c")) << test::describe(user.keysSeen({}));
     EXPECT_EQ(notified().size(), 1u);
     EXPECT_TRUE(user.keysDown().empty());
 }
@@ -240,17 +252,17 @@ TEST_F(XServices, TriggerSentAsItselfWhileHeldGivesExactlyOneKey) {
 TEST_F(XServices, KeyTheUserHoldsIsSentAsAFreshPressAndLeftUp) {
     user.press("x");
     ASSERT_TRUE(send({kX}));
-    EXPECT_EQ(user.keysSeen(kSettle),
+    EXPECT_EQ(seen(4),
               (std::vector<SeenKey>{{"x", true}, {"x", false}, {"x", true}, {"x", false}}));
     EXPECT_TRUE(user.keysDown().empty());
     user.release("x");  // the server has it up already: no second key-up
-    EXPECT_EQ(user.keysSeen(kSettle).size(), 4u);
+    EXPECT_EQ(seen(4).size(), 4u);
 }
 
 TEST_F(XServices, ChordArrivesHeldTogetherAndLeavesNoKeyDown) {
     ASSERT_NE(registerKey(kC), kNoHotkeyId);
     ASSERT_TRUE(send({kRight, kC}));
-    EXPECT_EQ(user.keysSeen(kSettle),
+    EXPECT_EQ(seen(4),
               (std::vector<SeenKey>{{"Right", true}, {"c", true}, {"c", false}, {"Right", false}}));
     EXPECT_TRUE(user.keysDown().empty());
     EXPECT_TRUE(notified().empty());
@@ -258,17 +270,17 @@ TEST_F(XServices, ChordArrivesHeldTogetherAndLeavesNoKeyDown) {
 
 TEST_F(XServices, NoKeyInAChordPressesNothingAndTheRestStillGoOut) {
     EXPECT_TRUE(send({kX, 0, kC}));
-    EXPECT_EQ(user.keysSeen(kSettle),
+    EXPECT_EQ(seen(4),
               (std::vector<SeenKey>{{"x", true}, {"c", true}, {"c", false}, {"x", false}}));
     EXPECT_FALSE(send({0x07, kX}));  // a code of no key fails, the X still goes out
-    EXPECT_EQ(user.keysSeen(kSettle).size(), 6u);
+    EXPECT_EQ(seen(6).size(), 6u);
     EXPECT_TRUE(user.keysDown().empty());
 }
 
 TEST_F(XServices, ValuesThatNameNoKeyRegisterNothingAndPressNothing) {
     for (HotkeyValue value : {0, -7, 255, 256, 1000}) EXPECT_EQ(registerKey(value), kNoHotkeyId);
     EXPECT_TRUE(send({256, kX, -7}));
-    EXPECT_EQ(user.keysSeen(kSettle), tapOf("x"));
+    EXPECT_EQ(seen(2), tapOf("x"));
 }
 
 TEST_F(XServices, KeysOfAnotherHandlerOrAfterDetachRaiseNothing) {
@@ -279,13 +291,13 @@ TEST_F(XServices, KeysOfAnotherHandlerOrAfterDetachRaiseNothing) {
     thread->unregisterHotkey(second, id);  // not its registration: nothing happens
 
     user.tap("j");
-    EXPECT_EQ(notified(1), std::vector<HotkeyId>{id});
+    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
     thread->detach(second);
     std::thread::id inputThread;
     thread->runAndWait([&] { inputThread = std::this_thread::get_id(); });
     EXPECT_EQ(other->destroyedOn, inputThread);  // destroyed where it lived
     user.tap("x");                               // its key is free again and reaches the window
-    EXPECT_EQ(user.keysSeen(kSettle), tapOf("x"));
+    EXPECT_EQ(seen(2), tapOf("x"));
     EXPECT_TRUE(other->presses.empty());
     EXPECT_NE(otherId, kNoHotkeyId);
 }
