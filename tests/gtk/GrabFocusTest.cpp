@@ -55,11 +55,10 @@ class GrabFocus : public ::testing::Test {
         input.reset();
         gtk_widget_destroy(window);
     }
-    // Presses J, waits for the hotkey and for whatever focus events follow it.
+    // Presses J and waits for the hotkey.
     void pressHotkey() {
         testing::typeKeys("j");
         ASSERT_TRUE(testing::pumpUntil([&] { return presses.load() == 1; }));
-        testing::pumpFor(milliseconds{300});
     }
 
     GtkWidget* window = nullptr;
@@ -70,12 +69,14 @@ class GrabFocus : public ::testing::Test {
 
 TEST_F(GrabFocus, WithoutTheFilterTheToolkitSeesTheGrabAsALossOfFocus) {
     pressHotkey();
-    EXPECT_GE(focusOuts, 1);  // the fault the filter is there for
+    // The fault the filter is there for.
+    EXPECT_TRUE(testing::pumpUntil([&] { return focusOuts >= 1; }));
 }
 
 TEST_F(GrabFocus, HotkeyPressLeavesOurFocusedWindowFocused) {
     ignoreFocusChangesOfKeyboardGrabs();
     pressHotkey();
+    testing::pumpFor(milliseconds{300});  // time for the focus changes the grab makes
     stopIgnoringFocusChangesOfKeyboardGrabs();
     EXPECT_EQ(focusOuts, 0);
     EXPECT_TRUE(gtk_window_is_active(GTK_WINDOW(window)));
