@@ -21,7 +21,10 @@ inline constexpr wchar_t kBrowserPaneClass[] = L"KeymapperBrowserPane";
 inline constexpr UINT kHotkeyBoxSetValue = WM_USER + 1;
 inline constexpr UINT kHotkeyBoxGetValue = WM_USER + 2;
 
-// Browser pane: WM_SETTEXT with the address navigates to it.
+// Browser pane: WM_SETTEXT with the address navigates to it. The pane sends itself
+// kBrowserTextFieldFocus (wParam 1 or 0) when a text field of its page takes or loses the
+// keyboard focus; the window builder turns it into Event::TextFieldFocus of the pane.
+inline constexpr UINT kBrowserTextFieldFocus = WM_APP + 3;
 // Hypertext box: WM_SETTEXT with the marked-up text shows it.
 
 }  // namespace km::win32

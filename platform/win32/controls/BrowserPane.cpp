@@ -5,13 +5,19 @@
 #include <docobj.h>
 #include <exdisp.h>
 #include <exdispid.h>
+#include <mshtmdid.h>
 #include <mshtmhst.h>
+#include <mshtml.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <array>
+#include <cwctype>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/Messages.h"
 #include "platform/win32/controls/ExternalLinks.h"
@@ -251,6 +257,8 @@ class BrowserSite final : public IOleClientSite,
   private:
     virtual ~BrowserSite() = default;
     void zoomPane();
+    void documentComplete(IDispatch* frame);
+    void navigationComplete(IDispatch* frame);
 
     LONG references_ = 1;
     HWND window_;
@@ -306,10 +314,19 @@ STDMETHODIMP BrowserSite::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* 
                                  VARIANT*, EXCEPINFO*, UINT*) {
     switch (member) {
         case DISPID_NAVIGATECOMPLETE2:
-        case DISPID_DOCUMENTCOMPLETE:
+        case DISPID_DOCUMENTCOMPLETE: {
             // A new document starts at the engine's own zoom: it gets the pane's again.
             zoomPane();
+            // (pDisp, URL): the top page's or a frame's browser.
+            VARIANT* frame = argument(parameters, 0, VT_DISPATCH);
+            IDispatch* which = frame != nullptr ? frame->pdispVal : nullptr;
+            if (member == DISPID_DOCUMENTCOMPLETE) {
+                documentComplete(which);
+            } else {
+                navigationComplete(which);
+            }
             return S_OK;
+        }
         case DISPID_NEWWINDOW3: {
             // (ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl): a page wants a window of
             // its own; it gets the system browser instead of a bare Internet Explorer frame.
@@ -329,6 +346,183 @@ STDMETHODIMP BrowserSite::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* 
             return S_OK;
     }
 }
+
+// --- Text fields of the documents ---
+
+// The documents' event interface (HTMLDocumentEvents2), which MinGW's uuid library lacks.
+constexpr GUID kDocumentEvents = {
+    0x3050f613, 0x98b5, 0x11cf, {0xbb, 0x82, 0x00, 0xaa, 0x00, 0xbd, 0xce, 0x0b}};
+
+// Owned BSTR results of property reads.
+std::wstring takeBstr(BSTR value) {
+    std::wstring text = value != nullptr ? std::wstring(value, SysStringLen(value)) : L"";
+    SysFreeString(value);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return text;
+}
+
+// An input one types text into, a textarea, or an element being edited.
+bool isTextField(const ComPtr<IHTMLElement>& element) {
+    if (!element) return false;
+    BSTR tag = nullptr;
+    element->get_tagName(&tag);
+    const std::wstring name = takeBstr(tag);
+    if (name == L"input") {
+        auto input = element.query<IHTMLInputElement>(IID_IHTMLInputElement);
+        if (!input) return false;
+        BSTR type = nullptr;
+        input->get_type(&type);
+        const std::wstring kind = takeBstr(type);
+        VARIANT_BOOL readOnly = VARIANT_FALSE;
+        VARIANT_BOOL disabled = VARIANT_FALSE;
+        input->get_readOnly(&readOnly);
+        input->get_disabled(&disabled);
+        static const std::wstring_view kTextKinds[] = {L"",    L"text",     L"search", L"email",
+                                                       L"url", L"password", L"tel",    L"number"};
+        return readOnly == VARIANT_FALSE && disabled == VARIANT_FALSE &&
+               std::find(std::begin(kTextKinds), std::end(kTextKinds), kind) !=
+                   std::end(kTextKinds);
+    }
+    if (name == L"textarea") {
+        auto area = element.query<IHTMLTextAreaElement>(IID_IHTMLTextAreaElement);
+        VARIANT_BOOL readOnly = VARIANT_FALSE;
+        if (area) area->get_readOnly(&readOnly);
+        return readOnly == VARIANT_FALSE;
+    }
+    auto edited = element.query<IHTMLElement3>(__uuidof(IHTMLElement3));
+    VARIANT_BOOL editable = VARIANT_FALSE;
+    if (edited) edited->get_isContentEditable(&editable);
+    return editable != VARIANT_FALSE;
+}
+
+// Receives one document's focus events (HTMLDocumentEvents2) and keeps whether a text field of
+// that document has the focus; tells the pane of every change.
+class DocumentFocusSink final : public IDispatch {
+  public:
+    explicit DocumentFocusSink(std::function<void()> changed) : changed_(std::move(changed)) {}
+    void detach() { changed_ = nullptr; }
+    bool textFieldFocused() const { return focused_; }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        *object = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) &&
+            !IsEqualIID(iid, kDocumentEvents))
+            return E_NOINTERFACE;
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override {
+        return static_cast<ULONG>(InterlockedIncrement(&references_));
+    }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count != nullptr) *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    // (pEvtObj): the element that took the focus is the event's source; on focus out the
+    // field loses it, and the element that takes it next says so with its own focus in.
+    STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*,
+                        EXCEPINFO*, UINT*) override {
+        if (member != DISPID_HTMLDOCUMENTEVENTS2_ONFOCUSIN &&
+            member != DISPID_HTMLDOCUMENTEVENTS2_ONFOCUSOUT)
+            return S_OK;
+        bool focused = false;
+        if (member == DISPID_HTMLDOCUMENTEVENTS2_ONFOCUSIN && parameters != nullptr &&
+            parameters->cArgs >= 1 && parameters->rgvarg[0].vt == VT_DISPATCH &&
+            parameters->rgvarg[0].pdispVal != nullptr) {
+            ComPtr<IHTMLEventObj> event;
+            parameters->rgvarg[0].pdispVal->QueryInterface(IID_IHTMLEventObj, event.put());
+            ComPtr<IHTMLElement> source;
+            if (event) event->get_srcElement(reinterpret_cast<IHTMLElement**>(source.put()));
+            focused = isTextField(source);
+        }
+        if (focused == focused_) return S_OK;
+        focused_ = focused;
+        if (changed_) {
+            const auto changed = changed_;  // a copy: the pane may go while it runs
+            changed();
+        }
+        return S_OK;
+    }
+
+  private:
+    ~DocumentFocusSink() = default;
+    LONG references_ = 1;
+    std::function<void()> changed_;
+    bool focused_ = false;
+};
+
+// The documents of one browser control that are watched: the top page and each frame whose
+// document the control lets us reach.
+class DocumentFocusWatch {
+  public:
+    explicit DocumentFocusWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
+    ~DocumentFocusWatch() { forgetAll(); }
+    DocumentFocusWatch(const DocumentFocusWatch&) = delete;
+    DocumentFocusWatch& operator=(const DocumentFocusWatch&) = delete;
+
+    // `frame` is the IWebBrowser2 of the top page or a frame, as DocumentComplete names it.
+    void watch(IDispatch* frame) {
+        if (frame == nullptr) return;
+        ComPtr<IWebBrowser2> browser;
+        frame->QueryInterface(IID_IWebBrowser2, browser.put());
+        ComPtr<IDispatch> document;
+        if (!browser ||
+            FAILED(browser->get_Document(reinterpret_cast<IDispatch**>(document.put()))) ||
+            !document)
+            return;
+        ComPtr<IUnknown> identity = document.query<IUnknown>(IID_IUnknown);
+        for (const Watched& watched : watched_)
+            if (watched.document.get() == identity.get()) return;
+        auto container = document.query<IConnectionPointContainer>(IID_IConnectionPointContainer);
+        ComPtr<IConnectionPoint> point;
+        if (!container || FAILED(container->FindConnectionPoint(
+                              kDocumentEvents, reinterpret_cast<IConnectionPoint**>(point.put()))))
+            return;
+        auto sink = ComPtr<DocumentFocusSink>::adopt(new DocumentFocusSink(changed_));
+        DWORD cookie = 0;
+        if (FAILED(point->Advise(static_cast<IDispatch*>(sink.get()), &cookie))) {
+            sink->detach();
+            return;
+        }
+        watched_.push_back({identity, point, cookie, sink});
+    }
+    // A new top page: its frames' documents come with it.
+    void forgetAll() {
+        const bool wasFocused = textFieldFocused();
+        for (Watched& watched : watched_) {
+            watched.sink->detach();
+            watched.point->Unadvise(watched.cookie);
+        }
+        watched_.clear();
+        if (wasFocused && changed_) changed_();
+    }
+    bool textFieldFocused() const {
+        return std::any_of(watched_.begin(), watched_.end(),
+                           [](const Watched& w) { return w.sink->textFieldFocused(); });
+    }
+
+  private:
+    struct Watched {
+        ComPtr<IUnknown> document;
+        ComPtr<IConnectionPoint> point;
+        DWORD cookie = 0;
+        ComPtr<DocumentFocusSink> sink;
+    };
+    std::function<void()> changed_;
+    std::vector<Watched> watched_;
+};
 
 // --- The pane ---
 
@@ -354,6 +548,11 @@ class BrowserPane {
     const ComPtr<BrowserSite>& site() const { return site_; }
     int zoom() const { return zoom_; }
     void applyZoom();
+    // The control's documents: each one that completes is watched, a new top page forgets the
+    // old ones.
+    void documentComplete(IDispatch* frame) { documents_.watch(frame); }
+    void navigationComplete(IDispatch* frame);
+    void updateTextFieldFocus();
 
   private:
     bool embed();
@@ -369,10 +568,40 @@ class BrowserPane {
     ComPtr<IWebBrowser2> browser_;
     ComPtr<IConnectionPoint> events_;
     DWORD eventsCookie_ = 0;
+    DocumentFocusWatch documents_{[this] { updateTextFieldFocus(); }};
+    bool textFieldFocusShown_ = false;
 };
+
+void BrowserPane::navigationComplete(IDispatch* frame) {
+    if (frame == nullptr || !browser_) return;
+    ComPtr<IUnknown> top = browser_.query<IUnknown>(IID_IUnknown);
+    ComPtr<IUnknown> navigated;
+    frame->QueryInterface(IID_IUnknown, navigated.put());
+    if (top.get() == navigated.get()) documents_.forgetAll();
+}
+
+// Only while the keyboard focus is in the pane (the control's own window holds it) and our
+// window is the active one: a page keeps its focused field when the player goes elsewhere.
+void BrowserPane::updateTextFieldFocus() {
+    HWND focus = GetFocus();
+    const bool paneHasFocus = focus != nullptr && (focus == window_ || IsChild(window_, focus)) &&
+                              GetForegroundWindow() == GetAncestor(window_, GA_ROOT);
+    const bool now = paneHasFocus && documents_.textFieldFocused();
+    if (now == textFieldFocusShown_) return;
+    textFieldFocusShown_ = now;
+    SendMessageW(window_, kBrowserTextFieldFocus, now ? 1 : 0, 0);
+}
 
 void BrowserSite::zoomPane() {
     if (pane_ != nullptr) pane_->applyZoom();
+}
+
+void BrowserSite::documentComplete(IDispatch* frame) {
+    if (pane_ != nullptr) pane_->documentComplete(frame);
+}
+
+void BrowserSite::navigationComplete(IDispatch* frame) {
+    if (pane_ != nullptr) pane_->navigationComplete(frame);
 }
 
 LRESULT BrowserPane::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

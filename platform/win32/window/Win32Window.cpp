@@ -675,6 +675,10 @@ LRESULT Win32Window::handleUnitMessage(HWND window, std::size_t index, UINT mess
         report(index, Event::HotkeyNotification, static_cast<std::int32_t>(wParam));
         return 0;
     }
+    if (message == kBrowserTextFieldFocus) {
+        reportTextFieldFocus(index, wParam != 0);
+        return 0;
+    }
     if (unit.hostsUnits && isNotificationForParent(message) && window_ != nullptr) {
         return SendMessageW(window_, message, wParam, lParam);
     }
