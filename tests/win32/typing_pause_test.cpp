@@ -1,0 +1,221 @@
+// Pausing remap mode while the player types, on the Windows backend: the game pane's report
+// that a text field has the focus (sent here by the test as the pane sends it, since Wine shows
+// no page) reaches the input thread's hook as the pause flag, and J then reaches the focused
+// window as J instead of C.
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/BindingSlots.h"
+#include "engine/RemapMode.h"
+#include "engine/TypingPauseControl.h"
+#include "platform/ini/IniFileStore.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/Win32Text.h"
+#include "platform/win32/services/Win32Desktop.h"
+#include "platform/win32/services/Win32FileSystem.h"
+#include "platform/win32/services/Win32InputThread.h"
+#include "platform/win32/services/Win32TextCodec.h"
+#include "platform/win32/window/Win32WindowSystem.h"
+
+namespace km::win32 {
+namespace {
+
+constexpr char kGamePane[] = "游戏主窗口";
+constexpr char kAdvertPane[] = "广告页面";
+constexpr char kStatusBar[] = "状态条1";
+
+bool pumpUntil(const std::function<bool()>& done, DWORD deadlineMs = 10000) {
+    const ULONGLONG end = GetTickCount64() + deadlineMs;
+    while (!done()) {
+        if (GetTickCount64() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+// Settings in a folder of the test's own, as if the program lay there.
+class FolderFiles final : public platform::FileSystem {
+  public:
+    explicit FolderFiles(std::string folder) : folder_(std::move(folder)) {}
+    std::string programDirectory() const override { return folder_; }
+    char pathSeparator() const override { return files_.pathSeparator(); }
+    bool fileExists(std::string_view path) const override { return files_.fileExists(path); }
+    std::optional<std::string> readFile(std::string_view path) const override {
+        return files_.readFile(path);
+    }
+    Status replaceFile(std::string_view path, std::string_view bytes) override {
+        return files_.replaceFile(path, bytes);
+    }
+
+  private:
+    std::string folder_;
+    Win32FileSystem files_;
+};
+
+// The window that has the keyboard focus, as the game pane would: it notes its key-downs.
+class KeyTarget {
+  public:
+    KeyTarget() {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &KeyTarget::procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"KeymapperTypingPauseTarget";
+        RegisterClassExW(&windowClass);
+        handle_ = CreateWindowExW(0, windowClass.lpszClassName, L"typing target",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320, 240, nullptr,
+                                  nullptr, windowClass.hInstance, this);
+        SetForegroundWindow(handle_);
+        SetFocus(handle_);
+    }
+    ~KeyTarget() { DestroyWindow(handle_); }
+    KeyTarget(const KeyTarget&) = delete;
+    KeyTarget& operator=(const KeyTarget&) = delete;
+
+    const std::vector<UINT>& downs() const { return downs_; }
+    bool sawUp(UINT key) const { return std::find(ups_.begin(), ups_.end(), key) != ups_.end(); }
+    void clear() {
+        downs_.clear();
+        ups_.clear();
+    }
+
+  private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<KeyTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self != nullptr && message == WM_KEYDOWN) self->downs_.push_back(UINT(wParam));
+        if (self != nullptr && message == WM_KEYUP) self->ups_.push_back(UINT(wParam));
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HWND handle_ = nullptr;
+    std::vector<UINT> downs_;
+    std::vector<UINT> ups_;
+};
+
+// Another program's keys: SendInput without our mark, a tap of each.
+void tap(std::initializer_list<WORD> keys) {
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) {
+        for (bool down : {true, false}) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = key;
+            input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+            input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+            inputs.push_back(input);
+        }
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+platform::WindowSpec mainWindow() {
+    using platform::unit;
+    using platform::UnitKind;
+    platform::WindowSpec spec;
+    spec.name = "typing.main";
+    spec.caption = "Vantorel V2.1版";
+    spec.frame = platform::Frame::FixedMain;
+    spec.outerSize = {640, 480};
+    spec.menus = {{"主菜单", {{engine::kPauseWhileTypingMenuItem, "", true}}, false}};
+    platform::UnitSpec status = unit(kStatusBar, UnitKind::StatusBar, {0, 0, 0, 20});
+    status.statusParts = {{60, "当前状态"}, {120, engine::kRemapWaitingText}};
+    spec.units = {unit(kGamePane, UnitKind::BrowserPane, {0, 0, 300, 200}, "about:blank"),
+                  unit(kAdvertPane, UnitKind::BrowserPane, {300, 0, 300, 200}, "about:blank"),
+                  unit(engine::kStartButton, UnitKind::Button, {5, 220, 96, 20}, "启动改键"),
+                  unit(engine::kStopButton, UnitKind::Button, {105, 220, 96, 20}, "停止改键"),
+                  unit(engine::kHotkeyReceiver, UnitKind::Label, {0, 250, 16, 16}),
+                  status};
+    return spec;
+}
+
+class TypingPauseOnWindows : public ::testing::Test {
+  protected:
+    static std::wstring makeFolder() {
+        wchar_t temp[MAX_PATH];
+        const DWORD length = GetTempPathW(MAX_PATH, temp);
+        std::wstring folder =
+            std::wstring(temp, length) + L"打字暂停-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder.c_str(), nullptr);
+        return folder;
+    }
+    TypingPauseOnWindows() {
+        engine::Bindings values{};
+        values[0] = 'J';  // attack: J sends C
+        EXPECT_TRUE(engine::saveBindings(files, ini, values).ok);
+        EXPECT_TRUE(engine::savePauseWhileTyping(files, ini, true).ok);
+    }
+    ~TypingPauseOnWindows() override {
+        DeleteFileW((folder_ + L"\\KeySetting.hh").c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+
+    // What the pane sends itself when a text field of its page takes or loses the focus.
+    void paneReports(const char* pane, bool focused) {
+        SendMessageW(reinterpret_cast<HWND>(window->unitHandle(pane).value), kBrowserTextFieldFocus,
+                     focused ? 1 : 0, 0);
+    }
+    // The key-downs the focused window got from a tap of J, the marker M after it.
+    std::vector<UINT> downsOfJ() {
+        target.clear();
+        tap({'J', 'M'});
+        EXPECT_TRUE(pumpUntil([&] { return target.sawUp('M'); }));
+        std::vector<UINT> downs = target.downs();
+        downs.pop_back();  // M
+        return downs;
+    }
+    std::string remapStatus() const { return window->statusText(kStatusBar, 1); }
+
+    std::wstring folder_ = makeFolder();
+    FolderFiles files{toUtf8(folder_)};
+    Win32TextCodec codec;
+    platform::IniFileStore ini{files, codec};
+    Win32Desktop desktop;
+    Win32WindowSystem windows;
+    Win32InputThread input;
+    std::unique_ptr<platform::Window> window = windows.create(mainWindow(), nullptr);
+    KeyTarget target;
+    engine::SharedPauseFlag flag = std::make_shared<engine::PauseFlag>();
+    engine::RemapMode remap{{input, files, ini, flag}, *window, {"Vantorel V2.1版", true}};
+    engine::TypingPauseControl control{
+        {files, ini, desktop}, *window, kGamePane, flag, [this](bool paused) {
+            remap.showTypingPause(paused);
+        }};
+};
+
+TEST_F(TypingPauseOnWindows, TriggerPassesWhileTheGamePanesTextFieldHasTheFocus) {
+    control.loadOption();
+    ASSERT_TRUE(control.optionOn());
+    remap.start();
+    ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() != nullptr; }));
+
+    EXPECT_EQ(downsOfJ(), std::vector<UINT>{'C'});
+
+    paneReports(kGamePane, true);
+    EXPECT_EQ(remapStatus(), "输入中，改键暂停");
+    EXPECT_EQ(downsOfJ(), std::vector<UINT>{'J'});
+    EXPECT_TRUE(target.sawUp('J'));
+
+    paneReports(kAdvertPane, true);  // another pane's field changes nothing
+    paneReports(kGamePane, false);
+    EXPECT_EQ(remapStatus(), "正在进行改键");
+    EXPECT_EQ(downsOfJ(), std::vector<UINT>{'C'});
+    remap.end();
+}
+
+}  // namespace
+}  // namespace km::win32
