@@ -25,14 +25,14 @@ tar -C "$parcel" -cf - . |
   tools/fresh-root.sh bash -c 'mkdir /tmp/parcel && tar -C /tmp/parcel -xf - &&
     exec bash /tmp/parcel/deb-in-fresh-root.sh /tmp/parcel/'"$(basename "$deb")" 2>&1 |
   awk -v out="$output" '
-    /^screenshot / { file = out "/" $2 ".xwd.b64"; next }
+    /^screenshot / { file = out "/" $2 ".png.b64"; next }
     /^end of screenshot$/ { close(file); file = ""; next }
     file != "" { print > file; next }
     { print; fflush() }' | tee "$output/log.txt"
 status=${PIPESTATUS[1]}
 set -e
-for shot in "$output"/*.xwd.b64; do
+for shot in "$output"/*.png.b64; do
   [ -e "$shot" ] || continue
-  base64 -d "$shot" | convert xwd:- "${shot%.xwd.b64}.png" && rm "$shot"
+  base64 -d "$shot" >"${shot%.b64}" && rm "$shot"
 done
 exit "$status"

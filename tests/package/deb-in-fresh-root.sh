@@ -4,7 +4,7 @@
 # each program under Xvfb and waits for its main window, then removes the package and checks that
 # nothing of it is left.
 #   deb-in-fresh-root.sh DEB
-# Screenshots go to stdout as base64 between "screenshot NAME" and "end of screenshot" lines.
+# Screenshots (PNG) go to stdout as base64 between "screenshot NAME" and "end of screenshot".
 set -euo pipefail
 deb=$(realpath "$1")
 export DEBIAN_FRONTEND=noninteractive
@@ -52,7 +52,7 @@ done
 grep '/icons/' /tmp/package-paths | grep -q '\.\(png\|svg\)$' || fail "the package installs no icon"
 
 step "test tools (not part of the package)"
-tools=(xvfb xdotool x11-apps desktop-file-utils)
+tools=(xvfb xdotool imagemagick desktop-file-utils)
 apt-get install -y -qq --no-install-recommends "${tools[@]}" >/dev/null
 
 # Each menu entry is valid and names an icon that the package installs.
@@ -89,9 +89,11 @@ start_and_see() {
       sleep 0.2
     done
   done
-  sleep 5 # the panes draw their pages for the screenshot
+  sleep 8 # the windows draw themselves and their pages for the screenshot
   echo "screenshot $program"
-  xwd -root -silent | base64 -w 76
+  # import, not xwd: a window of another depth than the root (the translucent ones) reads back
+  # black from the root window itself.
+  import -window root png:- | base64 -w 76
   echo "end of screenshot"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
@@ -105,7 +107,8 @@ show_home() {
 }
 
 start_and_see keymapper "Vantorel V2.1版" "帮助信息（请认真查看！）"
-start_and_see keymapper-classic "Vantorel V2.00Beat2版"
+# No settings yet in the player's folder: the first-run prompt comes up over the main window.
+start_and_see keymapper-classic "Vantorel V2.00Beat2版" "首次运行"
 show_home
 kill "$xvfb"
 wait "$xvfb" 2>/dev/null || true
