@@ -420,6 +420,25 @@ TEST_F(InputThreadPresses, PhysicalPressIsAPressOnceAndIsSwallowed) {
     EXPECT_TRUE(window.keysOf('C').empty()) << "neither the press nor the release gets through";
 }
 
+// Windows drops a low-level hook that answered too late, without a word; the key's system hotkey
+// then fires instead. Wine never drops a hook, so the test hands the input thread that hotkey
+// message itself.
+TEST_F(InputThreadPresses, SystemHotkeyOfAPressTheHookMissedIsStillAPress) {
+    const HotkeyId id = registerKey(VK_F11);
+    ASSERT_GT(id, 0);
+    HWND inputWindow = FindWindowExW(HWND_MESSAGE, nullptr, L"KeymapperInputThreadWindow", nullptr);
+    ASSERT_NE(inputWindow, nullptr);
+
+    // The first registration of a thread holds the system's hotkey identifier 1.
+    PostMessageW(inputWindow, WM_HOTKEY, 1, MAKELPARAM(0, VK_F11));
+    EXPECT_TRUE(pumpUntil([&] { return noted->presses() == std::vector<HotkeyId>{id}; }));
+
+    input.unregisterHotkey(handler, id);
+    PostMessageW(inputWindow, WM_HOTKEY, 1, MAKELPARAM(0, VK_F11));
+    registerKey(VK_F10);  // returns once the input thread has taken the message
+    EXPECT_EQ(noted->presses(), std::vector<HotkeyId>{id}) << "an unregistered key is no press";
+}
+
 TEST_F(InputThreadPresses, PhysicalPressAfterUnregisterReachesTheWindowOnly) {
     REQUIRE_PHYSICAL_KEYBOARD(keyboard);
     const HotkeyId id = registerKey('C');
