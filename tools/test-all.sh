@@ -2,8 +2,9 @@
 # Builds everything and runs every test: the portable code natively (plain and under
 # AddressSanitizer + UndefinedBehaviorSanitizer), the INI reader's fuzzer for a fixed number of
 # runs, the Windows programs cross-built and tested under Wine in a virtual X display, the
-# Windows release archive built twice to show that it is reproducible, and the Debian package
-# installed, started and removed in a brand-new Debian 12 root.
+# Windows release archive built twice to show that it is reproducible, the Debian package
+# installed, started and removed in a brand-new Debian 12 root, the run command, and the fresh
+# root script that CI runs this command in (.ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -47,6 +48,19 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${KM_FRESH_ROOT:-}" ]; then
   tests/package/check-deb.sh
 else
   echo "skipped: run tests/package/check-deb.sh as root on the machine itself"
+fi
+
+step "tools/run-keymapper.sh shows each program's main window"
+tests/tools/run_keymapper_test.sh
+
+step "the fresh root that CI runs this command in"
+# Inside that root (KM_FRESH_ROOT is set there) the root's own tests would only recurse.
+if [[ -n "${KM_FRESH_ROOT:-}" ]]; then
+  echo "skipped: this run is inside a fresh root already"
+elif [[ "$(id -u)" -ne 0 ]]; then
+  echo "skipped: needs root (chroot and mounts)"
+else
+  tests/tools/fresh_root_test.sh
 fi
 
 step "all tests passed"

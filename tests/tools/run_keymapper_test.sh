@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# tools/run-keymapper.sh as a user starts it: it builds the program and shows its main window
+# under Wine. Each program runs in a virtual display started here (so that the screenshot knows
+# where to look); its main window must be on screen within the time limit, the screenshot goes to
+# build/run-keymapper-test/<program>.png and must not be blank, and once the program is ended
+# through its Wine server the script must end too.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+output_dir="$(realpath -m build/run-keymapper-test)"
+rm -rf "$output_dir"
+mkdir -p "$output_dir"
+# tools/run-keymapper.sh builds in build/windows and runs with that build's Wine prefix.
+prefix="$(realpath -m build/windows/wineprefix)"
+
+xvfb_pid=""
+script_pid=""
+stop_everything() {
+  if [[ -n "$script_pid" ]]; then
+    WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+    kill "$script_pid" 2>/dev/null || true
+    wait "$script_pid" 2>/dev/null || true
+  fi
+  if [[ -n "$xvfb_pid" ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap stop_everything EXIT
+
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$output_dir/xvfb.display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 300); do
+  [[ -s "$output_dir/xvfb.display" ]] && break
+  sleep 0.1
+done
+[[ -s "$output_dir/xvfb.display" ]] || { echo "run_keymapper_test: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(tr -d '[:space:]' <"$output_dir/xvfb.display")"
+
+failures=0
+while IFS='|' read -r argument program caption; do
+  echo "--- tools/run-keymapper.sh $argument (display $DISPLAY)"
+  tools/run-keymapper.sh $argument >"$output_dir/$program.log" 2>&1 &
+  script_pid=$!
+  shown=0
+  # The first run also builds the program.
+  for _ in $(seq 1 1200); do
+    if xdotool search --onlyvisible --name "^$caption\$" >/dev/null 2>&1; then
+      shown=1
+      break
+    fi
+    kill -0 "$script_pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  if [[ $shown -eq 1 ]]; then
+    sleep 2 # let it paint
+    import -display "$DISPLAY" -window root "$output_dir/$program.png"
+    deviation=$(convert "$output_dir/$program.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+    if awk -v d="$deviation" 'BEGIN { exit !(d < 0.01) }'; then
+      echo "run_keymapper_test: FAILED: the screen is blank with $program's window on it" >&2
+      failures=$((failures + 1))
+    else
+      echo "run_keymapper_test: $program shows \"$caption\"; screenshot $output_dir/$program.png"
+    fi
+  else
+    echo "run_keymapper_test: FAILED: no window \"$caption\" from tools/run-keymapper.sh $argument;" \
+      "its output is in $output_dir/$program.log" >&2
+    tail -n 20 "$output_dir/$program.log" >&2
+    failures=$((failures + 1))
+  fi
+  WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+  if ! timeout 60 tail --pid="$script_pid" -f /dev/null; then
+    echo "run_keymapper_test: FAILED: tools/run-keymapper.sh $argument did not end with its program" >&2
+    failures=$((failures + 1))
+  fi
+  kill "$script_pid" 2>/dev/null || true
+  wait "$script_pid" 2>/dev/null || true
+  script_pid=""
+done <<'EOF'
+|keymapper|Vantorel V2.1版
+classic|keymapper-classic|Vantorel V2.00Beat2版
+EOF
+
+if [[ $failures -gt 0 ]]; then
+  exit 1
+fi
+echo "run_keymapper_test: all passed"
