@@ -14,8 +14,9 @@
 #   debs/                 every .deb a run downloaded. A run starts with them in the root's apt
 #                         cache, so a warm run downloads nothing, yet installs every package anew.
 # The root itself lives under that folder while it runs and is removed afterwards, mounts first,
-# on every way out (--keep leaves it, unmounted, for a look). COMMAND's output goes to the
-# terminal; the exit status is COMMAND's (2 when the root could not be made).
+# on every way out (--keep leaves it, unmounted, for a look). Inside, KM_FRESH_ROOT holds the
+# root's path on this machine. COMMAND's output goes to the terminal; the exit status is
+# COMMAND's (2 when the root could not be made).
 set -euo pipefail
 
 keep=0
@@ -160,7 +161,7 @@ mount_into_root --bind /tmp/.X11-unix /tmp/.X11-unix
 
 # In the background and waited for, so that a signal to this script ends the run at once (the
 # cleanup then ends what still runs in the root) instead of after COMMAND.
-chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 KM_FRESH_ROOT=1 \
+chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 KM_FRESH_ROOT="$root" \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   bash -c 'cd /src && exec "$@"' fresh-root "$@" <&0 &
 status=0
