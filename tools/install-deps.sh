@@ -31,6 +31,8 @@ packages=(
   imagemagick
   x11-utils
   fonts-wqy-zenhei
+  # the release archive's checks
+  unzip
   # tools
   python3
   # release packages: the commit's time and files (git), the .deb's Depends (dpkg-shlibdeps),
