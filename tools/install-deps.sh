@@ -31,7 +31,8 @@ packages=(
   imagemagick
   x11-utils
   fonts-wqy-zenhei
-  # the release archive's checks
+  # the release archive's checks: the checkout's files and commit time, the archive unpacked
+  git
   unzip
   # tools
   python3
