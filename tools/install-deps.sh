@@ -17,9 +17,10 @@ packages=(
   pkg-config
   libgtk-3-dev
   libwebkit2gtk-4.1-dev
-  # the fuzzer and the sanitizers
+  # the fuzzer and the sanitizers; the format check
   clang
   libclang-rt-14-dev
+  clang-format
   # the Windows programs, cross-built
   mingw-w64
   g++-mingw-w64-x86-64-posix
