@@ -69,6 +69,24 @@ def check_entries(archive, guide_bytes):
     return faults, folder
 
 
+def contains_path(data, path):
+    """Whether data holds path, as bytes or as UTF-16, as a path of its own: not the tail or the
+    start of a longer name, so that a checkout at /src does not match a static library's own
+    "winpthreads/src"."""
+    for encoding, width in (("utf-8", 1), ("utf-16-le", 2)):
+        needle = path.encode(encoding)
+        start = data.find(needle)
+        while start != -1:
+            before = data[max(start - width, 0):start].decode(encoding, "ignore")
+            after = data[start + len(needle):start + len(needle) + width].decode(encoding, "ignore")
+            longer_before = before.isalnum() or (before != "" and before in "._-/\\")
+            longer_after = after.isalnum() or (after != "" and after in "._-")
+            if not longer_before and not longer_after:
+                return True
+            start = data.find(needle, start + 1)
+    return False
+
+
 def check_program(path, version, leaks):
     faults = []
     headers = run(TOOLS + "objdump", "-p", str(path))
@@ -94,7 +112,7 @@ def check_program(path, version, leaks):
 
     data = path.read_bytes()
     for leak in leaks:
-        if leak.encode() in data or leak.encode("utf-16-le") in data:
+        if contains_path(data, leak):
             faults.append(f"{name}: contains the path {leak}")
 
     # windres fails on a program without resources.
