@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
-# tools/run-keymapper.sh as a user starts it: it builds the program and shows its main window
-# under Wine. Each program runs in a virtual display started here (so that the screenshot knows
-# where to look); its main window must be on screen within the time limit, the screenshot goes to
-# build/run-keymapper-test/<program>.png and must not be blank, and once the program is ended
-# through its Wine server the script must end too.
+# tools/run-keymapper.sh as a user starts it: it builds the program and shows its main window,
+# natively (GTK) by default and under Wine with --wine. Each run uses a virtual display started
+# here (so that the screenshot knows where to look); the main window must be on screen within the
+# time limit, the screenshot goes to build/run-keymapper-test/<run>.png and must not be blank, and
+# once the program is ended (the native one by a signal, the Windows one through its Wine server)
+# the script must end too.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 output_dir="$(realpath -m build/run-keymapper-test)"
 rm -rf "$output_dir"
 mkdir -p "$output_dir"
-# tools/run-keymapper.sh builds in build/windows and runs with that build's Wine prefix.
+# tools/run-keymapper.sh --wine builds in build/windows and runs with that build's Wine prefix.
 prefix="$(realpath -m build/windows/wineprefix)"
 
 xvfb_pid=""
 script_pid=""
+
+# Ends the program that a run of tools/run-keymapper.sh started, the script's own child.
+end_program() { # <script pid> <program> <wine or native>
+  if [[ "$3" == wine ]]; then
+    WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+  else
+    local pid
+    for pid in $(pgrep -P "$1" -f "^\./$2( |\$)" || true); do kill "$pid" 2>/dev/null || true; done
+  fi
+}
+
 stop_everything() {
   if [[ -n "$script_pid" ]]; then
     WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+    pkill -P "$script_pid" 2>/dev/null || true
     kill "$script_pid" 2>/dev/null || true
     wait "$script_pid" 2>/dev/null || true
   fi
@@ -38,9 +51,10 @@ done
 export DISPLAY=":$(tr -d '[:space:]' <"$output_dir/xvfb.display")"
 
 failures=0
-while IFS='|' read -r argument program caption; do
-  echo "--- tools/run-keymapper.sh $argument (display $DISPLAY)"
-  tools/run-keymapper.sh $argument >"$output_dir/$program.log" 2>&1 &
+while IFS='|' read -r run arguments program build caption; do
+  echo "--- tools/run-keymapper.sh $arguments (display $DISPLAY)"
+  # shellcheck disable=SC2086  # the arguments are meant to split
+  tools/run-keymapper.sh $arguments >"$output_dir/$run.log" 2>&1 &
   script_pid=$!
   shown=0
   # The first run also builds the program.
@@ -54,31 +68,33 @@ while IFS='|' read -r argument program caption; do
   done
   if [[ $shown -eq 1 ]]; then
     sleep 2 # let it paint
-    import -display "$DISPLAY" -window root "$output_dir/$program.png"
-    deviation=$(convert "$output_dir/$program.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+    import -display "$DISPLAY" -window root "$output_dir/$run.png"
+    deviation=$(convert "$output_dir/$run.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
     if awk -v d="$deviation" 'BEGIN { exit !(d < 0.01) }'; then
       echo "run_keymapper_test: FAILED: the screen is blank with $program's window on it" >&2
       failures=$((failures + 1))
     else
-      echo "run_keymapper_test: $program shows \"$caption\"; screenshot $output_dir/$program.png"
+      echo "run_keymapper_test: $program ($build) shows \"$caption\"; screenshot $output_dir/$run.png"
     fi
   else
-    echo "run_keymapper_test: FAILED: no window \"$caption\" from tools/run-keymapper.sh $argument;" \
-      "its output is in $output_dir/$program.log" >&2
-    tail -n 20 "$output_dir/$program.log" >&2
+    echo "run_keymapper_test: FAILED: no window \"$caption\" from tools/run-keymapper.sh $arguments;" \
+      "its output is in $output_dir/$run.log" >&2
+    tail -n 20 "$output_dir/$run.log" >&2
     failures=$((failures + 1))
   fi
-  WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+  end_program "$script_pid" "$program" "$build"
   if ! timeout 60 tail --pid="$script_pid" -f /dev/null; then
-    echo "run_keymapper_test: FAILED: tools/run-keymapper.sh $argument did not end with its program" >&2
+    echo "run_keymapper_test: FAILED: tools/run-keymapper.sh $arguments did not end with its program" >&2
     failures=$((failures + 1))
   fi
   kill "$script_pid" 2>/dev/null || true
   wait "$script_pid" 2>/dev/null || true
   script_pid=""
 done <<'EOF'
-|keymapper|Vantorel V2.1版
-classic|keymapper-classic|Vantorel V2.00Beat2版
+keymapper||keymapper|native|Vantorel V2.1版
+keymapper-classic|classic|keymapper-classic|native|Vantorel V2.00Beat2版
+keymapper-wine|--wine|keymapper|wine|Vantorel V2.1版
+keymapper-classic-wine|classic --wine|keymapper-classic|wine|Vantorel V2.00Beat2版
 EOF
 
 if [[ $failures -gt 0 ]]; then
