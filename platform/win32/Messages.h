@@ -25,6 +25,9 @@ inline constexpr UINT kHotkeyBoxGetValue = WM_USER + 2;
 // kBrowserTextFieldFocus (wParam 1 or 0) when a text field of its page takes or loses the
 // keyboard focus; the window builder turns it into Event::TextFieldFocus of the pane.
 inline constexpr UINT kBrowserTextFieldFocus = WM_APP + 3;
+// Posted to a browser pane when the window's focus or activation changed: it looks again
+// whether it holds the keyboard focus, and sends kBrowserTextFieldFocus if that changes things.
+inline constexpr UINT kBrowserCheckFocus = WM_APP + 4;
 // Hypertext box: WM_SETTEXT with the marked-up text shows it.
 
 }  // namespace km::win32

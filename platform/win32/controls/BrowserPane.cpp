@@ -625,6 +625,9 @@ LRESULT BrowserPane::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED_AFTERPARENT:
             applyZoom();
             return 0;
+        case kBrowserCheckFocus:
+            updateTextFieldFocus();
+            return 0;
         case WM_SETFOCUS:
             if (object_) {
                 RECT client{};

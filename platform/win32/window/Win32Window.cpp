@@ -605,7 +605,18 @@ bool Win32Window::onSystemKey(WPARAM key) {
 
 // Like a dialog, the window gives the keyboard back to the unit that had it when the user
 // left, so that a hotkey box keeps taking keys after switching programs.
+// A page's field keeps its focus while the player is in another program or on another unit of
+// ours, and its document may say nothing of it: each pane looks again once the focus has
+// settled (posted: the system restores the focus after the activation).
+void Win32Window::recheckPaneFocus() const {
+    for (std::size_t index = 0; index < units_.size(); ++index) {
+        if (unitSpec(index).kind == UnitKind::BrowserPane && units_[index].window != nullptr)
+            PostMessageW(units_[index].window, kBrowserCheckFocus, 0, 0);
+    }
+}
+
 bool Win32Window::onActivate(WORD state) {
+    recheckPaneFocus();
     if (state == WA_INACTIVE) {
         HWND focus = GetFocus();
         focusBeforeLeaving_ = IsChild(window_, focus) ? focus : nullptr;
@@ -679,6 +690,7 @@ LRESULT Win32Window::handleUnitMessage(HWND window, std::size_t index, UINT mess
         reportTextFieldFocus(index, wParam != 0);
         return 0;
     }
+    if (message == WM_SETFOCUS && unitSpec(index).kind != UnitKind::BrowserPane) recheckPaneFocus();
     if (unit.hostsUnits && isNotificationForParent(message) && window_ != nullptr) {
         return SendMessageW(window_, message, wParam, lParam);
     }

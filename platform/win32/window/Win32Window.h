@@ -120,6 +120,7 @@ class Win32Window final : public platform::WindowCore {
     bool onDrawItem(const DRAWITEMSTRUCT& item);
     bool onSystemKey(WPARAM key);
     bool onActivate(WORD state);
+    void recheckPaneFocus() const;
     void onDpiChanged(UINT dpi, const RECT& suggested);
     void onEndSession();
     void onDestroy();
