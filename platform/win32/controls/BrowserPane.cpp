@@ -468,7 +468,7 @@ class DocumentFocusSink final : public IDispatch {
 class DocumentFocusWatch {
   public:
     explicit DocumentFocusWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
-    ~DocumentFocusWatch() { forgetAll(); }
+    ~DocumentFocusWatch() { forgetAll(false); }
     DocumentFocusWatch(const DocumentFocusWatch&) = delete;
     DocumentFocusWatch& operator=(const DocumentFocusWatch&) = delete;
 
@@ -483,8 +483,11 @@ class DocumentFocusWatch {
             !document)
             return;
         ComPtr<IUnknown> identity = document.query<IUnknown>(IID_IUnknown);
+        ComPtr<IUnknown> frameIdentity = browser.query<IUnknown>(IID_IUnknown);
         for (const Watched& watched : watched_)
             if (watched.document.get() == identity.get()) return;
+        // The frame shows another document now: the old one speaks no more.
+        forgetFrame(frameIdentity.get());
         auto container = document.query<IConnectionPointContainer>(IID_IConnectionPointContainer);
         ComPtr<IConnectionPoint> point;
         if (!container || FAILED(container->FindConnectionPoint(
@@ -496,17 +499,24 @@ class DocumentFocusWatch {
             sink->detach();
             return;
         }
-        watched_.push_back({identity, point, cookie, sink});
+        watched_.push_back({frameIdentity, identity, point, cookie, sink});
     }
-    // A new top page: its frames' documents come with it.
-    void forgetAll() {
+    // A frame navigated away from its document.
+    void forgetFrame(IUnknown* frame) {
         const bool wasFocused = textFieldFocused();
-        for (Watched& watched : watched_) {
-            watched.sink->detach();
-            watched.point->Unadvise(watched.cookie);
-        }
+        std::erase_if(watched_, [&](Watched& watched) {
+            if (watched.frame.get() != frame) return false;
+            stop(watched);
+            return true;
+        });
+        if (wasFocused && !textFieldFocused() && changed_) changed_();
+    }
+    // A new top page, whose frames come with it; or the pane going, which wants no word of it.
+    void forgetAll(bool tell = true) {
+        const bool wasFocused = textFieldFocused();
+        for (Watched& watched : watched_) stop(watched);
         watched_.clear();
-        if (wasFocused && changed_) changed_();
+        if (tell && wasFocused && changed_) changed_();
     }
     bool textFieldFocused() const {
         return std::any_of(watched_.begin(), watched_.end(),
@@ -515,11 +525,17 @@ class DocumentFocusWatch {
 
   private:
     struct Watched {
+        ComPtr<IUnknown> frame;
         ComPtr<IUnknown> document;
         ComPtr<IConnectionPoint> point;
         DWORD cookie = 0;
         ComPtr<DocumentFocusSink> sink;
     };
+    static void stop(Watched& watched) {
+        watched.sink->detach();
+        watched.point->Unadvise(watched.cookie);
+    }
+
     std::function<void()> changed_;
     std::vector<Watched> watched_;
 };
@@ -577,7 +593,11 @@ void BrowserPane::navigationComplete(IDispatch* frame) {
     ComPtr<IUnknown> top = browser_.query<IUnknown>(IID_IUnknown);
     ComPtr<IUnknown> navigated;
     frame->QueryInterface(IID_IUnknown, navigated.put());
-    if (top.get() == navigated.get()) documents_.forgetAll();
+    if (top.get() == navigated.get()) {
+        documents_.forgetAll();
+    } else {
+        documents_.forgetFrame(navigated.get());
+    }
 }
 
 // Only while the keyboard focus is in the pane (the control's own window holds it) and our
@@ -731,6 +751,7 @@ bool BrowserPane::translateKey(MSG& message) const {
 
 // Undoes embed() in reverse, whatever part of it succeeded.
 void BrowserPane::release() {
+    documents_.forgetAll(false);
     if (events_) events_->Unadvise(eventsCookie_);
     events_.reset();
     eventsCookie_ = 0;
