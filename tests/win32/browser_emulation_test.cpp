@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32ProgramPath.h"
 #include "platform/win32/services/BrowserEmulation.h"
 
 namespace km::win32 {
@@ -86,8 +87,7 @@ void writeValue(const std::wstring& path, const std::wstring& name, const Value&
 class OtherRun {
   public:
     OtherRun() {
-        std::wstring self(MAX_PATH, L'\0');
-        self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+        const std::wstring self = programPath();
         std::wstring commandLine = L"\"" + self + L"\" --gtest_list_tests";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/Win32ProgramPath.h"
 #include "platform/win32/Win32Text.h"
 
 namespace km::win32 {
@@ -310,17 +311,7 @@ std::optional<unsigned long long> startTime(HANDLE process) {
 
 // The value is named after the program's file name alone ("keymapper.exe").
 std::wstring programFileName() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = programPath();
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }

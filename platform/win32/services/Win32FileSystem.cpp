@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32ProgramPath.h"
 #include "platform/win32/Win32Text.h"
 
 namespace km::win32 {
@@ -165,17 +166,7 @@ DWORD moveIntoPlace(const std::wstring& temporary, const std::wstring& target) {
 }  // namespace
 
 std::string Win32FileSystem::programDirectory() const {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = programPath();
     const auto slash = path.find_last_of(L"\\/");
     return toUtf8(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
 }
