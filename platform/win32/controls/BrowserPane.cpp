@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/win32/Messages.h"
+#include "platform/win32/controls/ComObject.h"
 #include "platform/win32/controls/ExternalLinks.h"
 #include "platform/win32/services/BrowserEmulation.h"
 #include "platform/win32/window/Win32Dpi.h"
@@ -107,11 +108,8 @@ class BrowserPane;
 // all of them), the host of its documents' user interface, and the receiver of the control's
 // events. Reference-counted by COM; the pane detaches it when it goes, so that late calls find
 // no window.
-class BrowserSite final : public IOleClientSite,
-                          public IOleInPlaceSite,
-                          public IOleInPlaceFrame,
-                          public IDocHostUIHandler,
-                          public IDispatch {
+class BrowserSite final : public ComObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame,
+                                           IDocHostUIHandler, IDispatch> {
   public:
     BrowserSite(HWND window, BrowserPane* pane) : window_(window), pane_(pane) {}
     void detach() {
@@ -123,33 +121,17 @@ class BrowserSite final : public IOleClientSite,
     ComPtr<IOleInPlaceActiveObject> activeObject() const { return activeObject_; }
 
     // IUnknown
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite)) {
-            *object = static_cast<IOleClientSite*>(this);
-        } else if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IOleInPlaceSite)) {
-            *object = static_cast<IOleInPlaceSite*>(this);
-        } else if (IsEqualIID(iid, IID_IOleInPlaceUIWindow) ||
-                   IsEqualIID(iid, IID_IOleInPlaceFrame)) {
-            *object = static_cast<IOleInPlaceFrame*>(this);
-        } else if (IsEqualIID(iid, IID_IDocHostUIHandler)) {
-            *object = static_cast<IDocHostUIHandler*>(this);
-        } else if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
-            *object = static_cast<IDispatch*>(this);
-        } else {
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override {
-        return static_cast<ULONG>(InterlockedIncrement(&references_));
-    }
-    STDMETHODIMP_(ULONG) Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
+    void* interfaceFor(REFIID iid) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite))
+            return static_cast<IOleClientSite*>(this);
+        if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IOleInPlaceSite))
+            return static_cast<IOleInPlaceSite*>(this);
+        if (IsEqualIID(iid, IID_IOleInPlaceUIWindow) || IsEqualIID(iid, IID_IOleInPlaceFrame))
+            return static_cast<IOleInPlaceFrame*>(this);
+        if (IsEqualIID(iid, IID_IDocHostUIHandler)) return static_cast<IDocHostUIHandler*>(this);
+        if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, DIID_DWebBrowserEvents2))
+            return static_cast<IDispatch*>(this);
+        return nullptr;
     }
 
     // IOleClientSite
@@ -255,12 +237,11 @@ class BrowserSite final : public IOleClientSite,
                         EXCEPINFO*, UINT*) override;
 
   private:
-    virtual ~BrowserSite() = default;
+    ~BrowserSite() override = default;
     void zoomPane();
     void documentComplete(IDispatch* frame);
     void navigationComplete(IDispatch* frame);
 
-    LONG references_ = 1;
     HWND window_;
     BrowserPane* pane_;
     // Holds the control while it is active: detach() breaks this cycle.
@@ -398,29 +379,17 @@ bool isTextField(const ComPtr<IHTMLElement>& element) {
 
 // Receives one document's focus events (HTMLDocumentEvents2) and keeps whether a text field of
 // that document has the focus; tells the pane of every change.
-class DocumentFocusSink final : public IDispatch {
+class DocumentFocusSink final : public ComObject<IDispatch> {
   public:
     explicit DocumentFocusSink(std::function<void()> changed) : changed_(std::move(changed)) {}
     void detach() { changed_ = nullptr; }
     bool textFieldFocused() const { return focused_; }
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) &&
-            !IsEqualIID(iid, kDocumentEvents))
-            return E_NOINTERFACE;
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override {
-        return static_cast<ULONG>(InterlockedIncrement(&references_));
-    }
-    STDMETHODIMP_(ULONG) Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
+    void* interfaceFor(REFIID iid) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+            IsEqualIID(iid, kDocumentEvents))
+            return static_cast<IDispatch*>(this);
+        return nullptr;
     }
     STDMETHODIMP GetTypeInfoCount(UINT* count) override {
         if (count != nullptr) *count = 0;
@@ -457,8 +426,7 @@ class DocumentFocusSink final : public IDispatch {
     }
 
   private:
-    ~DocumentFocusSink() = default;
-    LONG references_ = 1;
+    ~DocumentFocusSink() override = default;
     std::function<void()> changed_;
     bool focused_ = false;
 };
