@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "platform/core/KeyCaps.h"
 #include "platform/win32/Messages.h"
+#include "platform/win32/Win32SystemFunction.h"
 #include "platform/win32/window/Win32Dpi.h"
 #include "platform/win32/window/Win32Fonts.h"
 #include "platform/win32/window/Win32WindowClass.h"
@@ -97,15 +97,9 @@ class ThemeApi {
     ThemeApi() {
         HMODULE module = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (module == nullptr) return;
-        load(module, "OpenThemeData", open_);
-        load(module, "CloseThemeData", close_);
-        load(module, "DrawThemeBackground", draw_);
-    }
-    template <typename Function>
-    static void load(HMODULE module, const char* name, Function& function) {
-        FARPROC address = GetProcAddress(module, name);
-        static_assert(sizeof(function) == sizeof(address));
-        std::memcpy(&function, &address, sizeof(function));
+        open_ = systemFunction<decltype(open_)>(module, "OpenThemeData");
+        close_ = systemFunction<decltype(close_)>(module, "CloseThemeData");
+        draw_ = systemFunction<decltype(draw_)>(module, "DrawThemeBackground");
     }
     decltype(&::OpenThemeData) open_ = nullptr;
     decltype(&::CloseThemeData) close_ = nullptr;

@@ -1,8 +1,7 @@
 #include "platform/win32/window/Win32Dpi.h"
 
-#include <cstring>
-
 #include "platform/core/Scaling.h"
+#include "platform/win32/Win32SystemFunction.h"
 
 namespace km::win32 {
 namespace {
@@ -11,26 +10,16 @@ using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 
 // GetDpiForWindow exists from Windows 10 1607 on; older systems (and some Wine builds) lack it.
 GetDpiForWindowFunction loadGetDpiForWindow() {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    if (user32 == nullptr) return nullptr;
-    FARPROC address = GetProcAddress(user32, "GetDpiForWindow");
-    GetDpiForWindowFunction function = nullptr;
-    static_assert(sizeof(function) == sizeof(address));
-    std::memcpy(&function, &address, sizeof(function));
-    return function;
+    return systemFunction<GetDpiForWindowFunction>(GetModuleHandleW(L"user32.dll"),
+                                                   "GetDpiForWindow");
 }
 
 using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
 // shcore.dll and its GetDpiForMonitor exist from Windows 8.1 on.
 GetDpiForMonitorFunction loadGetDpiForMonitor() {
-    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (shcore == nullptr) return nullptr;
-    FARPROC address = GetProcAddress(shcore, "GetDpiForMonitor");
-    GetDpiForMonitorFunction function = nullptr;
-    static_assert(sizeof(function) == sizeof(address));
-    std::memcpy(&function, &address, sizeof(function));
-    return function;
+    return systemFunction<GetDpiForMonitorFunction>(
+        LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), "GetDpiForMonitor");
 }
 
 // MDT_EFFECTIVE_DPI: the DPI the user's scaling setting gives the monitor.
