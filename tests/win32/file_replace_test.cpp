@@ -8,43 +8,18 @@
 
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/services/Win32FileSystem.h"
+#include "tests/win32/ScratchFolder.h"
 
 namespace km::win32 {
 namespace {
 
 class FileReplaceTest : public ::testing::Test {
   protected:
-    FileReplaceTest() {
-        wchar_t temp[MAX_PATH];
-        const DWORD length = GetTempPathW(MAX_PATH, temp);
-        folder_ = std::wstring(temp, length) + L"替换-" + std::to_wstring(GetCurrentProcessId()) +
-                  L"-" + std::to_wstring(GetTickCount());
-        CreateDirectoryW(folder_.c_str(), nullptr);
-    }
-    ~FileReplaceTest() override {
-        for (const std::wstring& name : entries()) {
-            const std::wstring path = folder_ + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(path.c_str());
-        }
-        RemoveDirectoryW(folder_.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(folder_.created()); }
 
-    std::wstring widePath() const { return folder_ + L"\\KeySetting.hh"; }
+    std::wstring widePath() const { return folder_.pathOf(L"KeySetting.hh"); }
     std::string path() const { return toUtf8(widePath()); }
-
-    std::set<std::wstring> entries() const {
-        std::set<std::wstring> names;
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") names.insert(name);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-        return names;
-    }
+    std::set<std::wstring> entries() const { return folder_.names(); }
 
     HANDLE openOldFile(DWORD share) const {
         return CreateFileW(widePath().c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
@@ -59,7 +34,7 @@ class FileReplaceTest : public ::testing::Test {
         return std::string(buffer, got);
     }
 
-    std::wstring folder_;
+    const win32test::ScratchFolder folder_{L"替换"};
     Win32FileSystem files;
 };
 

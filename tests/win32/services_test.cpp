@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,30 +23,17 @@
 #include "platform/win32/services/Win32Scheduler.h"
 #include "platform/win32/services/Win32TextCodec.h"
 #include "platform/win32/window/Win32Resources.h"
+#include "tests/win32/MessagePump.h"
 #include "tests/win32/PhysicalKeyboard.h"
+#include "tests/win32/ScratchFolder.h"
 
 namespace km::win32 {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Long enough for a loaded machine; the loops end as soon as their condition holds.
-constexpr DWORD kDeadlineMs = 10000;
-
-// Pumps this thread's messages until `done` holds or the deadline passes; returns `done()`.
-bool pumpUntil(const std::function<bool()>& done, DWORD deadlineMs = kDeadlineMs) {
-    const ULONGLONG end = GetTickCount64() + deadlineMs;
-    while (!done()) {
-        if (GetTickCount64() >= end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
-}
+using win32test::kDeadlineMs;
+using win32test::pumpUntil;
 
 struct KeyMessage {
     bool down = false;
@@ -627,40 +615,12 @@ TEST(Win32SchedulerTest, DestroyingWithPendingTasksRunsNone) {
 
 class ChineseFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        const DWORD length = GetTempPathW(MAX_PATH, temp);
-        ASSERT_GT(length, 0u);
-        folder_ =
-            std::wstring(temp, length) + L"键位设置测试-" + std::to_wstring(GetCurrentProcessId());
-        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr) ||
-                    GetLastError() == ERROR_ALREADY_EXISTS);
-    }
-    void TearDown() override {
-        for (const std::wstring& name : namesInFolder()) {
-            const std::wstring path = folder_ + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(path.c_str());
-        }
-        RemoveDirectoryW(folder_.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(folder_.created()); }
 
-    std::string pathOf(const std::wstring& name) const { return toUtf8(folder_ + L"\\" + name); }
+    std::string pathOf(const std::wstring& name) const { return toUtf8(folder_.pathOf(name)); }
+    std::set<std::wstring> namesInFolder() const { return folder_.names(); }
 
-    std::vector<std::wstring> namesInFolder() const {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") names.push_back(name);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-        return names;
-    }
-
-    std::wstring folder_;
+    const win32test::ScratchFolder folder_{L"键位设置测试"};
     Win32FileSystem files;
 };
 
@@ -676,7 +636,7 @@ TEST_F(ChineseFolder, ReplaceCreatesThenOverwritesAndLeavesNoTemporaryFile) {
     const std::string binary("\xD1\xD3\xB3\xD9\0\x01", 6);
     ASSERT_TRUE(files.replaceFile(path, binary));
     EXPECT_EQ(files.readFile(path), binary);
-    EXPECT_EQ(namesInFolder(), std::vector<std::wstring>{L"按键.ini"});
+    EXPECT_EQ(namesInFolder(), std::set<std::wstring>{L"按键.ini"});
 }
 
 TEST_F(ChineseFolder, ReadOnlyFileIsNotReplacedAndTheFailureNamesIt) {
@@ -688,11 +648,11 @@ TEST_F(ChineseFolder, ReadOnlyFileIsNotReplacedAndTheFailureNamesIt) {
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.error.find("无法保存文件 " + path + "："), std::string::npos) << status.error;
     EXPECT_EQ(files.readFile(path), "old bytes");
-    EXPECT_EQ(namesInFolder(), std::vector<std::wstring>{L"只读.ini"});
+    EXPECT_EQ(namesInFolder(), std::set<std::wstring>{L"只读.ini"});
 }
 
 TEST_F(ChineseFolder, FolderIsNeitherAFileNorReadable) {
-    const std::string folder = toUtf8(folder_);
+    const std::string folder = toUtf8(folder_.path());
     EXPECT_FALSE(files.fileExists(folder));
     EXPECT_EQ(files.readFile(folder), std::nullopt);
     const Status status = files.replaceFile(folder + "\\没有这个目录\\x.ini", "bytes");

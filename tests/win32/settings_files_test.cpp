@@ -9,53 +9,18 @@
 #include "enhancement/EnhancementSettings.h"
 #include "platform/ini/IniFileStore.h"
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/services/Win32FileSystem.h"
 #include "platform/win32/services/Win32TextCodec.h"
+#include "tests/win32/ScratchFolder.h"
 
 namespace km::win32 {
 namespace {
 
-// The Windows file system with the program directory moved to a test folder.
-class FolderFiles final : public platform::FileSystem {
-  public:
-    explicit FolderFiles(std::string folder) : folder_(std::move(folder)) {}
-    std::string programDirectory() const override { return folder_; }
-    char pathSeparator() const override { return files_.pathSeparator(); }
-    bool fileExists(std::string_view path) const override { return files_.fileExists(path); }
-    std::optional<std::string> readFile(std::string_view path) const override {
-        return files_.readFile(path);
-    }
-    Status replaceFile(std::string_view path, std::string_view bytes) override {
-        return files_.replaceFile(path, bytes);
-    }
-
-  private:
-    std::string folder_;
-    Win32FileSystem files_;
-};
-
-std::wstring makeChineseFolder() {
-    wchar_t temp[MAX_PATH];
-    const DWORD length = GetTempPathW(MAX_PATH, temp);
-    std::wstring folder =
-        std::wstring(temp, length) + L"按键设置-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
+using win32test::FolderFiles;
 
 class SettingsFilesInAChineseFolder : public ::testing::Test {
   protected:
-    ~SettingsFilesInAChineseFolder() override {
-        for (const wchar_t* name : {L"KeySetting.hh", L"mykey.ini"}) {
-            const std::wstring path = folder_ + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(path.c_str());
-        }
-        RemoveDirectoryW(folder_.c_str());
-    }
-
-    const std::wstring folder_ = makeChineseFolder();
-    FolderFiles files{toUtf8(folder_)};
+    const win32test::ScratchFolder folder_{L"按键设置"};
+    FolderFiles files{toUtf8(folder_.path())};
     Win32TextCodec codec;
     platform::IniFileStore ini{files, codec};
 };

@@ -18,10 +18,11 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/services/Win32Desktop.h"
-#include "platform/win32/services/Win32FileSystem.h"
 #include "platform/win32/services/Win32InputThread.h"
 #include "platform/win32/services/Win32TextCodec.h"
 #include "platform/win32/window/Win32WindowSystem.h"
+#include "tests/win32/MessagePump.h"
+#include "tests/win32/ScratchFolder.h"
 
 namespace km::win32 {
 namespace {
@@ -30,38 +31,8 @@ constexpr char kGamePane[] = "游戏主窗口";
 constexpr char kAdvertPane[] = "广告页面";
 constexpr char kStatusBar[] = "状态条1";
 
-bool pumpUntil(const std::function<bool()>& done, DWORD deadlineMs = 10000) {
-    const ULONGLONG end = GetTickCount64() + deadlineMs;
-    while (!done()) {
-        if (GetTickCount64() >= end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
-}
-
-// Settings in a folder of the test's own, as if the program lay there.
-class FolderFiles final : public platform::FileSystem {
-  public:
-    explicit FolderFiles(std::string folder) : folder_(std::move(folder)) {}
-    std::string programDirectory() const override { return folder_; }
-    char pathSeparator() const override { return files_.pathSeparator(); }
-    bool fileExists(std::string_view path) const override { return files_.fileExists(path); }
-    std::optional<std::string> readFile(std::string_view path) const override {
-        return files_.readFile(path);
-    }
-    Status replaceFile(std::string_view path, std::string_view bytes) override {
-        return files_.replaceFile(path, bytes);
-    }
-
-  private:
-    std::string folder_;
-    Win32FileSystem files_;
-};
+using win32test::FolderFiles;
+using win32test::pumpUntil;
 
 // The window that has the keyboard focus, as the game pane would: it notes its key-downs.
 class KeyTarget {
@@ -145,23 +116,11 @@ platform::WindowSpec mainWindow() {
 
 class TypingPauseOnWindows : public ::testing::Test {
   protected:
-    static std::wstring makeFolder() {
-        wchar_t temp[MAX_PATH];
-        const DWORD length = GetTempPathW(MAX_PATH, temp);
-        std::wstring folder =
-            std::wstring(temp, length) + L"打字暂停-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(folder.c_str(), nullptr);
-        return folder;
-    }
     TypingPauseOnWindows() {
         engine::Bindings values{};
         values[0] = 'J';  // attack: J sends C
         EXPECT_TRUE(engine::saveBindings(files, ini, values).ok);
         EXPECT_TRUE(engine::savePauseWhileTyping(files, ini, true).ok);
-    }
-    ~TypingPauseOnWindows() override {
-        DeleteFileW((folder_ + L"\\KeySetting.hh").c_str());
-        RemoveDirectoryW(folder_.c_str());
     }
 
     // What the pane sends itself when a text field of its page takes or loses the focus.
@@ -180,8 +139,8 @@ class TypingPauseOnWindows : public ::testing::Test {
     }
     std::string remapStatus() const { return window->statusText(kStatusBar, 1); }
 
-    std::wstring folder_ = makeFolder();
-    FolderFiles files{toUtf8(folder_)};
+    win32test::ScratchFolder folder_{L"打字暂停"};
+    FolderFiles files{toUtf8(folder_.path())};
     Win32TextCodec codec;
     platform::IniFileStore ini{files, codec};
     Win32Desktop desktop;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/Files.h"
+#include "platform/win32/services/Win32FileSystem.h"
+
+namespace km::win32test {
+
+// A folder of the test's own in the temporary folder, "<prefix>-<process>-<tick>", emptied
+// (read-only files too) and removed when the test is done.
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(std::wstring_view prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // False when the folder could not be made.
+    bool created() const { return created_; }
+    const std::wstring& path() const { return path_; }
+    std::wstring pathOf(std::wstring_view name) const;
+    // The names of what the folder holds.
+    std::set<std::wstring> names() const;
+
+  private:
+    std::wstring path_;
+    bool created_ = false;
+};
+
+// The Windows file system with the program directory moved to a test folder, as if the program
+// lay there.
+class FolderFiles final : public platform::FileSystem {
+  public:
+    explicit FolderFiles(std::string folder) : folder_(std::move(folder)) {}
+    std::string programDirectory() const override { return folder_; }
+    char pathSeparator() const override { return files_.pathSeparator(); }
+    bool fileExists(std::string_view path) const override { return files_.fileExists(path); }
+    std::optional<std::string> readFile(std::string_view path) const override {
+        return files_.readFile(path);
+    }
+    Status replaceFile(std::string_view path, std::string_view bytes) override {
+        return files_.replaceFile(path, bytes);
+    }
+
+  private:
+    std::string folder_;
+    win32::Win32FileSystem files_;
+};
+
+}  // namespace km::win32test
