@@ -33,8 +33,10 @@ UnitSpec stopButton() {
 UnitSpec statusBar() {
     // Docked along the bottom edge of the client area by the platform; the rectangle says where.
     UnitSpec spec = unit(engine::kStatusBar, UnitKind::StatusBar, {0, 648, 950, 20});
+    // The remap part is wide enough for its longest text, "输入中，改键暂停": eight 12-pixel
+    // characters and the part's margins.
     spec.statusParts = {
-        {60, "当前状态"}, {90, engine::kRemapWaitingText}, {90, "增强功能状态"}, {25, ""}};
+        {60, "当前状态"}, {104, engine::kRemapWaitingText}, {90, "增强功能状态"}, {25, ""}};
     return spec;
 }
 

@@ -126,7 +126,7 @@ TEST(MainWindowSpec, StatusBarHasFourPartsWithWidthsAndInitialTexts) {
     std::vector<std::string> parts;
     for (const auto& part : bar->statusParts)
         parts.push_back(std::to_string(part.width) + "|" + part.text);
-    EXPECT_THAT(parts, ElementsAre("60|当前状态", "90|等待改键中...", "90|增强功能状态", "25|"));
+    EXPECT_THAT(parts, ElementsAre("60|当前状态", "104|等待改键中...", "90|增强功能状态", "25|"));
 }
 
 TEST(MainWindowSpec, OpacitySliderIsHiddenFrom128To255AtOpaque) {
