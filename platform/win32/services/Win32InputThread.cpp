@@ -1,7 +1,5 @@
 #include "platform/win32/services/Win32InputThread.h"
 
-#include <mmsystem.h>
-
 #include <future>
 #include <vector>
 
@@ -12,8 +10,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"KeymapperInputThreadWindow";
 constexpr UINT kRunRequestsMessage = WM_APP + 41;
-// From Windows 10 1803 on; MinGW's headers do not name it yet.
-constexpr DWORD kHighResolutionTimer = 0x00000002;
 // How long before a step's moment the timer wakes the input thread.
 constexpr platform::MonotonicTime kSpinAhead = std::chrono::microseconds{1500};
 // The system's hotkey identifiers of an application lie below this.
@@ -75,35 +71,10 @@ bool sameKey(HotkeyValue registered, DWORD pressed) {
     }
 }
 
-// Older systems lack the high-resolution flag; there the whole system's timer is raised to 1 ms
-// for our lifetime, which ordinary waitable timers then follow.
-HANDLE createPreciseTimer(bool& raisedTimerResolution) {
-    HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
-    if (timer != nullptr) return timer;
-    raisedTimerResolution = timeBeginPeriod(1) == TIMERR_NOERROR;
-    return CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-}
-
 }  // namespace
 
-InputThreadScheduler::InputThreadScheduler() {
-    QueryPerformanceFrequency(&frequency_);
-    timer_ = createPreciseTimer(raisedTimerResolution_);
-}
-
-InputThreadScheduler::~InputThreadScheduler() {
-    if (timer_ != nullptr) CloseHandle(timer_);
-    if (raisedTimerResolution_) timeEndPeriod(1);
-}
-
 platform::MonotonicTime InputThreadScheduler::now() const {
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    // Whole seconds and the remainder apart, so that the product cannot overflow.
-    const long long seconds = counter.QuadPart / frequency_.QuadPart;
-    const long long rest = counter.QuadPart % frequency_.QuadPart;
-    return platform::MonotonicTime(seconds * 1'000'000'000LL +
-                                   rest * 1'000'000'000LL / frequency_.QuadPart);
+    return performanceNow();
 }
 
 platform::TimerId InputThreadScheduler::callAt(platform::MonotonicTime when,
@@ -137,17 +108,17 @@ void InputThreadScheduler::runDueTasks() {
 
 // A moment already past signals the timer at once, so the loop wakes and runs it.
 void InputThreadScheduler::arm() {
-    if (timer_ == nullptr) return;
+    if (timer_.get() == nullptr) return;
     const auto next = tasks_.nextDue();
     if (!next) {
-        CancelWaitableTimer(timer_);
+        CancelWaitableTimer(timer_.get());
         return;
     }
     const long long wait = std::max<long long>(0, (*next - now() - kSpinAhead).count());
     LARGE_INTEGER dueTime;
     dueTime.QuadPart = -((wait + 99) / 100);  // relative, in 100 ns steps, rounded up
     if (dueTime.QuadPart == 0) dueTime.QuadPart = -1;
-    SetWaitableTimer(timer_, &dueTime, 0, nullptr, nullptr, FALSE);
+    SetWaitableTimer(timer_.get(), &dueTime, 0, nullptr, nullptr, FALSE);
 }
 
 bool Win32InputThread::LendingKeys::sendKeys(std::span<const HotkeyValue> keys) {

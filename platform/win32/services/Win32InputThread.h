@@ -15,6 +15,7 @@
 #include "platform/TakenKeys.h"
 #include "platform/core/TimedTaskQueue.h"
 #include "platform/win32/services/Win32KeySynthesizer.h"
+#include "platform/win32/services/Win32Timing.h"
 
 namespace km::win32 {
 
@@ -22,8 +23,7 @@ namespace km::win32 {
 // set to the earliest moment, so a due step goes out without a hop through another thread.
 class InputThreadScheduler final : public platform::Scheduler {
   public:
-    InputThreadScheduler();
-    ~InputThreadScheduler() override;
+    InputThreadScheduler() = default;
     InputThreadScheduler(const InputThreadScheduler&) = delete;
     InputThreadScheduler& operator=(const InputThreadScheduler&) = delete;
 
@@ -31,16 +31,14 @@ class InputThreadScheduler final : public platform::Scheduler {
     platform::TimerId callAt(platform::MonotonicTime when, std::function<void()> task) override;
     void cancel(platform::TimerId id) override;
 
-    HANDLE timer() const { return timer_; }
+    HANDLE timer() const { return timer_.get(); }
     void runDueTasks();
     void clear() { tasks_.clear(); }
 
   private:
     void arm();
 
-    LARGE_INTEGER frequency_{};
-    HANDLE timer_ = nullptr;
-    bool raisedTimerResolution_ = false;
+    PreciseTimer timer_;
     platform::TimedTaskQueue tasks_;
 };
 

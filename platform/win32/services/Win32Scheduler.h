@@ -6,6 +6,7 @@
 
 #include "platform/Scheduler.h"
 #include "platform/core/TimedTaskQueue.h"
+#include "platform/win32/services/Win32Timing.h"
 
 namespace km::win32 {
 
@@ -35,11 +36,9 @@ class Win32Scheduler final : public platform::Scheduler {
     void armTimer();
     void waitForDeadlines();
 
-    LARGE_INTEGER frequency_{};
     HWND window_ = nullptr;
-    HANDLE timer_ = nullptr;
+    PreciseTimer timer_;
     HANDLE stop_ = nullptr;
-    bool raisedTimerResolution_ = false;
     bool duePostPending_ = false;
     platform::TimedTaskQueue tasks_;
     std::thread worker_;
