@@ -25,9 +25,10 @@ constexpr HotkeyValue kJ = 0x4A;
 constexpr HotkeyValue kX = 0x58;
 constexpr HotkeyValue kRight = 0x27;
 constexpr HotkeyValue kF10 = 0x79;
-// How long a check waits for what must come, and then for what must not.
-constexpr milliseconds kPatience{10000};
-constexpr milliseconds kSettle{150};
+// How long a check waits for what must come, as long as a loaded machine may need. What must
+// not come is checked after round trips that prove nothing earlier is still on its way.
+constexpr milliseconds kPatience{30000};
+constexpr milliseconds kStepDelay{1000};
 
 std::vector<SeenKey> tapOf(const char* key) {
     return {{key, true}, {key, false}};
@@ -80,17 +81,18 @@ class XServices : public testing::Test {
         thread->runAndWait([&] { sent = thread->services().keys.sendKeys(keys); });
         return sent;
     }
-    // The presses the handler got: after `count` of them have come (waiting as long as a loaded
-    // machine may need) and the settle time has passed for any that should not come.
+    // The presses the handler got: after `count` of them have come, and once the server and
+    // the input thread have settled (the thread's answer to them included).
     std::vector<HotkeyId> notifiedAfter(std::size_t count) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (pressCount() < count && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(milliseconds{2});
         return notified();
     }
-    // The presses after the settle time, for checks that nothing (more) came.
+    // The presses once every key the user sent so far has been handled, for checks that
+    // nothing (more) came.
     std::vector<HotkeyId> notified() {
-        std::this_thread::sleep_for(kSettle);
+        thread->sync();
         std::lock_guard lock(record->mutex);
         return record->presses;
     }
@@ -98,10 +100,12 @@ class XServices : public testing::Test {
         std::lock_guard lock(record->mutex);
         return record->presses.size();
     }
-    // The keys the focused window got: after `count` have come, and the settle time for more.
+    // The keys the focused window got: after `count` have come, and every key the server sent
+    // it until the input thread had handled the user's keys (replays and keys it sent included).
     std::vector<SeenKey> seen(std::size_t count) {
         user.keysSeen(kPatience, count);
-        return user.keysSeen(kSettle);
+        thread->sync();
+        return user.keysSeenUntilNow();
     }
 
     std::shared_ptr<RecordingHandler::Record> record = std::make_shared<RecordingHandler::Record>();
@@ -304,29 +308,38 @@ TEST_F(XServices, KeysOfAnotherHandlerOrAfterDetachRaiseNothing) {
 
 TEST_F(XServices, DetachCancelsTheStepsAHandlerScheduled) {
     thread->detach(handler);
-    // A handler that sends X a moment after each press, and cancels the step when it goes.
+    // A handler that sends X a while (kStepDelay) after each press, and cancels the step when it
+    // goes. The while is long, so that the detach comes first however slow the machine is.
     class Delayed final : public platform::PressHandler {
       public:
-        explicit Delayed(platform::InputServices services) : services_(services) {}
+        Delayed(platform::InputServices services, bool& scheduled)
+            : services_(services), scheduled_(scheduled) {}
         ~Delayed() override { services_.scheduler.cancel(step_); }
         void onPress(HotkeyId) override {
-            step_ =
-                services_.scheduler.callAt(services_.scheduler.now() + milliseconds{100}, [this] {
-                    const HotkeyValue x = kX;
-                    services_.keys.sendKeys({&x, 1});
-                });
+            step_ = services_.scheduler.callAt(services_.scheduler.now() + kStepDelay, [this] {
+                const HotkeyValue x = kX;
+                services_.keys.sendKeys({&x, 1});
+            });
+            scheduled_ = true;
         }
 
       private:
         platform::InputServices services_;
+        bool& scheduled_;
         platform::TimerId step_ = 0;
     };
-    handler = thread->attach(std::make_unique<Delayed>(thread->services()));
+    bool scheduled = false;
+    handler = thread->attach(std::make_unique<Delayed>(thread->services(), scheduled));
     ASSERT_NE(registerKey(kJ), kNoHotkeyId);
     user.tap("j");
-    std::this_thread::sleep_for(milliseconds{20});
+    thread->sync();
+    const auto pressHandledBy = std::chrono::steady_clock::now();
+    ASSERT_TRUE(scheduled);
     thread->detach(handler);
-    EXPECT_TRUE(user.keysSeen(milliseconds{300}).empty()) << test::describe(user.keysSeen({}));
+    // Past the step's time the thread runs a due step before a task posted after it.
+    std::this_thread::sleep_until(pressHandledBy + kStepDelay + milliseconds{100});
+    thread->sync();
+    EXPECT_TRUE(user.keysSeenUntilNow().empty()) << test::describe(user.keysSeen({}));
 }
 
 TEST_F(XServices, EndingTheThreadLiftsEveryGrab) {

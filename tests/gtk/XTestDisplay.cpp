@@ -81,24 +81,48 @@ void OtherClient::openFocusedWindow() {
     XSync(display_, False);
 }
 
+void OtherClient::readEvents() {
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == markerType_) {
+            markersSeen_ = event.xclient.data.l[0];
+            continue;
+        }
+        if (event.type != KeyPress && event.type != KeyRelease) continue;
+        const KeySym keysym =
+            XkbKeycodeToKeysym(display_, static_cast<KeyCode>(event.xkey.keycode), 0, 0);
+        const char* name = XKeysymToString(keysym);
+        seen_.push_back({name != nullptr ? name : "?", event.type == KeyPress});
+    }
+}
+
 std::vector<SeenKey> OtherClient::keysSeen(std::chrono::milliseconds wait, std::size_t until) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (seen_.size() < until) {
-        while (XPending(display_) > 0 && seen_.size() < until) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (event.type != KeyPress && event.type != KeyRelease) continue;
-            const KeySym keysym =
-                XkbKeycodeToKeysym(display_, static_cast<KeyCode>(event.xkey.keycode), 0, 0);
-            const char* name = XKeysymToString(keysym);
-            seen_.push_back({name != nullptr ? name : "?", event.type == KeyPress});
-        }
+        readEvents();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || seen_.size() >= until) break;
         pollfd fd{ConnectionNumber(display_), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(left.count()));
     }
+    return seen_;
+}
+
+std::vector<SeenKey> OtherClient::keysSeenUntilNow() {
+    if (markerType_ == 0) markerType_ = XInternAtom(display_, "KM_TEST_MARKER", False);
+    XEvent marker{};
+    marker.xclient.type = ClientMessage;
+    marker.xclient.window = window_;
+    marker.xclient.message_type = markerType_;
+    marker.xclient.format = 32;
+    marker.xclient.data.l[0] = ++markersSent_;
+    XSendEvent(display_, window_, False, NoEventMask, &marker);
+    XSync(display_, False);
+    // The server queued the marker before its reply to the sync: it is in Xlib's queue now.
+    readEvents();
+    if (markersSeen_ != markersSent_) throw std::runtime_error("the marker did not come back");
     return seen_;
 }
 

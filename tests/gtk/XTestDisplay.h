@@ -35,6 +35,9 @@ class OtherClient {
     void openFocusedWindow();
     // The key events the window got within `wait`, or until `until` keys have come.
     std::vector<SeenKey> keysSeen(std::chrono::milliseconds wait, std::size_t until = SIZE_MAX);
+    // Every key event the server sent the window before this call: a marker the client sends
+    // itself comes after them, so reading up to it proves that no earlier key is still on its way.
+    std::vector<SeenKey> keysSeenUntilNow();
 
     void press(const char* keysymName);
     void release(const char* keysymName);
@@ -50,9 +53,13 @@ class OtherClient {
 
   private:
     unsigned keycode(const char* keysymName);
+    void readEvents();
     _XDisplay* display_;
     unsigned long window_ = 0;
     std::vector<SeenKey> seen_;
+    unsigned long markerType_ = 0;
+    long markersSent_ = 0;
+    long markersSeen_ = 0;
 };
 
 }  // namespace km::gtk::test

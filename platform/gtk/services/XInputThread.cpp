@@ -119,6 +119,18 @@ void XInputThread::runAndWait(const std::function<void()>& task) {
     doneSignal.wait(lock, [&] { return done; });
 }
 
+void XInputThread::sync() {
+    runAndWait([this] {
+        // A handled press answers with requests of its own (let the keyboard go, replay the
+        // key), whose events need one more round trip; a few rounds settle any burst of keys.
+        for (int round = 0; round < 16; ++round) {
+            XSync(display_, False);
+            if (XQLength(display_) == 0) return;
+            dispatchEvents();
+        }
+    });
+}
+
 void XInputThread::runPosted() {
     std::uint64_t count = 0;
     [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);

@@ -44,6 +44,10 @@ class XInputThread final : public platform::InputThread {
     // Runs `task` on the thread and returns when it has run (at once when called on it).
     void runAndWait(const std::function<void()>& task);
     bool isCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+    // Returns once the server has carried out every request the thread made before the call,
+    // and the thread has handled every event the server sent it until then (with the requests
+    // that handling makes): what is still to come after it was caused later.
+    void sync();
 
   private:
     XInputThread(_XDisplay* display, int wakeFd);
