@@ -104,6 +104,27 @@ TEST_F(SettingsFolderTest, InstalledCopyKeepsTheSameBytesInTheConfigurationFolde
     EXPECT_EQ(engine::readBinding(installed, ini, 26), 0x79);
 }
 
+// Root may write into /usr/bin, but what a packaged program left there would outlive its
+// removal: only programDirectory() is asked, so that a fault writes nothing there.
+TEST_F(SettingsFolderTest, ProgramInTheSystemTreeUsesTheConfigurationFolderEvenForRoot) {
+    fs::create_symlink("/usr/bin", root / "linked-bin");
+    fs::create_symlink("/usr", root / "linked-usr");
+    const std::string expected = (root / "config" / "keymapper").string();
+    const std::string folders[] = {"/usr/bin", "/usr/lib", "/usr/bin/",
+                                   (root / "linked-bin").string(),
+                                   (root / "linked-usr" / "bin").string()};
+    for (const std::string& own : folders) {
+        ProgramIn program(own);
+        SettingsFolder folder(program, {(root / "config").string(), (root / "home").string()});
+        EXPECT_EQ(folder.programDirectory(), expected) << own;
+    }
+    // A copy in a folder that only looks like the tree keeps its settings beside itself.
+    fs::create_directories(root / "usr" / "bin");
+    ProgramIn lookalike((root / "usr" / "bin").string());
+    SettingsFolder portable(lookalike, {(root / "config").string(), (root / "home").string()});
+    EXPECT_EQ(portable.programDirectory(), (root / "usr" / "bin").string());
+}
+
 TEST_F(SettingsFolderTest, ConfigurationFolderFollowsXdgThenHome) {
     ProgramIn program("/nonexistent/bin");
     struct Case {

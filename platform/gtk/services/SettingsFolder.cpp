@@ -15,6 +15,17 @@ std::optional<std::string> variable(const char* name) {
     return std::string(value);
 }
 
+// The package manager's tree is read-only by convention for every user, root included, and
+// files the program left there would outlive the package's removal. A link (/bin to /usr/bin,
+// or one of the program's own) is followed to where the folder really is.
+bool inPackageTree(const std::string& folder) {
+    char* resolved = ::realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    const std::string path(resolved);
+    std::free(resolved);
+    return path == "/usr" || path.starts_with("/usr/");
+}
+
 // Root may write anywhere, but a folder without a write bit is meant to be left alone (an
 // installed copy), as the file system treats a file without its owner's write bit as
 // read-only for root too.
@@ -60,7 +71,7 @@ std::string SettingsFolder::configurationFolder() const {
 
 std::string SettingsFolder::programDirectory() const {
     std::string own = files_.programDirectory();
-    if (mayWriteIn(own)) return own;
+    if (!inPackageTree(own) && mayWriteIn(own)) return own;
     std::string folder = configurationFolder();
     makeFolders(folder);
     return folder;

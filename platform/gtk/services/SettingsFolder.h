@@ -10,7 +10,8 @@ namespace km::gtk {
 
 // Where the settings files of the Linux programs live, given to the program as its
 // "program directory": beside the program when the user may write there (a copy unpacked into
-// a folder of its own, used as on Windows), otherwise keymapper/ in the user's configuration
+// a folder of its own, used as on Windows) and it is not in the package manager's /usr (an
+// installed copy, even for root), otherwise keymapper/ in the user's configuration
 // folder ($XDG_CONFIG_HOME, ~/.config when it is unset or not absolute), made when first
 // needed. Decided at every access, as the settings paths are built at every access. Every
 // other call goes to the file system underneath, so the files hold the same GBK bytes.
