@@ -10,7 +10,7 @@ struct _XDisplay;
 namespace km::gtk::test {
 
 // A virtual X server of the test's own (no window manager), started on a free display and
-// ended with the test program; DISPLAY names it meanwhile.
+// ended after the test; DISPLAY names it meanwhile.
 void startVirtualDisplay();
 void stopVirtualDisplay();
 
