@@ -59,15 +59,20 @@ make_base() {
   local mirror staging
   mirror=$(apt_mirror)
   staging=$(mktemp -d "$cache/base.XXXXXX")
+  # A half-made base system does not outlive a failure or a signal.
+  trap 'rm -rf --one-file-system "$staging" "$staging.log" "$base.part"' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   echo "fresh-root: making the base system from $mirror (once)" >&2
   if ! debootstrap --variant=minbase bookworm "$staging" "$mirror" >"$staging.log" 2>&1; then
-    rm -rf --one-file-system "$staging"
-    fail "debootstrap failed, see $staging.log"
+    cp "$staging.log" "$cache/debootstrap-failed.log" 2>/dev/null || true
+    fail "debootstrap failed, see $cache/debootstrap-failed.log"
   fi
   # The base system's own downloads are not wanted in every root.
   rm -f "$staging"/var/cache/apt/archives/*.deb
   tar -C "$staging" -cf "$base.part" . && mv "$base.part" "$base"
   rm -rf --one-file-system "$staging" "$staging.log"
+  trap - EXIT INT TERM
 }
 exec 9>"$cache/base.lock"
 flock 9
