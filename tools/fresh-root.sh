@@ -143,6 +143,9 @@ mount_into_root() { # <type or --bind> <source> <target below the root> [options
 }
 
 tar -C "$root" -xf "$base"
+# mktemp's 0700 (of the root and of the base system's staging folder, which the tar keeps): as
+# the root's / it must let ordinary users inside reach their programs.
+chmod 0755 "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 mkdir -p "$root/var/cache/apt/archives/partial"
 cp -l "$debs"/*.deb "$root/var/cache/apt/archives/" 2>/dev/null ||

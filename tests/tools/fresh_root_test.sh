@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Tests of tools/fresh-root.sh with cheap commands inside the root: the exit status is the
-# command's, the root is a clean clone of the committed HEAD with /proc, /sys, /dev, /dev/shm, /tmp
-# and this machine's /tmp/.X11-unix mounted, and whatever way a run ends (failure, signal) its
-# mounts, processes and folder are gone while this machine's /tmp/.X11-unix stays untouched.
+# command's; the root is a clean clone of the committed HEAD with /proc, /sys, /dev, /dev/shm, /tmp
+# and this machine's /tmp/.X11-unix mounted, and a / that every user may enter; and whatever way
+# a run ends (failure, signal) its mounts, processes and folder are gone while this machine's
+# /tmp/.X11-unix stays untouched.
 # Needs root. Runs on a scratch clone of this checkout's HEAD with the checkout's fresh-root.sh,
 # so that it can add commits and uncommitted files of its own.
 set -euo pipefail
@@ -81,6 +82,7 @@ for m in /proc /sys /dev /dev/shm /tmp /tmp/.X11-unix; do
 done
 ls -a /tmp/.X11-unix | sed "s/^/x11 /"
 [ -e /usr/bin/cmake ] && echo "cmake installed"
+echo "mode of / $(stat -c %a /)"
 exit 0
 '
 status=0
@@ -95,6 +97,7 @@ expect_no_line "uncommitted present"
 for m in /proc /sys /dev /dev/shm /tmp /tmp/.X11-unix; do expect_line "mounted $m"; done
 expect_line "x11 $(basename "$x_probe")"
 expect_no_line "cmake installed"
+expect_line "mode of / 755"
 expect_root_gone "the look inside" "$scratch/out"
 
 # --- a signal to the script ends the command and still cleans up
