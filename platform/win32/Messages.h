@@ -4,10 +4,6 @@
 
 namespace km::win32 {
 
-// Posted by the hotkey service to the receiver unit's window: wParam is the registration
-// identifier. The window builder turns it into Event::HotkeyNotification of that unit.
-inline constexpr UINT kHotkeyNotifyMessage = WM_APP + 1;
-
 // Sent by the window builder's tray icon to the main window: lParam is the mouse message.
 inline constexpr UINT kTrayMessage = WM_APP + 2;
 

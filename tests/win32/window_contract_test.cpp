@@ -53,10 +53,6 @@ struct Win32Rig {
         SendMessageW(GetParent(bar), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
                      reinterpret_cast<LPARAM>(bar));
     }
-    void notifyHotkey(platform::Window& window, std::string_view receiver, HotkeyId id) {
-        SendMessageW(windowOf(window.unitHandle(receiver)), win32::kHotkeyNotifyMessage,
-                     static_cast<WPARAM>(id), 0);
-    }
     void changeDpi(platform::Window& window, int dpi) {
         HWND frame = windowOf(window.handle());
         RECT suggested{};

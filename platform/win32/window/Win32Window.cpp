@@ -682,10 +682,6 @@ LRESULT CALLBACK Win32Window::unitProc(HWND window, UINT message, WPARAM wParam,
 LRESULT Win32Window::handleUnitMessage(HWND window, std::size_t index, UINT message, WPARAM wParam,
                                        LPARAM lParam) {
     const Unit& unit = units_[index];
-    if (message == kHotkeyNotifyMessage) {
-        report(index, Event::HotkeyNotification, static_cast<std::int32_t>(wParam));
-        return 0;
-    }
     if (message == kBrowserTextFieldFocus) {
         reportTextFieldFocus(index, wParam != 0);
         return 0;
