@@ -17,14 +17,23 @@ prefix="$(realpath -m build/windows/wineprefix)"
 xvfb_pid=""
 script_pid=""
 
-# Ends the program that a run of tools/run-keymapper.sh started, the script's own child.
+# Ends the program that a run of tools/run-keymapper.sh started, the script's own child. What
+# is checked here is that the script ends with its program; a native program still there 15 s
+# after SIGTERM is named and then killed.
 end_program() { # <script pid> <program> <wine or native>
   if [[ "$3" == wine ]]; then
     WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
-  else
-    local pid
-    for pid in $(pgrep -P "$1" -f "^\./$2( |\$)" || true); do kill "$pid" 2>/dev/null || true; done
+    return
   fi
+  local pids pid
+  pids=$(pgrep -P "$1" -f "^\./$2( |\$)" || true)
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  for pid in $pids; do
+    if ! timeout 15 tail --pid="$pid" -f /dev/null; then
+      echo "run_keymapper_test: WARNING: $2 did not end within 15 s of SIGTERM; killed" >&2
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+  done
 }
 
 stop_everything() {
