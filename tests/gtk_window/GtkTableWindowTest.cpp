@@ -2,11 +2,14 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
 #include "classic/ClassicMainWindowTable.h"
 #include "enhancement/KeyEnhancementWindow.h"
+#include "platform/gtk/window/GtkDesktop.h"
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
 #include "settings_window/KeySettingsWindow.h"
@@ -344,6 +347,34 @@ TEST_F(MainWindowInputTest, TerminationSignalEndsTheSessionOfEveryWindowAndTheLo
     system_.run();  // and the program's loop returns at once
     EXPECT_TRUE(modalReturned);
     EXPECT_EQ(records_, (std::vector<std::string>{":0", "help"}));
+}
+
+// keymapper-classic's first start shows a message box and then the key settings window, modal:
+// at the end of the session neither may keep the program waiting for a click that never comes.
+TEST_F(MainWindowInputTest, TerminationSignalEndsAnOpenMessageBoxAndNoLaterModalWindowWaits) {
+    const unsigned hang = g_timeout_add_seconds(
+        20,
+        [](gpointer) -> gboolean {
+            std::fputs("a loop did not end with the session\n", stderr);
+            std::_Exit(1);
+        },
+        nullptr);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer) -> gboolean {
+            raise(SIGTERM);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+    GtkDesktop desktop;
+    desktop.showMessage(window_.get(), "首次运行的提示", "首次运行");
+    auto settings = GtkTableWindow::create(system_, shell::helpWindowSpec(), window_.get());
+    ASSERT_NE(settings, nullptr);
+    settings->showModal();
+    desktop.showMessage(window_.get(), "不再等待", "提示");
+    system_.run();
+    g_source_remove(hang);
+    EXPECT_TRUE(system_.sessionEnded());
 }
 
 TEST_F(MainWindowInputTest, OpacityIsTheWindowsOwn) {

@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/controls/ExternalLinks.h"
 #include "platform/gtk/window/GtkTableWindow.h"
@@ -10,8 +12,16 @@
 namespace km::gtk {
 namespace {
 
+// The message boxes whose loops run now, innermost last.
+std::vector<GtkWidget*>& openMessageBoxes() {
+    static std::vector<GtkWidget*> boxes;
+    return boxes;
+}
+bool messageBoxesEnded = false;
+
 void runMessageBox(const platform::Window* owner, std::string_view text, std::string_view title,
                    GtkMessageType type) {
+    if (messageBoxesEnded) return;
     const auto* window = dynamic_cast<const GtkTableWindow*>(owner);
     GtkWidget* parent = window ? window->toplevel() : nullptr;
     const std::string body(text);
@@ -19,11 +29,20 @@ void runMessageBox(const platform::Window* owner, std::string_view text, std::st
         gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL, type,
                                GTK_BUTTONS_OK, "%s", body.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), std::string(title).c_str());
+    openMessageBoxes().push_back(dialog);
     gtk_dialog_run(GTK_DIALOG(dialog));
+    auto& boxes = openMessageBoxes();
+    boxes.erase(std::remove(boxes.begin(), boxes.end(), dialog), boxes.end());
     gtk_widget_destroy(dialog);
 }
 
 }  // namespace
+
+void endMessageBoxes() {
+    messageBoxesEnded = true;
+    for (GtkWidget* dialog : std::vector<GtkWidget*>(openMessageBoxes()))
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+}
 
 platform::Size GtkDesktop::screenSize() const {
     GdkDisplay* display = gdk_display_get_default();

@@ -18,4 +18,9 @@ class GtkDesktop final : public platform::Desktop {
     void openAddress(std::string_view address) override;
 };
 
+// At the end of the session nobody is left to click "OK" and the program must get on with its
+// way out: answers every message box that is open, so that each one's loop returns, and lets no
+// later one wait.
+void endMessageBoxes();
+
 }  // namespace km::gtk

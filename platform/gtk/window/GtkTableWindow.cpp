@@ -380,7 +380,7 @@ void GtkTableWindow::setFrameShowState(platform::ShowState state) {
 }
 
 void GtkTableWindow::runModal() {
-    if (toplevel_ == nullptr) return;
+    if (toplevel_ == nullptr || system_.sessionEnded()) return;
     gtk_window_set_modal(GTK_WINDOW(toplevel_), TRUE);
     showFrame();
     gtk_window_present(GTK_WINDOW(toplevel_));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "platform/gtk/window/GtkDesktop.h"
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/UnitStyle.h"
 
@@ -40,6 +41,8 @@ void GtkWindowSystem::endSession() {
         if (std::find(windows_.begin(), windows_.end(), window) != windows_.end())
             window->endSession();
     }
+    endMessageBoxes();
+    sessionEnded_ = true;
     quit();
 }
 

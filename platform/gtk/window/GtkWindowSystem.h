@@ -29,6 +29,9 @@ class GtkWindowSystem final : public platform::WindowSystem {
 
     // What the session's end does (SIGTERM and SIGHUP call it).
     void endSession();
+    // After it, a window that start-up or a handler still shows modal does not wait: the
+    // program is on its way out.
+    bool sessionEnded() const { return sessionEnded_; }
 
   private:
     std::vector<GtkTableWindow*> windows_;
@@ -36,6 +39,7 @@ class GtkWindowSystem final : public platform::WindowSystem {
     int serial_ = 0;
     int runDepth_ = 0;
     bool quitRequested_ = false;
+    bool sessionEnded_ = false;
 };
 
 }  // namespace km::gtk
