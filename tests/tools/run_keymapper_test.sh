@@ -17,9 +17,9 @@ prefix="$(realpath -m build/windows/wineprefix)"
 xvfb_pid=""
 script_pid=""
 
-# Ends the program that a run of tools/run-keymapper.sh started, the script's own child. What
-# is checked here is that the script ends with its program; a native program still there 15 s
-# after SIGTERM is named and then killed.
+# Ends the program that a run of tools/run-keymapper.sh started, the script's own child. A native
+# program must end on SIGTERM, as at the end of a desktop session: one still there 15 s later
+# fails the run and is killed, so that the script can still be seen to end with it.
 end_program() { # <script pid> <program> <wine or native>
   if [[ "$3" == wine ]]; then
     WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
@@ -30,7 +30,8 @@ end_program() { # <script pid> <program> <wine or native>
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
   for pid in $pids; do
     if ! timeout 15 tail --pid="$pid" -f /dev/null; then
-      echo "run_keymapper_test: WARNING: $2 did not end within 15 s of SIGTERM; killed" >&2
+      echo "run_keymapper_test: FAILED: $2 did not end within 15 s of SIGTERM; killed" >&2
+      failures=$((failures + 1))
       kill -KILL "$pid" 2>/dev/null || true
     fi
   done
