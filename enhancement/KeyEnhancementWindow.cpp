@@ -99,11 +99,13 @@ void KeyEnhancementWindow::bindHandlers() {
     window_->on("", Event::CloseRequested, [this](std::int32_t) { close(); });
 }
 
+// The corner of the work area, so that a task bar along the bottom or the right does not cover
+// the window's buttons; with no task bar it is the screen's corner.
 void KeyEnhancementWindow::moveToBottomRight() {
-    const platform::Size screen = platform_.desktop.screenSize();
+    const platform::Rect area = platform_.desktop.workArea();
     const platform::Rect outer = window_->bounds("");
-    const int left = truncateToInt(static_cast<double>(screen.width) - outer.width);
-    const int top = truncateToInt(static_cast<double>(screen.height) - outer.height);
+    const int left = truncateToInt(static_cast<double>(area.left) + area.width - outer.width);
+    const int top = truncateToInt(static_cast<double>(area.top) + area.height - outer.height);
     window_->setBounds("", {left, top, outer.width, outer.height});
 }
 

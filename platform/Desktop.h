@@ -13,6 +13,9 @@ class Desktop {
   public:
     virtual ~Desktop() = default;
     virtual Size screenSize() const = 0;
+    // The part of the primary monitor that windows may cover: the screen less its task bars and
+    // docks, in the same pixels as screenSize.
+    virtual Rect workArea() const = 0;
     // The platform's visual style for our controls; variant 1 main windows, 2 tool windows.
     virtual void applyThemedLook(int variant) = 0;
     // A message box with one OK button; returns when the user has dismissed it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct ShownMessage {
 class FakeDesktop final : public platform::Desktop {
   public:
     platform::Size screenSize() const override { return screen_; }
+    // The whole screen unless a test puts a task bar on it.
+    platform::Rect workArea() const override {
+        return workArea_.value_or(platform::Rect{0, 0, screen_.width, screen_.height});
+    }
     void applyThemedLook(int variant) override { themedLooks_.push_back(variant); }
     void showMessage(const platform::Window* owner, std::string_view text,
                      std::string_view title) override;
@@ -26,6 +31,7 @@ class FakeDesktop final : public platform::Desktop {
     void openAddress(std::string_view address) override { opened_.emplace_back(address); }
 
     void setScreenSize(platform::Size size) { screen_ = size; }
+    void setWorkArea(platform::Rect area) { workArea_ = area; }
     // Runs while a message box is open, as the user reading it.
     void setMessageHandler(std::function<void(const ShownMessage&)> handler) {
         onMessage_ = std::move(handler);
@@ -36,6 +42,7 @@ class FakeDesktop final : public platform::Desktop {
 
   private:
     platform::Size screen_{1366, 768};
+    std::optional<platform::Rect> workArea_;
     std::function<void(const ShownMessage&)> onMessage_;
     std::vector<ShownMessage> messages_;
     std::vector<std::string> opened_;

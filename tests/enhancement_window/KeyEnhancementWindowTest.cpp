@@ -253,6 +253,31 @@ TEST(KeyEnhancementWindowPlacement, RightAndBottomEdgesMeetThoseOfTheScreen) {
     }
 }
 
+// A task bar must not cover the window's buttons: its corner is the work area's.
+TEST(KeyEnhancementWindowPlacement, RightAndBottomEdgesMeetThoseOfTheWorkAreaBesideATaskBar) {
+    struct WorkAreaCase {
+        const char* taskBar;
+        Rect workArea;
+        int left;
+        int top;
+    };
+    const std::vector<WorkAreaCase> cases = {
+        {"bottom", {0, 0, 1366, 728}, 834, 501},
+        {"right", {0, 0, 1306, 768}, 774, 541},
+        {"top", {0, 40, 1366, 728}, 834, 541},
+        {"left", {60, 0, 1306, 768}, 834, 541},
+    };
+    for (const WorkAreaCase& c : cases) {
+        fake::FakePlatform fake;
+        fake.desktop.setScreenSize({1366, 768});
+        fake.desktop.setWorkArea(c.workArea);
+        KeyEnhancementWindow enhancement{fake.platform, nullptr, {}};
+        enhancement.createHidden();
+        EXPECT_EQ(enhancement.window()->bounds(""), (Rect{c.left, c.top, 532, 227}))
+            << "task bar at the " << c.taskBar;
+    }
+}
+
 // ---- Saving and loading -------------------------------------------------------------------
 
 TEST_F(KeyEnhancementWindowTest, SavingWritesWhatTheBoxesHoldAndSaysSo) {

@@ -233,6 +233,26 @@ TEST(DpiScreen, WindowsPlacedByTheScreenSizeMeetTheMonitorsEdgesAndCentre) {
     EXPECT_NEAR(placed.left + placed.right, monitor.left + monitor.right, 3);
 }
 
+// The key enhancement window's corner is the work area's: placed there, the window ends where the
+// system's work area ends, at every scaling.
+TEST(DpiScreen, WindowsPlacedByTheWorkAreaEndAtTheSystemsWorkArea) {
+    windowSystem();
+    auto window = Win32Window::create(smallWindowSpec(), nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND frame = reinterpret_cast<HWND>(window->handle().value);
+    const Rect area = Win32Desktop().workArea();
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(primaryMonitor(), &info));
+    const Rect outer = window->bounds("");
+    window->setBounds("", {area.left + area.width - outer.width,
+                           area.top + area.height - outer.height, outer.width, outer.height});
+    RECT placed{};
+    GetWindowRect(frame, &placed);
+    EXPECT_NEAR(placed.right, info.rcWork.right, 1);
+    EXPECT_NEAR(placed.bottom, info.rcWork.bottom, 1);
+}
+
 TEST(DpiBrowserPanes, ZoomFollowsTheScaling) {
     struct Case {
         UINT dpi;

@@ -44,14 +44,33 @@ void endMessageBoxes() {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
 }
 
-platform::Size GtkDesktop::screenSize() const {
+namespace {
+
+GdkMonitor* primaryMonitor() {
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+    return monitor != nullptr ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+}  // namespace
+
+platform::Size GtkDesktop::screenSize() const {
+    GdkMonitor* monitor = primaryMonitor();
     if (monitor == nullptr) return {};
     GdkRectangle area;
     gdk_monitor_get_geometry(monitor, &area);
     return {area.width, area.height};
+}
+
+// Relative to the monitor's own corner, as screenSize counts from it.
+platform::Rect GtkDesktop::workArea() const {
+    GdkMonitor* monitor = primaryMonitor();
+    if (monitor == nullptr) return {};
+    GdkRectangle screen;
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &screen);
+    gdk_monitor_get_workarea(monitor, &area);
+    return {area.x - screen.x, area.y - screen.y, area.width, area.height};
 }
 
 void GtkDesktop::showMessage(const platform::Window* owner, std::string_view text,

@@ -8,6 +8,7 @@ namespace km::gtk {
 class GtkDesktop final : public platform::Desktop {
   public:
     platform::Size screenSize() const override;
+    platform::Rect workArea() const override;
     // GTK draws every control with the desktop's theme already; the variants change nothing.
     void applyThemedLook(int) override {}
     void showMessage(const platform::Window* owner, std::string_view text,

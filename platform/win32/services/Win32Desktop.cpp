@@ -44,6 +44,23 @@ platform::Size Win32Desktop::screenSize() const {
             toDesign(info.rcMonitor.bottom - info.rcMonitor.top, dpi)};
 }
 
+// The primary monitor's work area (the task bar's side left out), in the same pixels as
+// screenSize and counted from the monitor's corner.
+platform::Rect Win32Desktop::workArea() const {
+    const HMONITOR monitor = primaryMonitor();
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) {
+        const platform::Size screen = screenSize();
+        return {0, 0, screen.width, screen.height};
+    }
+    const UINT dpi = dpiForMonitor(monitor);
+    return {toDesign(info.rcWork.left - info.rcMonitor.left, dpi),
+            toDesign(info.rcWork.top - info.rcMonitor.top, dpi),
+            toDesign(info.rcWork.right - info.rcWork.left, dpi),
+            toDesign(info.rcWork.bottom - info.rcWork.top, dpi)};
+}
+
 // Both variants get the same visual style: the version-6 common controls named in the manifest.
 void Win32Desktop::applyThemedLook(int) {
     INITCOMMONCONTROLSEX controls{};

@@ -13,6 +13,7 @@ class Win32Desktop final : public platform::Desktop {
     Win32Desktop& operator=(const Win32Desktop&) = delete;
 
     platform::Size screenSize() const override;
+    platform::Rect workArea() const override;
     void applyThemedLook(int variant) override;
     void showMessage(const platform::Window* owner, std::string_view text,
                      std::string_view title) override;
