@@ -37,10 +37,12 @@ packages=(
   unzip
   # tools
   python3
-  # release packages: the commit's time and files (git), the .deb's Depends (dpkg-shlibdeps),
-  # unpacking the zip to start its programs
+  # release packages: the commit's time and files (git), the .deb's Depends (dpkg-shlibdeps,
+  # which CPack runs only where `file` tells it the programs' type), unpacking the zip to start
+  # its programs
   git
   dpkg-dev
+  file
   unzip
 )
 

@@ -43,8 +43,9 @@ step "release archive: built twice, same bytes, what a player needs"
 tests/package/check-package.sh
 
 step "Debian package: apt install in a brand-new Debian 12 root, both programs start, apt purge"
-# It makes a root of its own, which needs root here and cannot nest inside another fresh root.
-if [ "$(id -u)" -eq 0 ] && [ -z "${KM_FRESH_ROOT:-}" ]; then
+# It makes a root of its own, which needs root here and cannot nest inside another root (ours,
+# or any chroot such as a fresh Debian root made by other tools).
+if [ "$(id -u)" -eq 0 ] && [ -z "${KM_FRESH_ROOT:-}" ] && ! ischroot; then
   tests/package/check-deb.sh
 else
   echo "skipped: run tests/package/check-deb.sh as root on the machine itself"
@@ -55,7 +56,7 @@ tests/tools/run_keymapper_test.sh
 
 step "the fresh root that CI runs this command in"
 # Inside that root (KM_FRESH_ROOT is set there) the root's own tests would only recurse.
-if [[ -n "${KM_FRESH_ROOT:-}" ]]; then
+if [[ -n "${KM_FRESH_ROOT:-}" ]] || ischroot; then
   echo "skipped: this run is inside a fresh root already"
 elif [[ "$(id -u)" -ne 0 ]]; then
   echo "skipped: needs root (chroot and mounts)"
