@@ -7,17 +7,21 @@
 namespace km::platform {
 
 // The key-downs that the input thread took, so that exactly the key-ups ending them are taken
-// too. A key's last key-down decides: trigger down (taken), Shift down, repeats of the trigger
-// (passed, since a bare registration does not fire with Shift held), trigger up: the up passes,
-// or the focused window would keep the key held down for ever.
+// too. A key-up is taken only when every key-down since the key's last key-up was taken: once
+// one of them passed (a repeat while Shift was held, a key-down the handler let pass), the
+// focused window holds the key and gets its key-up, whatever became of the repeats after it.
 class TakenKeys {
   public:
     void keyDown(HotkeyValue key, bool taken);
-    // Whether this key-up ends a taken key-down; the key is forgotten either way.
+    // Whether this key-up ends taken key-downs only; the key is forgotten either way.
     bool takeKeyUp(HotkeyValue key);
-    void clear() { taken_.reset(); }
+    void clear() {
+        down_.reset();
+        taken_.reset();
+    }
 
   private:
+    std::bitset<256> down_;
     std::bitset<256> taken_;
 };
 

@@ -246,6 +246,25 @@ TEST_F(TypingPauseTest, KeyUpGoesWhereItsKeyDownWentWhateverTheFocusDidMeanwhile
     EXPECT_TRUE(fake.input.keysHeld().empty());
 }
 
+// A held key repeats: the repeats after the focus left are presses, yet the field saw the key
+// go down, and it must see it go up.
+TEST_F(TypingPauseTest, KeyHeldWhileTheFocusLeavesTheFieldIsNotLeftDownThere) {
+    turnOptionOn();
+    startRemap();
+    window.pageTextFieldFocus(kGamePane, true);
+    fake.input.clearRecords();
+
+    fake.input.physicalKeyDown(kJ);
+    window.pageTextFieldFocus(kGamePane, false);
+    fake.input.physicalKeyDown(kJ);  // a repeat, remapped now
+    fake.input.physicalKeyUp(kJ);
+
+    EXPECT_TRUE(fake.input.keysHeld().empty());
+    const auto received = fake.input.receivedBy("game");
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), (fake::KeyEvent{{}, kJ, false, "game"}));
+}
+
 TEST_F(TypingPauseTest, StatusBarShowsThePauseWhileRemapModeIsOnAndTheCaptionStays) {
     turnOptionOn();
     window.pageTextFieldFocus(kGamePane, true);

@@ -18,7 +18,7 @@ struct Event {
     bool taken;
 };
 
-TEST(TakenKeys, KeyUpIsTakenExactlyWhenTheKeyDownItEndsWasTaken) {
+TEST(TakenKeys, KeyUpIsTakenExactlyWhenEveryKeyDownItEndsWasTaken) {
     struct Case {
         const char* name;
         std::vector<Event> events;
@@ -28,8 +28,13 @@ TEST(TakenKeys, KeyUpIsTakenExactlyWhenTheKeyDownItEndsWasTaken) {
         {"passed press", {{kJ, true, false}, {kJ, false, false}}},
         {"taken, then repeats pass with Shift held",
          {{kJ, true, true}, {kJ, true, false}, {kJ, true, false}, {kJ, false, false}}},
-        {"passed, then a repeat is taken once Shift is up",
-         {{kJ, true, false}, {kJ, true, true}, {kJ, false, true}}},
+        {"passed, then a repeat is taken once Shift is up: the window holds the key",
+         {{kJ, true, false}, {kJ, true, true}, {kJ, false, false}}},
+        {"taken, passed, taken again: the window still holds the key",
+         {{kJ, true, true}, {kJ, true, false}, {kJ, true, true}, {kJ, false, false}}},
+        {"a taken press after a passed one ends is taken",
+         {{kJ, true, false}, {kJ, false, false}, {kJ, true, true}, {kJ, false, true}}},
+        {"repeats all taken", {{kJ, true, true}, {kJ, true, true}, {kJ, false, true}}},
         {"a second up after the taken one passes",
          {{kJ, true, true}, {kJ, false, true}, {kJ, false, false}}},
         {"keys are apart",
