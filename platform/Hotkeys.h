@@ -13,9 +13,9 @@ inline constexpr ModifierSet kNoModifiers = 0;
 // Contract every backend keeps:
 //  - registerHotkey returns an identifier > 0 when the key was registered, and kNoHotkeyId
 //    when nothing was registered: key 0, or a key that this or another program holds already.
-//  - Each later physical press of a registered key raises the HotkeyNotification event of the
-//    `receiver` unit, carrying the registration's identifier. Nothing else raises it.
-//  - Input made by KeySynthesizer never raises a HotkeyNotification of this program, and it
+//  - Each later physical press of a registered key is reported to the backend's input thread
+//    for `receiver`, carrying the registration's identifier (see InputThread). Nothing else is.
+//  - Input made by KeySynthesizer is never reported as a press of this program, and it
 //    reaches the focused window even while its key is registered. A trigger key that the game
 //    also uses ("attack" bound to C, which sends C) therefore delivers exactly one C and
 //    cannot feed back into itself.

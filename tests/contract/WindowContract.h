@@ -14,9 +14,6 @@
 //       // The check mark the item shows on the screen.
 //       bool shownChecked(platform::Window&, std::string_view itemCaption);
 //       void dragSlider(platform::Window&, std::string_view slider, int position);
-//       // Only where the backend's windows raise HotkeyNotification (on Windows the input
-//       // thread answers presses, and no window hears of them):
-//       void notifyHotkey(platform::Window&, std::string_view receiver, HotkeyId id);
 //       // The window moved to a monitor of this DPI; where a unit is, in device pixels.
 //       void changeDpi(platform::Window&, int dpi);
 //       platform::Rect devicePlace(platform::Window&, std::string_view unit);
@@ -392,20 +389,6 @@ TYPED_TEST_P(WindowContract, CheckableItemShowsTheMarkTheProgramSetsAndChoosingI
     EXPECT_FALSE(this->rig.shownChecked(*this->tested, "启动"));
 }
 
-TYPED_TEST_P(WindowContract, HotkeyNotificationArrivesOnTheReceiverUnit) {
-    if constexpr (!requires(TypeParam rig, platform::Window & window) {
-                      rig.notifyHotkey(window, "标签1", HotkeyId{1});
-                  }) {
-        GTEST_SKIP() << "this backend's windows raise no HotkeyNotification";
-    } else {
-        this->record("标签1", Event::HotkeyNotification);
-        this->record("标签2", Event::HotkeyNotification);
-        this->rig.notifyHotkey(*this->tested, "标签1", 42);
-        this->rig.notifyHotkey(*this->tested, "标签1", 7);
-        EXPECT_EQ(this->records, (std::vector<Record>{{"标签1", 42}, {"标签1", 7}}));
-    }
-}
-
 // --- Lifetime ---
 
 TYPED_TEST_P(WindowContract, DestroyRaisesDestroyingOnceWhileTheUnitsStillShow) {
@@ -481,8 +464,7 @@ REGISTER_TYPED_TEST_SUITE_P(
     ButtonsOfEveryKindRaiseClickButNotWhenDisabled, RebindingReplacesTheHandler,
     HandlerMayRebindItselfWhileItRuns, MenuItemsRaiseMenuCommandUnderTheirCaption,
     CheckableItemShowsTheMarkTheProgramSetsAndChoosingItLeavesIt,
-    HotkeyNotificationArrivesOnTheReceiverUnit, DestroyRaisesDestroyingOnceWhileTheUnitsStillShow,
-    LettingGoOfALiveWindowRaisesNothing, CloseWithoutAHandlerDestroysAndWithOneAsksIt,
-    ClickHandlerMayDestroyTheWindow);
+    DestroyRaisesDestroyingOnceWhileTheUnitsStillShow, LettingGoOfALiveWindowRaisesNothing,
+    CloseWithoutAHandlerDestroysAndWithOneAsksIt, ClickHandlerMayDestroyTheWindow);
 
 }  // namespace km::contract

@@ -25,9 +25,6 @@ struct FakeRig {
     void dragSlider(platform::Window& window, std::string_view slider, int position) {
         fakeOf(window).userMovesSlider(slider, position);
     }
-    void notifyHotkey(platform::Window& window, std::string_view receiver, HotkeyId id) {
-        fakeOf(window).fire(receiver, platform::Event::HotkeyNotification, id);
-    }
     void changeDpi(platform::Window& window, int dpi) { fakeOf(window).changeDpi(dpi); }
     platform::Rect devicePlace(platform::Window& window, std::string_view unit) {
         return fakeOf(window).devicePlace(unit);

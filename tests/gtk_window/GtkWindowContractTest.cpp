@@ -57,9 +57,6 @@ struct GtkRig {
             gtk_range_set_value(GTK_RANGE(widgets->control), position);
         settle();
     }
-    void notifyHotkey(platform::Window& window, std::string_view receiver, HotkeyId id) {
-        gtkOf(window).notifyHotkey(window.unitHandle(receiver), id);
-    }
     void changeDpi(platform::Window& window, int dpi) { gtkOf(window).applyDpi(dpi); }
     platform::Rect devicePlace(platform::Window& window, std::string_view unit) {
         const gtk::UnitWidgets* widgets = gtkOf(window).unitWidgets(unit);

@@ -223,16 +223,6 @@ void GtkTableWindow::endSession() {
     if (modalLoop_ != nullptr) g_main_loop_quit(modalLoop_);
 }
 
-void GtkTableWindow::notifyHotkey(NativeHandle receiver, HotkeyId id) {
-    if (isDestroyed() || !receiver) return;
-    for (std::size_t index = 0; index < units_.size(); ++index) {
-        if (unitHandleOf(index) == receiver) {
-            report(index, Event::HotkeyNotification, id);
-            return;
-        }
-    }
-}
-
 const UnitWidgets* GtkTableWindow::unitWidgets(std::string_view name) const {
     const auto index = unitIndex(name);
     return index && !isDestroyed() ? &units_[*index] : nullptr;

@@ -34,9 +34,6 @@ class GtkTableWindow final : public platform::WindowCore {
     const MenuSet* menus() const { return menus_.get(); }
     TrayIcon* trayIcon() const { return tray_.get(); }
 
-    // A press of a hotkey whose service names its receiver by the unit's native handle: raises
-    // HotkeyNotification there. Nothing when no unit of this window has that handle.
-    void notifyHotkey(NativeHandle receiver, HotkeyId id);
     // Places the units for a monitor of this DPI. GTK scales logical pixels to the monitor by
     // itself (GDK_SCALE), so the builder keeps 96, where the tables' pixels are GTK's pixels.
     void applyDpi(int dpi) { reportDpi(dpi); }
