@@ -14,6 +14,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = os.path.join(HERE, "key_page.html")
 # /typing: the same reports from a page with a chat box (a text field) and room outside it.
 TYPING_PAGE = os.path.join(HERE, "typing_page.html")
+# /key_logger.js: the script of both pages that reports their keys.
+KEY_LOGGER = os.path.join(HERE, "key_logger.js")
 
 
 class Reports:
@@ -44,6 +46,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 lines = [l for l in REPORTS.lines if int(l.split()[0]) >= first]
             lines.sort(key=lambda l: int(l.split()[0]))
             self._send(("\n".join(lines) + "\n").encode() if lines else b"")
+            return
+        if self.path.startswith("/key_logger.js"):
+            with open(KEY_LOGGER, "rb") as script:
+                self._send(script.read(), "text/javascript; charset=utf-8")
             return
         with open(TYPING_PAGE if self.path.startswith("/typing") else PAGE, "rb") as page:
             self._send(page.read(), "text/html; charset=utf-8")
