@@ -95,6 +95,20 @@ bool oleReady() {
     return ready;
 }
 
+// The IDispatch of an event sink: its source invokes it by DISPID and never asks for names or
+// type information, so only Invoke is left to the sink.
+class EventDispatch : public IDispatch {
+  public:
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count != nullptr) *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+};
+
 // --- The container side of the embedding ---
 
 // The engine scales pages for a DPI-aware host instead of its legacy way. The other flags stay
@@ -109,7 +123,7 @@ class BrowserPane;
 // events. Reference-counted by COM; the pane detaches it when it goes, so that late calls find
 // no window.
 class BrowserSite final : public ComObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame,
-                                           IDocHostUIHandler, IDispatch> {
+                                           IDocHostUIHandler, EventDispatch> {
   public:
     BrowserSite(HWND window, BrowserPane* pane) : window_(window), pane_(pane) {}
     void detach() {
@@ -225,14 +239,6 @@ class BrowserSite final : public ComObject<IOleClientSite, IOleInPlaceSite, IOle
     }
 
     // IDispatch, for DWebBrowserEvents2 only
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (count != nullptr) *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
     STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*,
                         EXCEPINFO*, UINT*) override;
 
@@ -379,7 +385,7 @@ bool isTextField(const ComPtr<IHTMLElement>& element) {
 
 // Receives one document's focus events (HTMLDocumentEvents2) and keeps whether a text field of
 // that document has the focus; tells the pane of every change.
-class DocumentFocusSink final : public ComObject<IDispatch> {
+class DocumentFocusSink final : public ComObject<EventDispatch> {
   public:
     explicit DocumentFocusSink(std::function<void()> changed) : changed_(std::move(changed)) {}
     void detach() { changed_ = nullptr; }
@@ -390,14 +396,6 @@ class DocumentFocusSink final : public ComObject<IDispatch> {
             IsEqualIID(iid, kDocumentEvents))
             return static_cast<IDispatch*>(this);
         return nullptr;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (count != nullptr) *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
     }
     // (pEvtObj): the element that took the focus is the event's source; on focus out the
     // field loses it, and the element that takes it next says so with its own focus in.
