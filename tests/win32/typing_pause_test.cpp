@@ -78,20 +78,28 @@ class KeyTarget {
     std::vector<UINT> ups_;
 };
 
-// Another program's keys: SendInput without our mark, a tap of each.
+// Another program's key: SendInput without our mark.
+INPUT keyEvent(WORD key, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    return input;
+}
+
+void send(std::vector<INPUT> inputs) {
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// A tap of each key.
 void tap(std::initializer_list<WORD> keys) {
     std::vector<INPUT> inputs;
     for (WORD key : keys) {
-        for (bool down : {true, false}) {
-            INPUT input{};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wVk = key;
-            input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-            input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-            inputs.push_back(input);
-        }
+        inputs.push_back(keyEvent(key, true));
+        inputs.push_back(keyEvent(key, false));
     }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    send(inputs);
 }
 
 platform::WindowSpec mainWindow() {
@@ -173,6 +181,27 @@ TEST_F(TypingPauseOnWindows, TriggerPassesWhileTheGamePanesTextFieldHasTheFocus)
     paneReports(kGamePane, false);
     EXPECT_EQ(remapStatus(), "正在进行改键");
     EXPECT_EQ(downsOfJ(), std::vector<UINT>{'C'});
+    remap.end();
+}
+
+// Held down while typing, J repeats after the field lost the focus: the repeats are presses,
+// and the field, which saw J go down, still gets its J up.
+TEST_F(TypingPauseOnWindows, KeyHeldWhileTheFieldLosesTheFocusIsNotLeftDownThere) {
+    control.loadOption();
+    remap.start();
+    ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() != nullptr; }));
+    paneReports(kGamePane, true);
+    target.clear();
+
+    send({keyEvent('J', true)});
+    ASSERT_TRUE(pumpUntil([&] { return !target.downs().empty(); }));
+    paneReports(kGamePane, false);
+    send({keyEvent('J', true)});  // a repeat, remapped now
+    send({keyEvent('J', false), keyEvent('M', true), keyEvent('M', false)});
+    ASSERT_TRUE(pumpUntil([&] { return target.sawUp('M'); }));
+
+    EXPECT_TRUE(target.sawUp('J'));
+    EXPECT_NE(std::find(target.downs().begin(), target.downs().end(), 'C'), target.downs().end());
     remap.end();
 }
 
