@@ -383,5 +383,53 @@ TEST_F(MainWindowInputTest, OpacityIsTheWindowsOwn) {
     EXPECT_EQ(window_->opacity(), 128);
 }
 
+// The key enhancement window's boxes, typed into through the X server: playback hears of each
+// edit, so that an edit made while the macros run counts from the next step.
+class EnhancementBoxesInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window_ = GtkTableWindow::create(system_, enhancement::keyEnhancementWindowSpec(), nullptr);
+        ASSERT_NE(window_, nullptr);
+        window_->show();
+        ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(window_->toplevel()); }));
+        pumpFor(std::chrono::milliseconds(300));
+        for (const char* unit : {enhancement::kDelayBox, "热键1_1"}) {
+            window_->on(unit, Event::ValueChanged,
+                        [this, name = std::string(unit)](std::int32_t) { changed_.insert(name); });
+        }
+    }
+
+    void typeInto(std::string_view unit, const std::string& keys) {
+        GtkWidget* control = window_->unitWidgets(unit)->control;
+        int x = 0;
+        int y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(control), &x, &y);
+        GtkAllocation at;
+        gtk_widget_get_allocation(control, &at);
+        testing::clickAt(x + at.x + at.width / 2, y + at.y + at.height / 2);
+        ASSERT_TRUE(pumpUntil([&] { return gtk_widget_has_focus(control); })) << unit;
+        testing::typeKeys(keys);
+        pumpFor(std::chrono::milliseconds(150));
+    }
+
+    GtkWindowSystem system_;
+    std::unique_ptr<GtkTableWindow> window_;
+    std::set<std::string> changed_;
+};
+
+TEST_F(EnhancementBoxesInputTest, UserEditsOfAStepBoxAndTheDelayRaiseValueChanged) {
+    typeInto("热键1_1", "k");
+    EXPECT_EQ(window_->hotkeyValue("热键1_1"), 0x4B);
+    typeInto(enhancement::kDelayBox, "End 5");
+    EXPECT_EQ(changed_, (std::set<std::string>{enhancement::kDelayBox, "热键1_1"}));
+}
+
+TEST_F(EnhancementBoxesInputTest, WhatTheProgramPutsInTheBoxesRaisesNothing) {
+    window_->setHotkeyValue("热键1_1", 0x43);
+    window_->setText(enhancement::kDelayBox, "25");
+    pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(changed_.empty());
+}
+
 }  // namespace
 }  // namespace km::gtk

@@ -103,6 +103,8 @@ class GtkTableWindow final : public platform::WindowCore {
     int opacity_ = 255;
     int serial_ = 0;
     bool destroyingFrame_ = false;
+    // While the program puts a value in a box: only the user's edits raise ValueChanged.
+    bool settingValue_ = false;
 };
 
 }  // namespace km::gtk
