@@ -6,62 +6,23 @@
 # Every wait polls by name with a generous limit, so a slow machine only makes a run longer; a
 # failed check prints what was expected and what was found, and ends the scenario with status 1.
 
-E2E_LIMIT_SECONDS="${E2E_LIMIT_SECONDS:-60}"
+# shellcheck source=tests/e2e/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
 E2E_PROBE="$E2E_BUILD_DIR/tests/e2e/window_probe.exe"
 E2E_KEY_TARGET="$E2E_BUILD_DIR/tests/e2e/key_target.exe"
 E2E_KEY_TARGET_CAPTION="km-key-target"
-E2E_STARTED_PIDS=()
-
-e2e_log() { printf '[%s %s] %s\n' "$(date +%H:%M:%S)" "${E2E_SCENARIO:-e2e}" "$*"; }
-
-e2e_fail() {
-  printf '[%s %s] FAILED: %s\n' "$(date +%H:%M:%S)" "${E2E_SCENARIO:-e2e}" "$*" >&2
-  e2e_shot failure >&2 || true
-  exit 1
-}
-
-# The programs started by this scenario go when it ends, whichever way it ends.
-e2e_stop_started() {
-  local pid
-  for pid in "${E2E_STARTED_PIDS[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-}
-trap e2e_stop_started EXIT
 
 probe() { wine "$E2E_PROBE" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-
-e2e_shot() {
-  import -window root "$E2E_RUN_DIR/$1.png" 2>/dev/null && e2e_log "screenshot $1.png"
-}
-
-# Polls "$@" every 0.2 s until it succeeds; fails with the message $1 after the limit.
-e2e_wait_for() {
-  local what="$1"
-  shift
-  local deadline=$((SECONDS + E2E_LIMIT_SECONDS))
-  until "$@"; do
-    ((SECONDS < deadline)) || e2e_fail "gave up after ${E2E_LIMIT_SECONDS} s waiting for $what"
-    sleep 0.2
-  done
-}
 
 # A window counts as shown when Windows says so and its X window is mapped, and as gone when
 # neither holds: without a window manager Wine unmaps a hidden window a while after Windows has
 # hidden it, and a screenshot taken in between would still show it.
 windows_says_visible() { [[ "$(probe client "$1" | awk '{print $5}')" == visible ]]; }
-x_window_mapped() {
-  local pattern
-  # shellcheck disable=SC2016  # the sed expression is meant literally
-  pattern="^$(printf '%s' "$1" | sed 's/[][\\.*^$()+?{}|]/\\&/g')\$"
-  xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1
-}
+x_window_mapped() { [[ -n "$(window_id "$1")" ]]; }
 window_visible() { windows_says_visible "$1" && x_window_mapped "$1"; }
 window_gone() { ! windows_says_visible "$1" && ! x_window_mapped "$1"; }
 window_has_focus() { [[ "$(probe foreground)" == "$1" ]]; }
-
-e2e_wait_window() { e2e_wait_for "the window \"$1\"" window_visible "$1"; }
-e2e_wait_window_gone() { e2e_wait_for "the window \"$1\" to close" window_gone "$1"; }
 
 # Screen position of a point of a window's client area: "x y".
 client_point() {
@@ -108,12 +69,6 @@ start_program() {
   E2E_STARTED_PIDS+=("$!")
   E2E_LAST_PID=$! # read by the scenarios
   export E2E_LAST_PID
-}
-
-program_ended() { ! kill -0 "$1" 2>/dev/null; }
-
-e2e_wait_program_end() {
-  e2e_wait_for "$2 to end" program_ended "$1"
 }
 
 # --- the key target ---------------------------------------------------------------------------

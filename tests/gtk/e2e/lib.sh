@@ -7,47 +7,13 @@
 # Every wait polls with a generous limit; a failed check says what was expected and found, takes
 # a screenshot and ends the scenario with status 1.
 
-E2E_LIMIT_SECONDS="${E2E_LIMIT_SECONDS:-60}"
 E2E_PAGE="http://127.0.0.1:$E2E_PAGE_PORT/"
 E2E_HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-E2E_STARTED_PIDS=()
+# shellcheck source=tests/e2e/common.sh
+source "$E2E_HERE/../../e2e/common.sh"
 
-e2e_log() { printf '[%s %s] %s\n' "$(date +%H:%M:%S)" "${E2E_SCENARIO:-e2e}" "$*"; }
-
-e2e_fail() {
-  printf '[%s %s] FAILED: %s\n' "$(date +%H:%M:%S)" "${E2E_SCENARIO:-e2e}" "$*" >&2
-  e2e_shot "failure-${E2E_SCENARIO:-e2e}" >&2 || true
-  exit 1
-}
-
-e2e_stop_started() {
-  local pid
-  for pid in "${E2E_STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-}
-trap e2e_stop_started EXIT
-
-e2e_shot() { import -window root "$E2E_RUN_DIR/$1.png" 2>/dev/null && e2e_log "screenshot $1.png"; }
-
-e2e_wait_for() {
-  local what="$1"
-  shift
-  local deadline=$((SECONDS + E2E_LIMIT_SECONDS))
-  until "$@"; do
-    ((SECONDS < deadline)) || e2e_fail "gave up after ${E2E_LIMIT_SECONDS} s waiting for $what"
-    sleep 0.2
-  done
-}
-
-# The X window whose title is exactly $1 and that is mapped.
-window_id() {
-  local pattern
-  pattern="^$(printf '%s' "$1" | sed 's/[][\\.*^$()+?{}|]/\\&/g')\$"
-  xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1
-}
 window_visible() { [[ -n "$(window_id "$1")" ]]; }
 window_gone() { [[ -z "$(window_id "$1")" ]]; }
-e2e_wait_window() { e2e_wait_for "the window \"$1\"" window_visible "$1"; }
-e2e_wait_window_gone() { e2e_wait_for "the window \"$1\" to close" window_gone "$1"; }
 
 # "x y width height" of a window on the screen.
 window_rect() {
@@ -117,10 +83,6 @@ start_program() { # folder program log [arguments...]
   (cd "$folder" && exec "./$program" "$@") >"$log" 2>&1 &
   E2E_LAST_PID=$!
   E2E_STARTED_PIDS+=("$E2E_LAST_PID")
-}
-
-e2e_wait_program_end() {
-  e2e_wait_for "$2 to end" bash -c "! kill -0 $1 2>/dev/null"
 }
 
 # The page's reports numbered $1 and up: "number kind key milliseconds".
