@@ -8,12 +8,7 @@ E2E_SCENARIO=classic
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-main_caption="Vantorel V2.00Beat2版"
-on_caption="正在进行改键    $main_caption"
-off_caption="已经取消改键    $main_caption"
-prompt_caption="首次运行"
-settings_caption="自定义键设置"
-saved_caption="成功提示"
+e2e_captions_of classic
 # A point of the game pane, clear of the pictures, buttons and dialogs.
 pane_x=500
 pane_y=300

@@ -48,3 +48,27 @@ e2e_wait_window_gone() { e2e_wait_for "the window \"$1\" to close" window_gone "
 
 program_ended() { ! kill -0 "$1" 2>/dev/null; }
 e2e_wait_program_end() { e2e_wait_for "$2 to end" program_ended "$1"; }
+
+# The captions a scenario finds the windows of a program by ($1: keymapper or classic), as the
+# program's window tables give them: main_caption, on_caption and off_caption (the main window
+# while remap mode is on and after it is off), and those of the windows the program opens.
+# shellcheck disable=SC2034  # the scenarios read them
+e2e_captions_of() {
+  local remap_on="正在进行改键    " remap_off="已经取消改键    "
+  case "$1" in
+    keymapper)
+      main_caption="Vantorel V2.1版"
+      help_caption="帮助信息（请认真查看！）"
+      enhancement_caption="一键等于多键"
+      ;;
+    classic)
+      main_caption="Vantorel V2.00Beat2版"
+      prompt_caption="首次运行"
+      saved_caption="成功提示"
+      ;;
+    *) e2e_fail "no captions of a program \"$1\"" ;;
+  esac
+  on_caption="$remap_on$main_caption"
+  off_caption="$remap_off$main_caption"
+  settings_caption="自定义键设置"
+}

@@ -10,10 +10,7 @@ E2E_SCENARIO=input
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-main_caption="Vantorel V2.1版"
-on_caption="正在进行改键    $main_caption"
-off_caption="已经取消改键    $main_caption"
-help_caption="帮助信息（请认真查看！）"
+e2e_captions_of keymapper
 pane_x=470
 pane_y=300
 blocker="$E2E_BUILD_DIR/tests/e2e/ui_blocker.exe"

@@ -8,12 +8,7 @@ E2E_SCENARIO=keymapper
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-main_caption="Vantorel V2.1版"
-on_caption="正在进行改键    $main_caption"
-off_caption="已经取消改键    $main_caption"
-help_caption="帮助信息（请认真查看！）"
-settings_caption="自定义键设置"
-enhancement_caption="一键等于多键"
+e2e_captions_of keymapper
 # A point of the game pane, clear of every other unit and window.
 pane_x=470
 pane_y=300

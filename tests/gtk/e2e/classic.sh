@@ -7,10 +7,7 @@ E2E_SCENARIO=classic
 # shellcheck source=tests/gtk/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-main_caption="Vantorel V2.00Beat2版"
-on_caption="正在进行改键    $main_caption"
-off_caption="已经取消改键    $main_caption"
-settings_caption="自定义键设置"
+e2e_captions_of classic
 E2E_WINDOW_CAPTIONS="$(printf '%s\n' "$main_caption" "$on_caption" "$off_caption" "$settings_caption")"
 
 folder="$E2E_RUN_DIR/经典版"

@@ -8,10 +8,7 @@ E2E_SCENARIO=typing
 # shellcheck source=tests/gtk/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-main_caption="Vantorel V2.1版"
-on_caption="正在进行改键    $main_caption"
-off_caption="已经取消改键    $main_caption"
-help_caption="帮助信息（请认真查看！）"
+e2e_captions_of keymapper
 # A point in the chat box (120,200 of the page, 400 × 40) and one outside it, as click_window
 # counts from the main window's corner.
 chat_x=300
