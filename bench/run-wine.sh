@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, end to end, in one run and one table: from a key pressed at the
 # X server (XTest, bench/wine/XTestInjector.cpp) to its WM_KEYDOWN in a separate target program
-# (bench/wine/arrival_target.cpp), with no remapper (the floor), with keymapper remapping J to C,
-# and for a key keymapper leaves alone while remap mode is on; keymapper's rows with its
+# (tests/e2e/key_target.cpp), with no remapper (the floor), with the plainest remapper
+# (bench/wine/naive_remapper.cpp: RegisterHotKey and SendInput) as the peer, with keymapper
+# remapping J to C, and for a key each remapper leaves alone; keymapper's rows with its
 # user-interface thread idle and held (a message hook of tests/e2e/ui_blocker holds it). Then the
 # pause errors at the target: the gaps between the arrivals of a sequence's steps minus the pause
 # the sequence asks for, the immediate first key not counted. Afterwards the engine's own
@@ -19,10 +20,11 @@ if [[ "$quick" == "--quick" ]]; then
   kicks=5
 fi
 
+"$here/tools/install-deps.sh"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)" \
-  --target keymapper arrival_target ui_blocker window_probe km_bench_win32 >/dev/null
+  --target keymapper key_target naive_remapper ui_blocker window_probe km_bench_win32 >/dev/null
 cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=OFF >/dev/null
 cmake --build "$native" -j"$(nproc)" --target xtest_injector >/dev/null
 injector="$native/bench/xtest_injector"
@@ -59,7 +61,7 @@ click() {
 }
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(uname -sr), $(wine --version), display $DISPLAY, load $(cut -d' ' -f1-3 /proc/loadavg)"
-calibration="$(wine "$build/bench/wine/arrival_target.exe" --clock 500 2>/dev/null | tr -d '\r' |
+calibration="$(wine "$build/tests/e2e/key_target.exe" --clock 500 2>/dev/null | tr -d '\r' |
   "$injector" calibrate)"
 echo "== $(echo "$calibration" | head -n 1)"
 case "$(echo "$calibration" | tail -n 1)" in
@@ -70,15 +72,25 @@ esac
 echo "== stamps on $clock_name, the clock Wine's QueryPerformanceCounter reads; $presses presses a row, 50 ms apart"
 
 arrivals="$run_dir/arrivals.log"
-(cd "$run_dir" && exec wine "$build/bench/wine/arrival_target.exe" "$(winepath -w "$arrivals")") \
+(cd "$run_dir" && exec wine "$build/tests/e2e/key_target.exe" "$(winepath -w "$arrivals")") \
   >/dev/null 2>&1 &
 started+=("$!")
-wait_window km-arrival-target
-target="km-arrival-target"
+wait_window km-key-target
+target="km-key-target"
 row() { click "$target" 20 80; "$injector" "$@"; }
 
 "$injector" header
 row latency "no remapper (floor): J → WM_KEYDOWN J" "$arrivals" j 74 "$presses" 50
+
+wine "$build/bench/wine/naive_remapper.exe" >"$run_dir/naive.out" 2>&1 &
+naive=$!
+started+=("$naive")
+for tries in $(seq 1 100); do grep -q ready "$run_dir/naive.out" 2>/dev/null && break; sleep 0.1; done
+grep -q ready "$run_dir/naive.out" || { echo "run-wine: the naive remapper did not start" >&2; exit 1; }
+row latency "naive remapper, J remapped to C: J → WM_KEYDOWN C" "$arrivals" j 67 "$presses" 50
+row latency "naive remapper on, unmapped U: U → WM_KEYDOWN U" "$arrivals" u 85 "$presses" 50
+kill "$naive"
+wait "$naive" 2>/dev/null || true
 
 folder="$run_dir/keymapper"
 mkdir -p "$folder"

@@ -1,8 +1,8 @@
 // The injecting side of the end-to-end benchmark (bench/run-wine.sh): presses keys at the X
 // server with XTest, each stamped on a Linux clock just before its request goes out, and
-// matches the stamps with the arrivals that arrival_target.exe noted on QueryPerformanceCounter,
+// matches the stamps with the arrivals that key_target.exe noted on QueryPerformanceCounter,
 // which Wine reads from the same clock (the calibrate command shows which one).
-//   xtest_injector calibrate                  reads counter readings (arrival_target --clock)
+//   xtest_injector calibrate                  reads counter readings (key_target --clock)
 //                                             on stdin and prints the clock they follow
 //   xtest_injector header
 //   xtest_injector latency <name> <log> <key> <vk> <count> <interval ms>
@@ -64,12 +64,23 @@ struct Arrival {
     Nanoseconds at;
 };
 
+// The key-downs of key_target's log: "down <vk> <scan> <extended> <ms>.<six decimals>".
 std::vector<Arrival> readArrivals(const std::string& path) {
     std::vector<Arrival> arrivals;
     std::ifstream log(path);
-    unsigned vk = 0;
-    Nanoseconds at = 0;
-    while (log >> vk >> at) arrivals.push_back({vk, at});
+    std::string line;
+    while (std::getline(log, line)) {
+        std::istringstream fields(line);
+        std::string kind, scan, extended, ms;
+        unsigned vk = 0;
+        if (!(fields >> kind >> vk >> scan >> extended >> ms) || kind != "down") continue;
+        const auto point = ms.find('.');
+        if (point == std::string::npos || ms.size() - point != 7) continue;
+        const Nanoseconds at =
+            std::strtoll(ms.substr(0, point).c_str(), nullptr, 10) * 1'000'000LL +
+            std::strtoll(ms.substr(point + 1).c_str(), nullptr, 10);
+        arrivals.push_back({vk, at});
+    }
     return arrivals;
 }
 
