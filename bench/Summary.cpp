@@ -62,6 +62,12 @@ void printTableHeader(const char* firstColumn) {
 }
 
 void printTableRow(const std::string& name, const Summary& summary) {
+    if (summary.samples == 0) {
+        std::printf("%s %s   not measured: no sample came\n", padRight(name, kNameWidth).c_str(),
+                    padLeft("0", 8).c_str());
+        std::fflush(stdout);
+        return;
+    }
     std::printf("%s %s %s %s %s\n", padRight(name, kNameWidth).c_str(),
                 padLeft(std::to_string(summary.samples), 8).c_str(),
                 padLeft(fixed(summary.median), kValueWidth).c_str(),

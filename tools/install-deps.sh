@@ -37,6 +37,8 @@ packages=(
   unzip
   # tools
   python3
+  # the X11 benchmark's peer: a hotkey daemon that runs xdotool for each press
+  sxhkd
   # release packages: the commit's time and files (git), the .deb's Depends (dpkg-shlibdeps,
   # which CPack runs only where `file` tells it the programs' type), unpacking the zip to start
   # its programs

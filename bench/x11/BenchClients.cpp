@@ -39,6 +39,43 @@ platform::MonotonicTime Presser::tap(const char* keysymName) {
     return sent;
 }
 
+MinimalRemapper::MinimalRemapper() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) throw std::runtime_error("no X display");
+    trigger_ = XKeysymToKeycode(display_, XStringToKeysym("j"));
+    sent_ = XKeysymToKeycode(display_, XStringToKeysym("c"));
+    XGrabKey(display_, static_cast<int>(trigger_), 0, DefaultRootWindow(display_), True,
+             GrabModeAsync, GrabModeAsync);
+    XSync(display_, False);
+    if (::pipe(stopPipe_) != 0) throw std::runtime_error("pipe");
+    thread_ = std::thread([this] { answer(); });
+}
+
+MinimalRemapper::~MinimalRemapper() {
+    [[maybe_unused]] const auto written = ::write(stopPipe_[1], "x", 1);
+    thread_.join();
+    ::close(stopPipe_[0]);
+    ::close(stopPipe_[1]);
+    XCloseDisplay(display_);
+}
+
+void MinimalRemapper::answer() {
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    for (;;) {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != KeyPress || event.xkey.keycode != trigger_) continue;
+            // The press grabbed the whole keyboard until J goes up; C must reach the window.
+            XUngrabKeyboard(display_, event.xkey.time);
+            XTestFakeKeyEvent(display_, sent_, True, CurrentTime);
+            XTestFakeKeyEvent(display_, sent_, False, CurrentTime);
+            XFlush(display_);
+        }
+        ::poll(fds, 2, -1);
+        if (fds[1].revents & POLLIN) return;
+    }
+}
+
 void Target::clear() {
     std::lock_guard lock(mutex_);
     downs_.clear();

@@ -27,6 +27,27 @@ class Presser {
     _XDisplay* display_;
 };
 
+// The plainest remapper on X11, the peer of the program's input thread: a thread of its own
+// with a passive grab of J on the root window that answers each press by letting the keyboard
+// go and sending C down and up through XTest, nothing else. What it costs a key is what any
+// remapper built on grabs pays.
+class MinimalRemapper {
+  public:
+    MinimalRemapper();
+    ~MinimalRemapper();
+    MinimalRemapper(const MinimalRemapper&) = delete;
+    MinimalRemapper& operator=(const MinimalRemapper&) = delete;
+
+  private:
+    void answer();
+
+    _XDisplay* display_;
+    unsigned trigger_ = 0;
+    unsigned sent_ = 0;
+    int stopPipe_[2] = {-1, -1};
+    std::thread thread_;
+};
+
 struct Arrival {
     std::string key;
     platform::MonotonicTime at{};

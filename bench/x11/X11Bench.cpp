@@ -1,8 +1,9 @@
 // End to end on X11, one table per run: from an XTest press (the user's key, as xdotool makes
 // it) to the remapped key's arrival at a focused client, for no remapper (the floor), this
-// program's input thread, and sxhkd running xdotool; the pause errors of sequences as the
-// focused window sees them; and the longest stall of a GTK main loop while a macro plays on the
-// input thread. Runs on $DISPLAY (bench/x11/run.sh gives it a virtual display of its own).
+// program's input thread, the plainest remapper on grabs and XTest, and sxhkd running xdotool; the
+// pause errors of sequences as the focused window sees them; and the longest stall of a GTK main
+// loop while a macro plays on the input thread. Runs on $DISPLAY (bench/x11/run.sh gives it a
+// virtual display of its own).
 #include <gtk/gtk.h>
 #include <poll.h>
 #include <signal.h>
@@ -146,6 +147,11 @@ void latencyRows(Presser& user, Target& target, gtk::XInputThread& input, const 
     {
         Remapper remapper(input);
         printTableRow("keymapper: press of J reaches C" + suffix,
+                      latency(user, target, "j", "c", milliseconds{3}));
+    }
+    {
+        MinimalRemapper peer;
+        printTableRow("minimal remapper (grab + XTest): press of J reaches C" + suffix,
                       latency(user, target, "j", "c", milliseconds{3}));
     }
     {
