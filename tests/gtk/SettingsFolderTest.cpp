@@ -15,6 +15,7 @@
 #include "platform/ini/IniFileStore.h"
 #include "platform/posix/IconvGbkCodec.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/support/FilesInFolder.h"
 
 namespace km::gtk {
 namespace {
@@ -22,23 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The real file system with the program's folder where the test puts it.
-class ProgramIn final : public platform::FileSystem {
-  public:
-    explicit ProgramIn(std::string folder) : folder_(std::move(folder)) {}
-    std::string programDirectory() const override { return folder_; }
-    char pathSeparator() const override { return '/'; }
-    bool fileExists(std::string_view path) const override { return real_.fileExists(path); }
-    std::optional<std::string> readFile(std::string_view path) const override {
-        return real_.readFile(path);
-    }
-    Status replaceFile(std::string_view path, std::string_view bytes) override {
-        return real_.replaceFile(path, bytes);
-    }
-
-  private:
-    std::string folder_;
-    platform::PosixFileSystem real_;
-};
+using ProgramIn = testsupport::FilesInFolder<platform::PosixFileSystem>;
 
 class SettingsFolderTest : public testing::Test {
   protected:

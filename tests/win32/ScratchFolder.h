@@ -1,12 +1,11 @@
 #pragma once
 
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
-#include "platform/Files.h"
 #include "platform/win32/services/Win32FileSystem.h"
+#include "tests/support/FilesInFolder.h"
 
 namespace km::win32test {
 
@@ -33,22 +32,6 @@ class ScratchFolder {
 
 // The Windows file system with the program directory moved to a test folder, as if the program
 // lay there.
-class FolderFiles final : public platform::FileSystem {
-  public:
-    explicit FolderFiles(std::string folder) : folder_(std::move(folder)) {}
-    std::string programDirectory() const override { return folder_; }
-    char pathSeparator() const override { return files_.pathSeparator(); }
-    bool fileExists(std::string_view path) const override { return files_.fileExists(path); }
-    std::optional<std::string> readFile(std::string_view path) const override {
-        return files_.readFile(path);
-    }
-    Status replaceFile(std::string_view path, std::string_view bytes) override {
-        return files_.replaceFile(path, bytes);
-    }
-
-  private:
-    std::string folder_;
-    win32::Win32FileSystem files_;
-};
+using FolderFiles = testsupport::FilesInFolder<win32::Win32FileSystem>;
 
 }  // namespace km::win32test
