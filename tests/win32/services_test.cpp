@@ -23,6 +23,7 @@
 #include "platform/win32/services/Win32Scheduler.h"
 #include "platform/win32/services/Win32TextCodec.h"
 #include "platform/win32/window/Win32Resources.h"
+#include "tests/win32/KeyWindow.h"
 #include "tests/win32/MessagePump.h"
 #include "tests/win32/PhysicalKeyboard.h"
 #include "tests/win32/ScratchFolder.h"
@@ -35,18 +36,7 @@ using namespace std::chrono_literals;
 using win32test::kDeadlineMs;
 using win32test::pumpUntil;
 
-struct KeyMessage {
-    bool down = false;
-    UINT virtualKey = 0;
-    UINT scanCode = 0;
-    bool extended = false;
-    friend bool operator==(const KeyMessage&, const KeyMessage&) = default;
-};
-
-void PrintTo(const KeyMessage& key, std::ostream* out) {
-    *out << (key.down ? "down " : "up ") << key.virtualKey << " scan " << key.scanCode
-         << (key.extended ? " extended" : "");
-}
+using win32test::KeyMessage;
 
 KeyMessage expectedKey(bool down, UINT virtualKey, bool extended = false) {
     return {down, virtualKey, MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC), extended};
@@ -59,78 +49,27 @@ std::string nameOf(const ::testing::TestParamInfo<Case>& testCase) {
 }
 
 // A visible top-level window with the keyboard focus that records the keys it receives.
-class TestWindow {
+class TestWindow : public win32test::KeyWindow {
   public:
-    explicit TestWindow(bool visible) {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &TestWindow::procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"KeymapperServicesTestWindow";
-        RegisterClassExW(&windowClass);
-        handle_ = CreateWindowExW(0, windowClass.lpszClassName, L"services test",
-                                  WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 100, 100, 320,
-                                  240, nullptr, nullptr, windowClass.hInstance, this);
-    }
-    ~TestWindow() { DestroyWindow(handle_); }
-    TestWindow(const TestWindow&) = delete;
-    TestWindow& operator=(const TestWindow&) = delete;
+    TestWindow() : KeyWindow(L"services test", true) {}
 
     // Without a window manager Wine waits two seconds whenever a visible window goes, so one
     // window in front serves every test; each test starts with it focused and its lists empty.
     static TestWindow& focused() {
-        static TestWindow* const window = new TestWindow(true);
-        window->keys_.clear();
-        SetForegroundWindow(window->handle_);
-        SetFocus(window->handle_);
+        static TestWindow* const window = new TestWindow();
+        window->clear();
+        SetForegroundWindow(window->hwnd());
+        SetFocus(window->hwnd());
         window->drain();
-        window->keys_.clear();
+        window->clear();
         return *window;
     }
 
-    HWND hwnd() const { return handle_; }
-    NativeHandle native() const { return {reinterpret_cast<std::uintptr_t>(handle_)}; }
-    bool hasFocus() const { return GetForegroundWindow() == handle_ && GetFocus() == handle_; }
-
-    const std::vector<KeyMessage>& keys() const { return keys_; }
-    bool received(const KeyMessage& key) const {
-        return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
-    }
-    std::vector<KeyMessage> keysOf(UINT virtualKey) const {
-        std::vector<KeyMessage> found;
-        for (const KeyMessage& key : keys_)
-            if (key.virtualKey == virtualKey) found.push_back(key);
-        return found;
-    }
+    bool hasFocus() const { return GetForegroundWindow() == hwnd() && GetFocus() == hwnd(); }
     // Anything already posted by the time the marker arrives is in the lists by then.
     void drain() {
         pumpUntil([] { return false; }, 0);
     }
-
-  private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE) {
-            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        }
-        auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self != nullptr) self->record(message, wParam, lParam);
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    void record(UINT message, WPARAM wParam, LPARAM lParam) {
-        const auto bits = static_cast<std::uintptr_t>(lParam);
-        if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
-            message == WM_SYSKEYUP) {
-            keys_.push_back({message == WM_KEYDOWN || message == WM_SYSKEYDOWN,
-                             static_cast<UINT>(wParam), static_cast<UINT>((bits >> 16) & 0xFF),
-                             ((bits >> 24) & 1) != 0});
-        }
-    }
-
-    HWND handle_ = nullptr;
-    std::vector<KeyMessage> keys_;
 };
 
 // xdotool's keystrokes into the test window, close together.

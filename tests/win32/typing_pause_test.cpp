@@ -21,6 +21,7 @@
 #include "platform/win32/services/Win32InputThread.h"
 #include "platform/win32/services/Win32TextCodec.h"
 #include "platform/win32/window/Win32WindowSystem.h"
+#include "tests/win32/KeyWindow.h"
 #include "tests/win32/MessagePump.h"
 #include "tests/win32/ScratchFolder.h"
 
@@ -38,44 +39,25 @@ using win32test::pumpUntil;
 class KeyTarget {
   public:
     KeyTarget() {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &KeyTarget::procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"KeymapperTypingPauseTarget";
-        RegisterClassExW(&windowClass);
-        handle_ = CreateWindowExW(0, windowClass.lpszClassName, L"typing target",
-                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320, 240, nullptr,
-                                  nullptr, windowClass.hInstance, this);
-        SetForegroundWindow(handle_);
-        SetFocus(handle_);
+        SetForegroundWindow(window_.hwnd());
+        SetFocus(window_.hwnd());
     }
-    ~KeyTarget() { DestroyWindow(handle_); }
-    KeyTarget(const KeyTarget&) = delete;
-    KeyTarget& operator=(const KeyTarget&) = delete;
 
-    const std::vector<UINT>& downs() const { return downs_; }
-    bool sawUp(UINT key) const { return std::find(ups_.begin(), ups_.end(), key) != ups_.end(); }
-    void clear() {
-        downs_.clear();
-        ups_.clear();
+    std::vector<UINT> downs() const {
+        std::vector<UINT> downs;
+        for (const win32test::KeyMessage& key : window_.keys())
+            if (key.down) downs.push_back(key.virtualKey);
+        return downs;
     }
+    bool sawUp(UINT key) const {
+        const std::vector<win32test::KeyMessage> messages = window_.keysOf(key);
+        return std::any_of(messages.begin(), messages.end(),
+                           [](const win32test::KeyMessage& message) { return !message.down; });
+    }
+    void clear() { window_.clear(); }
 
   private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE) {
-            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        }
-        auto* self = reinterpret_cast<KeyTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self != nullptr && message == WM_KEYDOWN) self->downs_.push_back(UINT(wParam));
-        if (self != nullptr && message == WM_KEYUP) self->ups_.push_back(UINT(wParam));
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    HWND handle_ = nullptr;
-    std::vector<UINT> downs_;
-    std::vector<UINT> ups_;
+    win32test::KeyWindow window_{L"typing target", true};
 };
 
 // Another program's key: SendInput without our mark.
