@@ -81,6 +81,23 @@ bool showsCaption(UnitKind kind) {
     }
 }
 
+// A window of a table, shown and given time to draw; nullptr, with a failure, when it was not
+// made or never came up.
+std::unique_ptr<GtkTableWindow> shownWindow(GtkWindowSystem& system, const WindowSpec& spec) {
+    auto window = GtkTableWindow::create(system, spec, nullptr);
+    if (window == nullptr) {
+        ADD_FAILURE() << "no window " << spec.name;
+        return nullptr;
+    }
+    window->show();
+    if (!pumpUntil([&] { return gtk_widget_get_mapped(window->toplevel()); })) {
+        ADD_FAILURE() << spec.name << " never came up";
+        return nullptr;
+    }
+    pumpFor(std::chrono::milliseconds(300));
+    return window;
+}
+
 struct TableCase {
     const char* name;
     const WindowSpec& (*spec)();
@@ -89,11 +106,8 @@ struct TableCase {
 class TableWindowTest : public ::testing::TestWithParam<TableCase> {
   protected:
     void SetUp() override {
-        window_ = GtkTableWindow::create(system_, GetParam().spec(), nullptr);
+        window_ = shownWindow(system_, GetParam().spec());
         ASSERT_NE(window_, nullptr);
-        window_->show();
-        ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(window_->toplevel()); }));
-        pumpFor(std::chrono::milliseconds(300));
     }
 
     GtkWindowSystem system_;
@@ -172,11 +186,8 @@ TEST(GtkPictures, KeepTheirProportionsInTheTopLeftCornerOfTheirBoxes) {
 // Classic's "点我进…" labels are children of the pictures they lie on, drawn over them.
 TEST(GtkPictures, CarryTheLabelsThatLieOnThem) {
     GtkWindowSystem system;
-    auto window = GtkTableWindow::create(system, classic::classicMainWindowSpec(), nullptr);
+    auto window = shownWindow(system, classic::classicMainWindowSpec());
     ASSERT_NE(window, nullptr);
-    window->show();
-    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(window->toplevel()); }));
-    pumpFor(std::chrono::milliseconds(200));
     for (const auto& [label, picture] : {std::pair{"标签2", classic::kMakerPicture},
                                          std::pair{"标签3", classic::kOfficialPicture}}) {
         const UnitWidgets* text = window->unitWidgets(label);
@@ -195,11 +206,8 @@ TEST(GtkPictures, CarryTheLabelsThatLieOnThem) {
 // The 8-pixel "=" and "→" of the key enhancement window: black strokes, not a faint glyph.
 TEST(GtkSigns, DrawBlackStrokesThatFillTheirEightPixels) {
     GtkWindowSystem system;
-    auto window = GtkTableWindow::create(system, enhancement::keyEnhancementWindowSpec(), nullptr);
+    auto window = shownWindow(system, enhancement::keyEnhancementWindowSpec());
     ASSERT_NE(window, nullptr);
-    window->show();
-    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(window->toplevel()); }));
-    pumpFor(std::chrono::milliseconds(200));
     struct Case {
         const char* label;
         int blackPixels;
@@ -244,11 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
 class MainWindowInputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        window_ = GtkTableWindow::create(system_, shell::mainWindowSpec(), nullptr);
+        window_ = shownWindow(system_, shell::mainWindowSpec());
         ASSERT_NE(window_, nullptr);
-        window_->show();
-        ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(window_->toplevel()); }));
-        pumpFor(std::chrono::milliseconds(300));
     }
 
     // The middle of a unit on the screen.
@@ -388,11 +393,8 @@ TEST_F(MainWindowInputTest, OpacityIsTheWindowsOwn) {
 class EnhancementBoxesInputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        window_ = GtkTableWindow::create(system_, enhancement::keyEnhancementWindowSpec(), nullptr);
+        window_ = shownWindow(system_, enhancement::keyEnhancementWindowSpec());
         ASSERT_NE(window_, nullptr);
-        window_->show();
-        ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(window_->toplevel()); }));
-        pumpFor(std::chrono::milliseconds(300));
         for (const char* unit : {enhancement::kDelayBox, "热键1_1"}) {
             window_->on(unit, Event::ValueChanged,
                         [this, name = std::string(unit)](std::int32_t) { changed_.insert(name); });
