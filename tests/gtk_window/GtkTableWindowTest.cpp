@@ -426,9 +426,8 @@ TEST_F(EnhancementBoxesInputTest, UserEditsOfAStepBoxAndTheDelayRaiseValueChange
     EXPECT_EQ(changed_, (std::set<std::string>{enhancement::kDelayBox, "热键1_1"}));
 }
 
-TEST_F(EnhancementBoxesInputTest, WhatTheProgramPutsInTheBoxesRaisesNothing) {
+TEST_F(EnhancementBoxesInputTest, KeyTheProgramPutsInAStepBoxRaisesNothing) {
     window_->setHotkeyValue("热键1_1", 0x43);
-    window_->setText(enhancement::kDelayBox, "25");
     pumpFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(changed_.empty());
 }

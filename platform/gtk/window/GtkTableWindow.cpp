@@ -188,7 +188,7 @@ void GtkTableWindow::connectUnitEvents(std::size_t index) {
     if (kind == UnitKind::EditBox || kind == UnitKind::HotkeyBox) {
         g_signal_connect(unit.control, "changed", G_CALLBACK(+[](GtkEditable*, gpointer data) {
                              auto* at = static_cast<UnitRef*>(data);
-                             if (!at->window->settingValue_)
+                             if (!at->window->settingHotkey_)
                                  at->window->report(at->index, Event::ValueChanged);
                          }),
                          ref);
@@ -246,9 +246,7 @@ std::string GtkTableWindow::frameText() const {
 }
 
 void GtkTableWindow::setUnitText(std::size_t index, std::string_view text) {
-    settingValue_ = true;
     setUnitWidgetText(units_[index], unitSpec(index).kind, text);
-    settingValue_ = false;
 }
 
 std::string GtkTableWindow::unitText(std::size_t index) const {
@@ -279,9 +277,9 @@ std::string GtkTableWindow::statusPart(std::size_t statusBar, int part) const {
 }
 
 void GtkTableWindow::setHotkeyBoxValue(std::size_t hotkeyBox, HotkeyValue value) {
-    settingValue_ = true;
+    settingHotkey_ = true;
     hotkeyEntrySetValue(units_[hotkeyBox].control, value);
-    settingValue_ = false;
+    settingHotkey_ = false;
 }
 
 HotkeyValue GtkTableWindow::hotkeyBoxValue(std::size_t hotkeyBox) const {

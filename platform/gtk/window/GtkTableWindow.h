@@ -103,8 +103,9 @@ class GtkTableWindow final : public platform::WindowCore {
     int opacity_ = 255;
     int serial_ = 0;
     bool destroyingFrame_ = false;
-    // While the program puts a value in a box: only the user's edits raise ValueChanged.
-    bool settingValue_ = false;
+    // While the program puts a key in a hotkey box, which only the user's keys change; an edit
+    // box tells of its new text whoever set it, as an edit control does.
+    bool settingHotkey_ = false;
 };
 
 }  // namespace km::gtk
