@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fake/FakePlatform.h"
@@ -10,6 +12,7 @@ namespace km::fake {
 namespace {
 
 using platform::Event;
+using platform::unit;
 using platform::UnitKind;
 
 platform::WindowSpec smallWindow() {
@@ -34,9 +37,19 @@ platform::WindowSpec smallWindow() {
 
 class FakeWindowTest : public testing::Test {
   protected:
+    // Another window, of just these units.
+    FakeWindow& windowOf(std::string name, std::vector<platform::UnitSpec> units) {
+        platform::WindowSpec spec;
+        spec.name = std::move(name);
+        spec.units = std::move(units);
+        others.push_back(fake.windows.create(spec, nullptr));
+        return static_cast<FakeWindow&>(*others.back());
+    }
+
     FakePlatform fake;
     std::unique_ptr<platform::Window> owned = fake.windows.create(smallWindow(), nullptr);
     FakeWindow& window = static_cast<FakeWindow&>(*owned);
+    std::vector<std::unique_ptr<platform::Window>> others;
 };
 
 TEST_F(FakeWindowTest, ClickOnADisabledUnitDoesNothing) {
@@ -52,16 +65,8 @@ TEST_F(FakeWindowTest, ClickOnADisabledUnitDoesNothing) {
 }
 
 TEST_F(FakeWindowTest, TextFieldFocusIsRaisedForBrowserPanesOnlyAndOnlyWhenItChanges) {
-    platform::WindowSpec spec;
-    spec.name = "页面窗口";
-    platform::UnitSpec pane;
-    pane.name = "游戏主窗口";
-    pane.kind = UnitKind::BrowserPane;
-    platform::UnitSpec label;
-    label.name = "标签1";
-    spec.units = {pane, label};
-    auto made = fake.windows.create(spec, nullptr);
-    auto& pages = static_cast<FakeWindow&>(*made);
+    FakeWindow& pages = windowOf("页面窗口", {unit("游戏主窗口", UnitKind::BrowserPane, {}),
+                                              unit("标签1", UnitKind::Label, {})});
     std::vector<std::string> seen;
     for (const char* unit : {"游戏主窗口", "标签1"})
         pages.on(unit, Event::TextFieldFocus, [&seen, unit](std::int32_t focused) {
@@ -76,19 +81,9 @@ TEST_F(FakeWindowTest, TextFieldFocusIsRaisedForBrowserPanesOnlyAndOnlyWhenItCha
 }
 
 TEST_F(FakeWindowTest, UserEditsOfBoxesAndEditBoxTextAreRaisedAsValueChanged) {
-    platform::WindowSpec spec;
-    spec.name = "编辑窗口";
-    platform::UnitSpec box;
-    box.name = "热键1";
-    box.kind = UnitKind::HotkeyBox;
-    platform::UnitSpec edit;
-    edit.name = "延迟";
-    edit.kind = UnitKind::EditBox;
-    platform::UnitSpec label;
-    label.name = "标签1";
-    spec.units = {box, edit, label};
-    auto editorOwned = fake.windows.create(spec, nullptr);
-    auto& editor = static_cast<FakeWindow&>(*editorOwned);
+    FakeWindow& editor = windowOf(
+        "编辑窗口", {unit("热键1", UnitKind::HotkeyBox, {}), unit("延迟", UnitKind::EditBox, {}),
+                     unit("标签1", UnitKind::Label, {})});
     std::vector<std::string> changed;
     for (const char* name : {"热键1", "延迟", "标签1"})
         editor.on(name, Event::ValueChanged, [&, name](std::int32_t) { changed.push_back(name); });
