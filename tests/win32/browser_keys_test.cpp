@@ -14,24 +14,18 @@
 #include "platform/win32/controls/BrowserPane.h"
 #include "platform/win32/window/Win32Window.h"
 #include "platform/win32/window/Win32WindowSystem.h"
+#include "tests/win32/MessagePump.h"
 
 namespace km::win32 {
 namespace {
+
+using win32test::pumpWaiting;
+using win32test::windowSystem;
 
 using platform::Event;
 using platform::UnitKind;
 using platform::UnitSpec;
 using platform::WindowSpec;
-
-Win32WindowSystem& windowSystem() {
-    static Win32WindowSystem system;
-    return system;
-}
-
-void pumpWaiting() {
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) dispatchMessage(message);
-}
 
 // The main window in small: a game pane under a menu whose shortcuts the browser would also
 // like to have (F5 refreshes a page).

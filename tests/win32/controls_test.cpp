@@ -24,19 +24,14 @@
 #include "platform/win32/controls/HypertextBox.h"
 #include "platform/win32/services/Win32Desktop.h"
 #include "platform/win32/window/Win32WindowClass.h"
+#include "tests/win32/MessagePump.h"
 
 namespace km::win32 {
 namespace {
 
-constexpr int kBoxId = 7;
+using win32test::pumpWaiting;
 
-void pumpWaiting() {
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
+constexpr int kBoxId = 7;
 
 // A top-level window for the controls under test; it records what its children tell it.
 class Host {

@@ -14,6 +14,7 @@
 #include "platform/win32/window/Win32Dpi.h"
 #include "platform/win32/window/Win32Window.h"
 #include "platform/win32/window/Win32WindowSystem.h"
+#include "tests/win32/MessagePump.h"
 
 // These tests run in every Wine prefix, and tools/run-win32-tests.sh runs them once more in a
 // prefix set to 144 DPI, telling them so through KM_EXPECTED_DPI.
@@ -28,15 +29,12 @@ void PrintTo(const Rect& rect, std::ostream* out);
 namespace km::win32 {
 namespace {
 
+using win32test::windowSystem;
+
 using platform::Rect;
 using platform::UnitKind;
 using platform::UnitSpec;
 using platform::WindowSpec;
-
-Win32WindowSystem& windowSystem() {
-    static Win32WindowSystem system;
-    return system;
-}
 
 // What the system says about the DPI, asked every way it can be asked.
 struct DpiReport {

@@ -17,6 +17,7 @@
 #include "platform/win32/window/Win32Units.h"
 #include "platform/win32/window/Win32Window.h"
 #include "platform/win32/window/Win32WindowSystem.h"
+#include "tests/win32/MessagePump.h"
 
 namespace km::platform {
 
@@ -31,17 +32,15 @@ void PrintTo(const Rect& rect, std::ostream* out) {
 namespace km::win32 {
 namespace {
 
+using win32test::pumpWaiting;
+using win32test::windowSystem;
+
 using platform::Event;
 using platform::Frame;
 using platform::Rect;
 using platform::UnitKind;
 using platform::UnitSpec;
 using platform::WindowSpec;
-
-Win32WindowSystem& windowSystem() {
-    static Win32WindowSystem system;
-    return system;
-}
 
 // Runs the messages that are waiting, and goes on until `done` or a generous deadline.
 void pumpUntil(const std::function<bool()>& done) {
@@ -51,11 +50,6 @@ void pumpUntil(const std::function<bool()>& done) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) dispatchMessage(message);
         if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
-}
-
-void pumpWaiting() {
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) dispatchMessage(message);
 }
 
 using platform::unit;
