@@ -160,6 +160,8 @@ class HotkeyBox {
 LRESULT HotkeyBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (const std::optional<LRESULT> result = onKeyboard(message, wParam, lParam)) return *result;
     if (const std::optional<LRESULT> result = onValue(message, wParam, lParam)) return *result;
+    if (const std::optional<LRESULT> result = paintWholeClientArea(message, [this] { paint(); }))
+        return *result;
     switch (message) {
         case WM_CREATE:
             detachInputMethod(window_);
@@ -187,11 +189,6 @@ LRESULT HotkeyBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCPAINT:
             if (paintThemedFrame()) return 0;
             break;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            paint();
-            return 0;
         default:
             break;
     }

@@ -145,6 +145,8 @@ class HypertextBox {
 };
 
 LRESULT HypertextBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const std::optional<LRESULT> result = paintWholeClientArea(message, [this] { paint(); }))
+        return *result;
     switch (message) {
         case WM_CREATE:
             useFont(nullptr);
@@ -193,11 +195,6 @@ LRESULT HypertextBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             SetCursor(
                 LoadCursorW(nullptr, linkIndexUnderPointer() != kNoLink ? IDC_HAND : IDC_ARROW));
             return TRUE;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            paint();
-            return 0;
         default:
             break;
     }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace km::win32 {
@@ -39,6 +40,17 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         return DefWindowProcW(window, message, wParam, lParam);
     }
     return object->handleMessage(message, wParam, lParam);
+}
+
+// The painting messages of a control that fills all of its client area when it paints: its
+// background is never erased first, which would flicker under the paint, and WM_PAINT goes to
+// `paint`. Nothing for other messages.
+template <typename Paint>
+std::optional<LRESULT> paintWholeClientArea(UINT message, Paint&& paint) {
+    if (message == WM_ERASEBKGND) return 1;
+    if (message != WM_PAINT) return std::nullopt;
+    paint();
+    return 0;
 }
 
 // The object behind a window of a class that uses windowProcedure<Object>; the caller makes sure
