@@ -98,6 +98,17 @@ std::unique_ptr<GtkTableWindow> shownWindow(GtkWindowSystem& system, const Windo
     return window;
 }
 
+// SIGTERM, as the session's end sends it, once the loop that runs next has nothing else to do.
+void terminateOnceIdle() {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer) -> gboolean {
+            raise(SIGTERM);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+}
+
 struct TableCase {
     const char* name;
     const WindowSpec& (*spec)();
@@ -340,13 +351,7 @@ TEST_F(MainWindowInputTest, TerminationSignalEndsTheSessionOfEveryWindowAndTheLo
     record("", Event::SessionEnding);
     help->on("", Event::SessionEnding, [this](std::int32_t) { records_.push_back("help"); });
     bool modalReturned = false;
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer) -> gboolean {
-            raise(SIGTERM);
-            return G_SOURCE_REMOVE;
-        },
-        nullptr, nullptr);
+    terminateOnceIdle();
     help->showModal();  // the session's end leaves the modal loop too
     modalReturned = true;
     system_.run();  // and the program's loop returns at once
@@ -364,13 +369,7 @@ TEST_F(MainWindowInputTest, TerminationSignalEndsAnOpenMessageBoxAndNoLaterModal
             std::_Exit(1);
         },
         nullptr);
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer) -> gboolean {
-            raise(SIGTERM);
-            return G_SOURCE_REMOVE;
-        },
-        nullptr, nullptr);
+    terminateOnceIdle();
     GtkDesktop desktop;
     desktop.showMessage(window_.get(), "首次运行的提示", "首次运行");
     auto settings = GtkTableWindow::create(system_, shell::helpWindowSpec(), window_.get());
