@@ -14,11 +14,13 @@
 #include "platform/win32/controls/BrowserPane.h"
 #include "platform/win32/window/Win32Window.h"
 #include "platform/win32/window/Win32WindowSystem.h"
+#include "tests/win32/KeyboardState.h"
 #include "tests/win32/MessagePump.h"
 
 namespace km::win32 {
 namespace {
 
+using win32test::KeyboardState;
 using win32test::pumpWaiting;
 using win32test::windowSystem;
 
@@ -50,22 +52,6 @@ WindowSpec gameWindowSpec() {
     spec.units = {pane, button};
     return spec;
 }
-
-class KeyboardState {
-  public:
-    explicit KeyboardState(std::initializer_list<int> held) {
-        GetKeyboardState(saved_);
-        BYTE state[256] = {};
-        for (int key : held) state[key] = 0x80;
-        SetKeyboardState(state);
-    }
-    KeyboardState(const KeyboardState&) = delete;
-    KeyboardState& operator=(const KeyboardState&) = delete;
-    ~KeyboardState() { SetKeyboardState(saved_); }
-
-  private:
-    BYTE saved_[256] = {};
-};
 
 struct Key {
     const char* name;

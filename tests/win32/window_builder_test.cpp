@@ -17,6 +17,7 @@
 #include "platform/win32/window/Win32Units.h"
 #include "platform/win32/window/Win32Window.h"
 #include "platform/win32/window/Win32WindowSystem.h"
+#include "tests/win32/KeyboardState.h"
 #include "tests/win32/MessagePump.h"
 
 namespace km::platform {
@@ -32,6 +33,7 @@ void PrintTo(const Rect& rect, std::ostream* out) {
 namespace km::win32 {
 namespace {
 
+using win32test::KeyboardState;
 using win32test::pumpWaiting;
 using win32test::windowSystem;
 
@@ -523,20 +525,6 @@ TEST_F(WindowBuilderTest, MenuBarHoldsTheShownMenusWithShortcutsAfterATab) {
     EXPECT_EQ(GetMenuItemCount(tray), 2);
     EXPECT_EQ(menuText(tray, 1), L"退出");
 }
-
-class KeyboardState {
-  public:
-    explicit KeyboardState(std::initializer_list<int> held) {
-        GetKeyboardState(saved_);
-        BYTE state[256] = {};
-        for (int key : held) state[key] = 0x80;
-        SetKeyboardState(state);
-    }
-    ~KeyboardState() { SetKeyboardState(saved_); }
-
-  private:
-    BYTE saved_[256] = {};
-};
 
 TEST_F(WindowBuilderTest, ShortcutKeysRaiseTheirItemsAlsoFromAFocusedChild) {
     for (const char* item : {"启动", "停止", "透明度增加", "帮助", "最小化到托盘", "键位设置"}) {
