@@ -1,6 +1,6 @@
 // The promises of the Scheduler interface, kept alike by the virtual clock that tests use, the
 // loop on the real monotonic clock that the benchmarks use, and the timerfd of the X11 input
-// thread's poll loop.
+// thread's poll loop (also as it wakes ahead of each task).
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -32,6 +32,11 @@ void runToEnd(gtk::TimerfdScheduler& scheduler) {
     }
 }
 
+// The timerfd as the input thread runs it: it fires ahead of each task, and the loop spins.
+struct WakingAheadTimerfd : gtk::TimerfdScheduler {
+    WakingAheadTimerfd() : TimerfdScheduler(milliseconds{2}) {}
+};
+
 template <typename SchedulerType>
 class SchedulerContract : public testing::Test {
   protected:
@@ -53,7 +58,8 @@ class SchedulerContract : public testing::Test {
     std::vector<Ran> ran;
 };
 
-using Schedulers = testing::Types<fake::FakeScheduler, LoopScheduler, gtk::TimerfdScheduler>;
+using Schedulers =
+    testing::Types<fake::FakeScheduler, LoopScheduler, gtk::TimerfdScheduler, WakingAheadTimerfd>;
 TYPED_TEST_SUITE(SchedulerContract, Schedulers);
 
 TYPED_TEST(SchedulerContract, RunsByMomentThenByOrderOfSchedulingAndNeverEarly) {

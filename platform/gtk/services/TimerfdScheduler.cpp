@@ -28,8 +28,8 @@ void drain(int fd) {
 
 }  // namespace
 
-TimerfdScheduler::TimerfdScheduler()
-    : fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
+TimerfdScheduler::TimerfdScheduler(MonotonicTime wakeAhead)
+    : wakeAhead_(wakeAhead), fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
 
 TimerfdScheduler::~TimerfdScheduler() {
     if (fd_ >= 0) ::close(fd_);
@@ -63,11 +63,18 @@ void TimerfdScheduler::runDue() {
     arm();
 }
 
+bool TimerfdScheduler::stepIsNear() const {
+    const auto next = tasks_.nextDue();
+    return wakeAhead_ > MonotonicTime{0} && next && *next - now() <= wakeAhead_;
+}
+
 void TimerfdScheduler::arm() {
     if (fd_ < 0) return;
-    // The earliest moment, or zero to disarm; a moment at or before the epoch still fires.
+    // The earliest moment less the wake-ahead, or zero to disarm; a moment at or before the
+    // epoch still fires.
     const auto next = tasks_.nextDue();
-    const MonotonicTime due = next ? std::max(*next, MonotonicTime{1}) : MonotonicTime{0};
+    const MonotonicTime due =
+        next ? std::max(*next - wakeAhead_, MonotonicTime{1}) : MonotonicTime{0};
     if (due == armedFor_) return;
     itimerspec spec{};
     spec.it_value = toTimespec(due);

@@ -12,9 +12,14 @@ namespace km::gtk {
 // every task whose moment has come. Absolute deadlines keep each step of a sequence at its
 // sequence's start plus its offset, however late the loop woke for the step before.
 // Every call comes from the thread that polls fd().
-class TimerfdScheduler final : public platform::Scheduler {
+//
+// A thread that sleeps until a timer fires wakes tens of microseconds late, and with it every
+// step it sends. With a wake-ahead the fd becomes readable that much before a task's moment;
+// runDue() still runs nothing early, and the loop, seeing stepIsNear(), waits out the rest
+// without sleeping (still answering whatever else it polls), so the step goes out on time.
+class TimerfdScheduler : public platform::Scheduler {
   public:
-    TimerfdScheduler();
+    explicit TimerfdScheduler(platform::MonotonicTime wakeAhead = {});
     ~TimerfdScheduler() override;
     TimerfdScheduler(const TimerfdScheduler&) = delete;
     TimerfdScheduler& operator=(const TimerfdScheduler&) = delete;
@@ -27,12 +32,15 @@ class TimerfdScheduler final : public platform::Scheduler {
     int fd() const { return fd_; }
     // Runs the tasks that are due, those they schedule for a moment already past included.
     void runDue();
+    // A task falls due within the wake-ahead: the loop should poll without sleeping.
+    bool stepIsNear() const;
     std::size_t pendingCount() const { return tasks_.size(); }
     void clear();
 
   private:
     void arm();
 
+    const platform::MonotonicTime wakeAhead_;
     int fd_ = -1;
     platform::TimedTaskQueue tasks_;
     platform::MonotonicTime armedFor_{-1};

@@ -157,9 +157,10 @@ void XInputThread::loop() {
     while (!stopping_) {
         // Events a reply brought along sit in Xlib's queue without the socket being readable.
         dispatchEvents();
-        if (::poll(fds, 3, -1) < 0 && errno != EINTR) break;
+        const bool stepIsNear = scheduler_.stepIsNear();
+        if (::poll(fds, 3, stepIsNear ? 0 : -1) < 0 && errno != EINTR) break;
         if (fds[0].revents & (POLLHUP | POLLERR)) break;
-        if (fds[1].revents & POLLIN) scheduler_.runDue();
+        if (stepIsNear || (fds[1].revents & POLLIN)) scheduler_.runDue();
         if (fds[2].revents & POLLIN) runPosted();
     }
 }

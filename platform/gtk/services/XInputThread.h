@@ -61,7 +61,9 @@ class XInputThread final : public platform::InputThread {
     int wakeFd_;
     XGrabHotkeys hotkeys_;
     XTestKeys keys_;
-    TimerfdScheduler scheduler_;
+    // Woken this long before a step, and the rest waited out awake: the step is on time
+    // although the thread sleeps between steps.
+    TimerfdScheduler scheduler_{std::chrono::microseconds{300}};
     std::mutex mutex_;
     std::vector<std::function<void()>> posted_;
 
