@@ -55,6 +55,11 @@ class KeyTarget {
                            [](const win32test::KeyMessage& message) { return !message.down; });
     }
     void clear() { window_.clear(); }
+    // Wine activates a window some messages after it was asked to; a key sent before then goes
+    // to whichever window was active.
+    bool hasFocus() const {
+        return GetForegroundWindow() == window_.hwnd() && GetFocus() == window_.hwnd();
+    }
 
   private:
     win32test::KeyWindow window_{L"typing target", true};
@@ -150,7 +155,7 @@ TEST_F(TypingPauseOnWindows, TriggerPassesWhileTheGamePanesTextFieldHasTheFocus)
     control.loadOption();
     ASSERT_TRUE(control.optionOn());
     remap.start();
-    ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return target.hasFocus(); }));
 
     EXPECT_EQ(downsOfJ(), std::vector<UINT>{'C'});
 
@@ -171,7 +176,7 @@ TEST_F(TypingPauseOnWindows, TriggerPassesWhileTheGamePanesTextFieldHasTheFocus)
 TEST_F(TypingPauseOnWindows, KeyHeldWhileTheFieldLosesTheFocusIsNotLeftDownThere) {
     control.loadOption();
     remap.start();
-    ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return target.hasFocus(); }));
     paneReports(kGamePane, true);
     target.clear();
 
