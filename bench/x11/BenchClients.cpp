@@ -39,6 +39,32 @@ platform::MonotonicTime Presser::tap(const char* keysymName) {
     return sent;
 }
 
+EventThread::EventThread(Display* display, std::function<void(const XEvent&)> handle)
+    : display_(display), handle_(std::move(handle)) {
+    if (::pipe(stopPipe_) != 0) throw std::runtime_error("pipe");
+    thread_ = std::thread([this] { read(); });
+}
+
+EventThread::~EventThread() {
+    [[maybe_unused]] const auto written = ::write(stopPipe_[1], "x", 1);
+    thread_.join();
+    ::close(stopPipe_[0]);
+    ::close(stopPipe_[1]);
+}
+
+void EventThread::read() {
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    for (;;) {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            handle_(event);
+        }
+        ::poll(fds, 2, -1);
+        if (fds[1].revents & POLLIN) return;
+    }
+}
+
 MinimalRemapper::MinimalRemapper() : display_(XOpenDisplay(nullptr)) {
     if (display_ == nullptr) throw std::runtime_error("no X display");
     trigger_ = XKeysymToKeycode(display_, XStringToKeysym("j"));
@@ -46,34 +72,22 @@ MinimalRemapper::MinimalRemapper() : display_(XOpenDisplay(nullptr)) {
     XGrabKey(display_, static_cast<int>(trigger_), 0, DefaultRootWindow(display_), True,
              GrabModeAsync, GrabModeAsync);
     XSync(display_, False);
-    if (::pipe(stopPipe_) != 0) throw std::runtime_error("pipe");
-    thread_ = std::thread([this] { answer(); });
+    events_ =
+        std::make_unique<EventThread>(display_, [this](const XEvent& event) { answer(event); });
 }
 
 MinimalRemapper::~MinimalRemapper() {
-    [[maybe_unused]] const auto written = ::write(stopPipe_[1], "x", 1);
-    thread_.join();
-    ::close(stopPipe_[0]);
-    ::close(stopPipe_[1]);
+    events_.reset();
     XCloseDisplay(display_);
 }
 
-void MinimalRemapper::answer() {
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-    for (;;) {
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (event.type != KeyPress || event.xkey.keycode != trigger_) continue;
-            // The press grabbed the whole keyboard until J goes up; C must reach the window.
-            XUngrabKeyboard(display_, event.xkey.time);
-            XTestFakeKeyEvent(display_, sent_, True, CurrentTime);
-            XTestFakeKeyEvent(display_, sent_, False, CurrentTime);
-            XFlush(display_);
-        }
-        ::poll(fds, 2, -1);
-        if (fds[1].revents & POLLIN) return;
-    }
+void MinimalRemapper::answer(const XEvent& event) {
+    if (event.type != KeyPress || event.xkey.keycode != trigger_) return;
+    // The press grabbed the whole keyboard until J goes up; C must reach the window.
+    XUngrabKeyboard(display_, event.xkey.time);
+    XTestFakeKeyEvent(display_, sent_, True, CurrentTime);
+    XTestFakeKeyEvent(display_, sent_, False, CurrentTime);
+    XFlush(display_);
 }
 
 void Target::clear() {
@@ -103,15 +117,12 @@ XWindowTarget::XWindowTarget() : display_(XOpenDisplay(nullptr)) {
         if (event.type == MapNotify) break;
     }
     focus();
-    if (::pipe(stopPipe_) != 0) throw std::runtime_error("pipe");
-    reader_ = std::thread([this] { read(); });
+    events_ =
+        std::make_unique<EventThread>(display_, [this](const XEvent& event) { noteKey(event); });
 }
 
 XWindowTarget::~XWindowTarget() {
-    [[maybe_unused]] const auto written = ::write(stopPipe_[1], "x", 1);
-    reader_.join();
-    ::close(stopPipe_[0]);
-    ::close(stopPipe_[1]);
+    events_.reset();
     XCloseDisplay(display_);
 }
 
@@ -121,20 +132,12 @@ void XWindowTarget::focus() {
     XSync(display_, False);
 }
 
-void XWindowTarget::read() {
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-    for (;;) {
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (event.type != KeyPress) continue;
-            const platform::MonotonicTime at = monotonicNow();
-            const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
-            arrived(name != nullptr ? name : "?", at);
-        }
-        ::poll(fds, 2, -1);
-        if (fds[1].revents & POLLIN) return;
-    }
+void XWindowTarget::noteKey(const XEvent& event) {
+    if (event.type != KeyPress) return;
+    const platform::MonotonicTime at = monotonicNow();
+    XKeyEvent key = event.xkey;
+    const char* name = XKeysymToString(XLookupKeysym(&key, 0));
+    arrived(name != nullptr ? name : "?", at);
 }
 
 PageProcess::PageProcess(const std::string& program) {

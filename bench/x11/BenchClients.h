@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "platform/Scheduler.h"
 
 struct _XDisplay;
+union _XEvent;
 
 namespace km::bench::x11 {
 
@@ -27,6 +30,24 @@ class Presser {
     _XDisplay* display_;
 };
 
+// A thread that hands each event of an X connection to `handle` until the object goes; the
+// connection is the caller's, and only this thread reads it meanwhile.
+class EventThread {
+  public:
+    EventThread(_XDisplay* display, std::function<void(const _XEvent&)> handle);
+    ~EventThread();
+    EventThread(const EventThread&) = delete;
+    EventThread& operator=(const EventThread&) = delete;
+
+  private:
+    void read();
+
+    _XDisplay* display_;
+    std::function<void(const _XEvent&)> handle_;
+    int stopPipe_[2] = {-1, -1};
+    std::thread thread_;
+};
+
 // The plainest remapper on X11, the peer of the program's input thread: a thread of its own
 // with a passive grab of J on the root window that answers each press by letting the keyboard
 // go and sending C down and up through XTest, nothing else. What it costs a key is what any
@@ -39,13 +60,12 @@ class MinimalRemapper {
     MinimalRemapper& operator=(const MinimalRemapper&) = delete;
 
   private:
-    void answer();
+    void answer(const _XEvent& event);
 
     _XDisplay* display_;
     unsigned trigger_ = 0;
     unsigned sent_ = 0;
-    int stopPipe_[2] = {-1, -1};
-    std::thread thread_;
+    std::unique_ptr<EventThread> events_;
 };
 
 struct Arrival {
@@ -78,11 +98,10 @@ class XWindowTarget final : public Target {
     void focus();
 
   private:
-    void read();
+    void noteKey(const _XEvent& event);
     _XDisplay* display_;
     unsigned long window_ = 0;
-    int stopPipe_[2] = {-1, -1};
-    std::thread reader_;
+    std::unique_ptr<EventThread> events_;
 };
 
 // The WebKitGTK page of km_bench_page_target, in a process of its own; it has the focus once

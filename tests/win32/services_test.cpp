@@ -25,6 +25,7 @@
 #include "platform/win32/window/Win32Resources.h"
 #include "tests/win32/KeyWindow.h"
 #include "tests/win32/MessagePump.h"
+#include "tests/win32/OtherProgramKey.h"
 #include "tests/win32/PhysicalKeyboard.h"
 #include "tests/win32/ScratchFolder.h"
 
@@ -413,13 +414,9 @@ TEST_F(InputThreadPresses, TriggerWhoseAnswerIsAnotherRegisteredKeyDeliversThatK
     EXPECT_FALSE(OtherProgram('C').registered()) << "C is held again after it went out";
 }
 
-// Another program's keys, SendInput without our mark: each is a key-down or a key-up.
+// Another program's keys: each is a key-down or a key-up.
 void injectKey(WORD virtualKey, bool down) {
-    INPUT key{};
-    key.type = INPUT_KEYBOARD;
-    key.ki.wVk = virtualKey;
-    key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-    key.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    INPUT key = win32test::otherProgramKey(virtualKey, down);
     ASSERT_EQ(SendInput(1, &key, sizeof(INPUT)), 1u);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/win32/window/Win32WindowSystem.h"
 #include "tests/win32/KeyWindow.h"
 #include "tests/win32/MessagePump.h"
+#include "tests/win32/OtherProgramKey.h"
 #include "tests/win32/ScratchFolder.h"
 
 namespace km::win32 {
@@ -65,15 +66,7 @@ class KeyTarget {
     win32test::KeyWindow window_{L"typing target", true};
 };
 
-// Another program's key: SendInput without our mark.
-INPUT keyEvent(WORD key, bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    return input;
-}
+using win32test::otherProgramKey;
 
 void send(std::vector<INPUT> inputs) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
@@ -83,8 +76,8 @@ void send(std::vector<INPUT> inputs) {
 void tap(std::initializer_list<WORD> keys) {
     std::vector<INPUT> inputs;
     for (WORD key : keys) {
-        inputs.push_back(keyEvent(key, true));
-        inputs.push_back(keyEvent(key, false));
+        inputs.push_back(otherProgramKey(key, true));
+        inputs.push_back(otherProgramKey(key, false));
     }
     send(inputs);
 }
@@ -180,11 +173,11 @@ TEST_F(TypingPauseOnWindows, KeyHeldWhileTheFieldLosesTheFocusIsNotLeftDownThere
     paneReports(kGamePane, true);
     target.clear();
 
-    send({keyEvent('J', true)});
+    send({otherProgramKey('J', true)});
     ASSERT_TRUE(pumpUntil([&] { return !target.downs().empty(); }));
     paneReports(kGamePane, false);
-    send({keyEvent('J', true)});  // a repeat, remapped now
-    send({keyEvent('J', false), keyEvent('M', true), keyEvent('M', false)});
+    send({otherProgramKey('J', true)});  // a repeat, remapped now
+    send({otherProgramKey('J', false), otherProgramKey('M', true), otherProgramKey('M', false)});
     ASSERT_TRUE(pumpUntil([&] { return target.sawUp('M'); }));
 
     EXPECT_TRUE(target.sawUp('J'));
