@@ -212,6 +212,27 @@ TEST_F(XServices, CapsLockAndNumLockDoNotHideTheHotkey) {
     EXPECT_EQ(notified(), std::vector<HotkeyId>(4, id));
 }
 
+// A new layout moves J to another key: the hotkey is on the key that now types J, and the key
+// that typed J before now types K and reaches the window.
+TEST_F(XServices, HotkeyFollowsItsKeyToWhereANewKeyboardMapPutsIt) {
+    const HotkeyId id = registerKey(kJ);
+    ASSERT_NE(id, kNoHotkeyId);
+    user.swapKeys("j", "k");
+    thread->sync();  // the input thread has heard of the new map
+
+    user.tap("k");  // the key J was on
+    EXPECT_EQ(seen(2), tapOf("k")) << test::describe(user.keysSeen({}));
+    EXPECT_TRUE(notified().empty());
+    user.tap("j");
+    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
+
+    user.swapKeys("j", "k");
+    thread->sync();
+    user.tap("j");
+    EXPECT_EQ(notifiedAfter(2), (std::vector<HotkeyId>{id, id}));
+    EXPECT_EQ(user.keysSeenUntilNow(), tapOf("k")) << "no J reached the window";
+}
+
 TEST_F(XServices, UnregisteredKeyReachesTheWindowAgainAndIsFreeForOthers) {
     const HotkeyId id = registerKey(kJ);
     ASSERT_NE(id, kNoHotkeyId);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +167,27 @@ bool OtherClient::grabKey(const char* keysymName) {
 void OtherClient::ungrabKey(const char* keysymName) {
     XUngrabKey(display_, static_cast<int>(keycode(keysymName)), 0, DefaultRootWindow(display_));
     XSync(display_, False);
+}
+
+void OtherClient::swapKeys(const char* first, const char* second) {
+    const auto a = static_cast<KeyCode>(keycode(first));
+    const auto b = static_cast<KeyCode>(keycode(second));
+    int perA = 0, perB = 0;
+    KeySym* symsA = XGetKeyboardMapping(display_, a, 1, &perA);
+    KeySym* symsB = XGetKeyboardMapping(display_, b, 1, &perB);
+    XChangeKeyboardMapping(display_, a, perB, symsB, 1);
+    XChangeKeyboardMapping(display_, b, perA, symsA, 1);
+    XFree(symsA);
+    XFree(symsB);
+    XSync(display_, False);
+    // This client's own copy of the map, before its next lookup.
+    XMappingEvent changed{};
+    changed.type = MappingNotify;
+    changed.display = display_;
+    changed.request = MappingKeyboard;
+    changed.first_keycode = std::min(a, b);
+    changed.count = std::max(a, b) - std::min(a, b) + 1;
+    XRefreshKeyboardMapping(&changed);
 }
 
 std::vector<std::string> OtherClient::keysDown() {

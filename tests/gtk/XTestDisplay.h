@@ -45,6 +45,9 @@ class OtherClient {
     // Whether this client's root grab of the key (no modifiers) went through.
     bool grabKey(const char* keysymName);
     void ungrabKey(const char* keysymName);
+    // Swaps the two keys' places in the server's keyboard map, as a new layout moves keys;
+    // every client hears of it. Calling it again puts them back.
+    void swapKeys(const char* first, const char* second);
     // Keysym names of every key the server holds down.
     std::vector<std::string> keysDown();
     // The server's CapsLock and NumLock indicators.

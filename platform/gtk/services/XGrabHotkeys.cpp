@@ -114,7 +114,8 @@ bool XGrabHotkeys::heldByUs(unsigned keycode, unsigned modifierMask) const {
 HotkeyId XGrabHotkeys::registerHotkey(NativeHandle owner, NativeHandle receiver,
                                       platform::ModifierSet modifiers, HotkeyValue key) {
     if (key == 0) return kNoHotkeyId;
-    Registration registration{owner, receiver, xModifiers(modifiers), keycodesOf(display_, key)};
+    Registration registration{owner, receiver, xModifiers(modifiers), key,
+                              keycodesOf(display_, key)};
     if (registration.keycodes.empty()) return kNoHotkeyId;
     for (unsigned keycode : registration.keycodes)
         if (heldByUs(keycode, registration.modifierMask)) return kNoHotkeyId;
@@ -165,7 +166,7 @@ void XGrabHotkeys::handleEvent(const XEvent& event) {
     if (event.type == MappingNotify) {
         XMappingEvent mapping = event.xmapping;
         XRefreshKeyboardMapping(&mapping);
-        if (mapping.request == MappingModifier) refreshNumLockMask();
+        if (mapping.request != MappingPointer) followNewKeyboardMap();
         return;
     }
     if (event.type != KeyPress) return;
@@ -184,6 +185,21 @@ void XGrabHotkeys::handleEvent(const XEvent& event) {
     // window gets it, and its key-up, as if we held no grab.
     XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
     XFlush(display_);
+}
+
+// Another layout, or keys moved by the user: a bound key is wherever the new map puts it, and
+// NumLock may sit on another modifier. The grabs move with them; a key code that another
+// client has grabbed meanwhile stays without ours.
+void XGrabHotkeys::followNewKeyboardMap() {
+    for (const auto& [id, registration] : registrations_)
+        for (unsigned keycode : registration.keycodes) ungrab(registration, keycode);
+    refreshNumLockMask();
+    ErrorTrap trap(display_);
+    for (auto& [id, registration] : registrations_) {
+        registration.keycodes = keycodesOf(display_, registration.key);
+        for (unsigned keycode : registration.keycodes) grab(registration, keycode);
+    }
+    trap.check();
 }
 
 // A press of a grabbed key grabs the whole keyboard until the key goes up, which would keep

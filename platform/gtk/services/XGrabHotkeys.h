@@ -57,7 +57,8 @@ class XGrabHotkeys final : public platform::HotkeyService {
         NativeHandle owner;
         NativeHandle receiver;
         unsigned modifierMask = 0;  // X modifier bits
-        std::vector<unsigned> keycodes;
+        HotkeyValue key = 0;
+        std::vector<unsigned> keycodes;  // where `key` lies in the keyboard map
     };
 
     bool heldByUs(unsigned keycode, unsigned modifierMask) const;
@@ -65,6 +66,7 @@ class XGrabHotkeys final : public platform::HotkeyService {
     void ungrab(const Registration& registration, unsigned keycode) const;
     std::vector<unsigned> lockVariants(unsigned modifierMask) const;
     void refreshNumLockMask();
+    void followNewKeyboardMap();
     void takeKeyUpAndGrabOff(unsigned keycode, unsigned long time);
 
     _XDisplay* display_;
