@@ -1,5 +1,9 @@
 #include "engine/RemapMode.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "engine/BindingSlots.h"
 #include "engine/HotkeyTranslation.h"
 #include "engine/SequencePlayer.h"
@@ -15,13 +19,31 @@ class RemapMode::Presses final : public platform::PressHandler {
   public:
     Presses(platform::InputServices input, SharedPauseFlag pause)
         : pause_(std::move(pause)), player_(input.keys, input.scheduler) {}
-    void onPress(HotkeyId id) override { translateHotkey(id, tables_, player_); }
+    // A press of a key registered after the last copy came is answered when the next one,
+    // already on its way, lands: the key was taken, and must not be lost.
+    void onPress(HotkeyId id) override {
+        if (knows(id)) {
+            translateHotkey(id, tables_, player_);
+        } else if (id != kNoHotkeyId) {
+            early_.push_back(id);
+        }
+    }
     bool passes(HotkeyId) const override { return pause_ && pause_->isSet(); }
-    void hold(const RemapTables& tables) { tables_ = tables; }
+    void hold(const RemapTables& tables) {
+        tables_ = tables;
+        for (HotkeyId id : std::exchange(early_, {}))
+            if (knows(id)) translateHotkey(id, tables_, player_);
+    }
 
   private:
+    bool knows(HotkeyId id) const {
+        return std::any_of(tables_.triggers.begin(), tables_.triggers.end(),
+                           [id](const TriggerEntry& entry) { return entry.id == id; });
+    }
+
     const SharedPauseFlag pause_;
     RemapTables tables_;
+    std::vector<HotkeyId> early_;
     SequencePlayer player_;
 };
 
@@ -53,8 +75,8 @@ void RemapMode::start() {
     for (std::size_t i = 0; i < kGameKeySlots.size(); ++i) {
         tables_.gameKeys[i] = readBinding(services_.files, services_.ini, kGameKeySlots[i]);
     }
-    // A press that arrives before this copy lands carries an identifier the old copy lacks,
-    // and sends nothing rather than the wrong keys.
+    // A press that arrives before this copy lands carries an identifier the old copy lacks; it
+    // waits for this copy, and never plays the old copy's keys.
     services_.input.post([presses = presses_, tables = tables_] { presses->hold(tables); });
     showState(kRemapOnText, true);
     if (typingPaused_) showTypingPause(true);

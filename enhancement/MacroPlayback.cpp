@@ -1,6 +1,8 @@
 #include "enhancement/MacroPlayback.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/Conversions.h"
 
@@ -14,21 +16,35 @@ class KeyEnhancement::Presses final : public platform::PressHandler {
         : pause_(std::move(pause)), player_(input.keys, input.scheduler) {}
     bool passes(HotkeyId) const override { return pause_ && pause_->isSet(); }
 
-    // Every macro whose identifier matches plays, in macro order.
+    // Every macro whose identifier matches plays, in macro order. A press of a key registered
+    // after the last identifiers came is answered when the next ones, already on their way,
+    // land: the key was taken, and must not be lost.
     void onPress(HotkeyId id) override {
         if (id == kNoHotkeyId) return;
-        for (int m = 1; m <= kMacroCount; ++m) {
-            if (ids_[static_cast<std::size_t>(m - 1)] == id) play(m);
+        if (std::find(ids_.begin(), ids_.end(), id) == ids_.end()) {
+            early_.push_back(id);
+            return;
         }
+        playAll(id);
     }
-    void hold(const std::array<HotkeyId, kMacroCount>& ids) { ids_ = ids; }
+    void hold(const std::array<HotkeyId, kMacroCount>& ids) {
+        ids_ = ids;
+        for (HotkeyId id : std::exchange(early_, {})) playAll(id);
+    }
     void hold(const MacroCopy& macros) { macros_ = macros; }
     void play(int m);
     const MacroCopy& macros() const { return macros_; }
 
   private:
+    void playAll(HotkeyId id) {
+        for (int m = 1; m <= kMacroCount; ++m) {
+            if (ids_[static_cast<std::size_t>(m - 1)] == id) play(m);
+        }
+    }
+
     const engine::SharedPauseFlag pause_;
     std::array<HotkeyId, kMacroCount> ids_{};
+    std::vector<HotkeyId> early_;
     MacroCopy macros_;
     engine::SequencePlayer player_;  // last: its pending steps read the members above
 };

@@ -1,6 +1,7 @@
 #include "platform/fake/FakeInput.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace km::fake {
 
@@ -148,6 +149,19 @@ void FakeInput::clearRecords() {
     synthesised_.clear();
     received_.clear();
     notifications_.clear();
+}
+
+void FakeInput::post(std::function<void()> task) {
+    if (holdingPosts_) {
+        heldPosts_.push_back(std::move(task));
+        return;
+    }
+    task();
+}
+
+void FakeInput::runPostedTasks() {
+    holdingPosts_ = false;
+    for (auto& task : std::exchange(heldPosts_, {})) task();
 }
 
 }  // namespace km::fake

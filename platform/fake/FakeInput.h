@@ -51,7 +51,7 @@ class FakeInput final : public platform::InputThread, public platform::KeySynthe
     HotkeyId registerHotkey(platform::HandlerId handler, platform::ModifierSet modifiers,
                             HotkeyValue key) override;
     void unregisterHotkey(platform::HandlerId handler, HotkeyId id) override;
-    void post(std::function<void()> task) override { task(); }
+    void post(std::function<void()> task) override;
     void detach(platform::HandlerId handler) override;
     bool sendKeys(std::span<const HotkeyValue> keys) override;
 
@@ -62,6 +62,10 @@ class FakeInput final : public platform::InputThread, public platform::KeySynthe
     void physicalKeyUp(HotkeyValue key);
     void takeByOtherProgram(HotkeyValue key) { takenElsewhere_.insert(key); }
     void failPressesOf(HotkeyValue key) { failingPresses_.insert(key); }
+    // Posted tasks wait, as they wait in a real thread's queue behind a press that came first,
+    // until runPostedTasks(); by default they run at once.
+    void holdPostedTasks() { holdingPosts_ = true; }
+    void runPostedTasks();
 
     // What happened.
     const std::vector<Registration>& registrations() const { return registrations_; }
@@ -99,6 +103,8 @@ class FakeInput final : public platform::InputThread, public platform::KeySynthe
     std::vector<KeyEvent> synthesised_;
     std::vector<KeyEvent> received_;
     std::vector<HotkeyId> notifications_;
+    bool holdingPosts_ = false;
+    std::vector<std::function<void()>> heldPosts_;
 };
 
 }  // namespace km::fake

@@ -209,6 +209,29 @@ TEST_F(RemapModeTest, KeyHeldByAnotherProgramStaysTheirsWhileTheOtherTriggersWor
     ASSERT_EQ(fake.input.requests().size(), 1u);
 }
 
+// The input thread may take a press of a key it has just registered before the copy of the
+// tables that start() hands it has run: the press waits for that copy, and is not lost.
+TEST_F(RemapModeTest, PressTakenBeforeTheTablesReachTheInputThreadIsAnsweredWhenTheyDo) {
+    saveSlots({{1, kJ}, {3, kK}});
+    fake.input.holdPostedTasks();
+    remap->start();
+
+    fake.input.pressPhysicalKey(kJ);
+    fake.input.pressPhysicalKey(kK);
+    EXPECT_TRUE(gameReceived().empty()) << "J and K were taken as presses";
+    fake.input.runPostedTasks();
+    fake.scheduler.runAll();
+
+    const auto at = [](long ms, HotkeyValue key, bool isDown) {
+        return fake::KeyEvent{std::chrono::milliseconds{ms}, key, isDown, "game"};
+    };
+    const std::vector<fake::KeyEvent> attackThenJumpKick = {
+        at(0, kKeyAttack, true),   at(0, kKeyAttack, false),  at(0, kKeyJump, true),
+        at(0, kKeyJump, false),    at(50, kKeyAttack, true),  at(50, kKeyAttack, false),
+        at(350, kKeyAttack, true), at(350, kKeyAttack, false)};
+    EXPECT_EQ(gameReceived(), attackThenJumpKick);
+}
+
 TEST_F(RemapModeTest, AfterStopAnOldTriggerReachesTheFocusedWindowAndNothingIsSent) {
     saveSlots({{1, kJ}, {3, kK}, {11, kL}, {12, 0x45}});
     remap->start();

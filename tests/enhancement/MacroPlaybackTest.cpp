@@ -90,6 +90,21 @@ TEST_F(MacroPlaybackTest, TenStepsGoOutOneDelayApartAndPlaybackEndsAfterTenDelay
     EXPECT_TRUE(fake.input.keysHeld().empty());
 }
 
+// A press the input thread takes before the identifiers of the keys it has just registered
+// reach it still plays its macro, from the moment they land.
+TEST_F(MacroPlaybackTest, PressTakenBeforeTheIdentifiersReachTheInputThreadStillPlays) {
+    fake.input.holdPostedTasks();
+    playback.startMacros();
+    fake.input.pressPhysicalKey(kTrigger1);
+    EXPECT_TRUE(taps().empty());
+
+    advanceTo(5);
+    fake.input.runPostedTasks();
+    advanceTo(200);
+    EXPECT_EQ(taps(), evenly('A', 5, 10));
+    EXPECT_TRUE(fake.input.keysHeld().empty());
+}
+
 TEST_F(MacroPlaybackTest, EmptyStepsAreStillRequestedAndWaitedFor) {
     playback.startMacros();
 
