@@ -116,10 +116,14 @@ class TypingPauseOnWindows : public ::testing::Test {
         SendMessageW(reinterpret_cast<HWND>(window->unitHandle(pane).value), kBrowserTextFieldFocus,
                      focused ? 1 : 0, 0);
     }
-    // The key-downs the focused window got from a tap of J, the marker M after it.
+    // The key-downs the focused window got from a tap of J. The marker M goes out once the
+    // answer to J has come: sent with J, it could overtake the C that the input thread sends
+    // when the hook sees J.
     std::vector<UINT> downsOfJ() {
         target.clear();
-        tap({'J', 'M'});
+        tap({'J'});
+        pumpUntil([&] { return !target.downs().empty(); });
+        tap({'M'});
         EXPECT_TRUE(pumpUntil([&] { return target.sawUp('M'); }));
         std::vector<UINT> downs = target.downs();
         downs.pop_back();  // M
@@ -177,11 +181,14 @@ TEST_F(TypingPauseOnWindows, KeyHeldWhileTheFieldLosesTheFocusIsNotLeftDownThere
     ASSERT_TRUE(pumpUntil([&] { return !target.downs().empty(); }));
     paneReports(kGamePane, false);
     send({otherProgramKey('J', true)});  // a repeat, remapped now
+    const auto sawC = [&] {
+        return std::find(target.downs().begin(), target.downs().end(), 'C') != target.downs().end();
+    };
+    EXPECT_TRUE(pumpUntil(sawC));
     send({otherProgramKey('J', false), otherProgramKey('M', true), otherProgramKey('M', false)});
     ASSERT_TRUE(pumpUntil([&] { return target.sawUp('M'); }));
 
     EXPECT_TRUE(target.sawUp('J'));
-    EXPECT_NE(std::find(target.downs().begin(), target.downs().end(), 'C'), target.downs().end());
     remap.end();
 }
 
