@@ -27,7 +27,9 @@ namespace km::platform {
 //    on services().scheduler, and every call of services().keys. Code running there touches
 //    nothing of the user-interface thread (no window, no box, no file).
 //  - Requests of the user-interface thread are carried out in the order they were made: a
-//    task posted before registerHotkey has run when the first press of that key arrives.
+//    task posted before registerHotkey has run when the first press of that key arrives. A
+//    task posted after it may not have: a handler that learns its identifiers from such a
+//    task keeps the presses it cannot place yet and answers them when the task has run.
 //
 // What is copied when: a handler is built on the user-interface thread and moved to the input
 // thread by attach; from then on only the input thread touches it. Data reaches it only by
