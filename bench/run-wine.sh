@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, end to end, in one run and one table: from a key pressed at the
-# X server (XTest, bench/wine/XTestInjector.cpp) to its WM_KEYDOWN in a separate target program
+# X server (XTest, platform/gtk/bench/XTestInjector.cpp) to its WM_KEYDOWN in a separate target program
 # (tests/e2e/key_target.cpp), with no remapper (the floor), with the plainest remapper
-# (bench/wine/naive_remapper.cpp: RegisterHotKey and SendInput) as the peer, with keymapper
+# (platform/win32/bench/naive_remapper.cpp: RegisterHotKey and SendInput) as the peer, with keymapper
 # remapping J to C, and for a key each remapper leaves alone; keymapper's rows with its
 # user-interface thread idle and held (a message hook of tests/e2e/ui_blocker holds it). Then the
 # pause errors at the target: the gaps between the arrivals of a sequence's steps minus the pause
