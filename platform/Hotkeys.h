@@ -1,12 +1,9 @@
 #pragma once
 
 #include "platform/Types.h"
+#include "platform/core/ModifierRules.h"
 
 namespace km::platform {
-
-// Modifier keys of a registration. The program registers every key bare.
-using ModifierSet = unsigned;
-inline constexpr ModifierSet kNoModifiers = 0;
 
 // System-wide hotkeys.
 //

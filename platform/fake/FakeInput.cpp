@@ -4,69 +4,44 @@
 #include <utility>
 
 namespace km::fake {
-
-namespace {
-
-// Shift, Ctrl, Alt and the Windows keys, generic and sided.
-bool isModifierKey(HotkeyValue key) {
-    switch (key) {
-        case 0x10:
-        case 0x11:
-        case 0x12:
-        case 0x5B:
-        case 0x5C:
-        case 0xA0:
-        case 0xA1:
-        case 0xA2:
-        case 0xA3:
-        case 0xA4:
-        case 0xA5:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
+FakeInput::FakeInput(FakeScheduler& scheduler)
+    : InputThreadCore(platform::LendingRules{}), scheduler_(scheduler) {}
 
 FakeInput::~FakeInput() {
-    while (!handlers_.empty()) detach(handlers_.begin()->first);
+    shutDown();
 }
 
-platform::HandlerId FakeInput::attach(std::unique_ptr<platform::PressHandler> handler) {
-    const platform::HandlerId id = nextHandler_++;
-    handlers_.emplace(id, std::move(handler));
-    return id;
+std::vector<HotkeyId> FakeInput::install(platform::HandlerId handler,
+                                         std::span<const HotkeyValue> keys,
+                                         platform::Installer installer) {
+    std::vector<HotkeyId> ids = InputThreadCore::install(handler, keys, std::move(installer));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        registrations_.push_back({handler, platform::kNoModifiers, keys[i], ids[i]});
+    return ids;
 }
 
-HotkeyId FakeInput::registerHotkey(platform::HandlerId handler, platform::ModifierSet modifiers,
-                                   HotkeyValue key) {
-    HotkeyId id = kNoHotkeyId;
-    if (handlers_.contains(handler) && namesKey(key) && !isRegistered(key) &&
-        !takenElsewhere_.contains(key)) {
-        id = nextId_++;
-        active_.push_back({handler, modifiers, key, id});
-    }
-    registrations_.push_back({handler, modifiers, key, id});
-    return id;
+void FakeInput::uninstall(platform::HandlerId handler, std::span<const HotkeyId> ids) {
+    for (HotkeyId id : ids) unregistrations_.push_back({handler, id});
+    InputThreadCore::uninstall(handler, ids);
 }
 
-void FakeInput::unregisterHotkey(platform::HandlerId handler, HotkeyId id) {
-    unregistrations_.push_back({handler, id});
-    std::erase_if(active_,
-                  [&](const Registration& r) { return r.handler == handler && r.id == id; });
+bool FakeInput::holdKey(HotkeyId id, platform::ModifierSet, HotkeyValue key) {
+    if (takenElsewhere_.contains(key)) return false;
+    systemHeld_[id] = key;
+    return true;
 }
 
-void FakeInput::detach(platform::HandlerId handler) {
-    std::erase_if(active_, [&](const Registration& r) { return r.handler == handler; });
-    auto found = handlers_.find(handler);
-    if (found == handlers_.end()) return;
-    // Out of the table first: the destructor may cancel tasks, which must find it gone.
-    std::unique_ptr<platform::PressHandler> gone = std::move(found->second);
-    handlers_.erase(found);
+void FakeInput::releaseKey(HotkeyId id) {
+    systemHeld_.erase(id);
 }
 
-bool FakeInput::sendKeys(std::span<const HotkeyValue> keys) {
+bool FakeInput::takeByOtherProgram(HotkeyValue key) {
+    if (isRegistered(key)) return false;
+    takenElsewhere_.insert(key);
+    return true;
+}
+
+platform::SentKeys FakeInput::sendToSystem(std::span<const HotkeyValue> keys) {
     requests_.emplace_back(keys.begin(), keys.end());
     std::vector<HotkeyValue> pressed;
     bool allSent = true;
@@ -80,7 +55,7 @@ bool FakeInput::sendKeys(std::span<const HotkeyValue> keys) {
         pressed.push_back(key);
     }
     for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) deliver(*it, false, true);
-    return allSent;
+    return {allSent, false};
 }
 
 void FakeInput::deliver(HotkeyValue key, bool down, bool synthesised) {
@@ -94,36 +69,25 @@ void FakeInput::deliver(HotkeyValue key, bool down, bool synthesised) {
     }
 }
 
-const Registration* FakeInput::registrationFor(HotkeyValue key) const {
-    auto found = std::find_if(active_.begin(), active_.end(),
-                              [&](const Registration& r) { return r.key == key; });
-    return found == active_.end() ? nullptr : &*found;
-}
-
-// Like the system's hotkeys, a bare registration does not fire while another modifier is held.
-bool FakeInput::modifierHeldBesides(HotkeyValue key) const {
-    return std::any_of(physicallyDown_.begin(), physicallyDown_.end(),
-                       [&](HotkeyValue held) { return held != key && isModifierKey(held); });
+platform::ModifierSet FakeInput::modifiersDown() const {
+    platform::ModifierSet held = platform::kNoModifiers;
+    for (HotkeyValue key : physicallyDown_) held |= platform::modifierOf(key);
+    return held;
 }
 
 void FakeInput::physicalKeyDown(HotkeyValue key) {
     physicallyDown_.insert(key);
-    const Registration* registration = registrationFor(key);
-    const bool taken = registration != nullptr && !modifierHeldBesides(key) &&
-                       !handlers_.at(registration->handler)->passes(registration->id);
-    takenDowns_.keyDown(key, taken);
-    if (!taken) {
+    HotkeyId pressed = kNoHotkeyId;
+    if (keyDown(key, modifiersDown(), &pressed) == Verdict::Pass) {
         deliver(key, true, false);
-        return;
+    } else {
+        notifications_.push_back(pressed);
     }
-    const HotkeyId id = registration->id;
-    notifications_.push_back(id);
-    handlers_.at(registration->handler)->onPress(id);
 }
 
 void FakeInput::physicalKeyUp(HotkeyValue key) {
     physicallyDown_.erase(key);
-    if (!takenDowns_.takeKeyUp(key)) deliver(key, false, false);
+    if (keyUp(key) == Verdict::Pass) deliver(key, false, false);
 }
 
 void FakeInput::pressPhysicalKey(HotkeyValue key) {
@@ -139,7 +103,8 @@ std::vector<KeyEvent> FakeInput::receivedBy(const std::string& target) const {
 }
 
 bool FakeInput::isRegistered(HotkeyValue key) const {
-    return registrationFor(key) != nullptr;
+    return std::any_of(systemHeld_.begin(), systemHeld_.end(),
+                       [&](const auto& entry) { return entry.second == key; });
 }
 
 void FakeInput::clearRecords() {
@@ -149,19 +114,6 @@ void FakeInput::clearRecords() {
     synthesised_.clear();
     received_.clear();
     notifications_.clear();
-}
-
-void FakeInput::post(std::function<void()> task) {
-    if (holdingPosts_) {
-        heldPosts_.push_back(std::move(task));
-        return;
-    }
-    task();
-}
-
-void FakeInput::runPostedTasks() {
-    holdingPosts_ = false;
-    for (auto& task : std::exchange(heldPosts_, {})) task();
 }
 
 }  // namespace km::fake

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/TakenKeys.h"
+#include "platform/core/TakenKeys.h"
 
 namespace km::platform {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/InputThread.h"
-#include "platform/TakenKeys.h"
+#include "platform/core/TakenKeys.h"
 #include "platform/core/TimedTaskQueue.h"
 #include "platform/win32/services/Win32KeySynthesizer.h"
 #include "platform/win32/services/Win32Timing.h"

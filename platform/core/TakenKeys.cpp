@@ -1,4 +1,4 @@
-#include "platform/TakenKeys.h"
+#include "platform/core/TakenKeys.h"
 
 namespace km::platform {
 

@@ -1,0 +1,229 @@
+#include "platform/core/InputThreadCore.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+
+namespace km::platform {
+namespace {
+
+// Identifiers are unique across every input thread of the run, so a stale one never matches.
+std::atomic<HotkeyId> gLastId{0};
+
+}  // namespace
+
+InputThreadCore::InputThreadCore(LendingRules rules) : rules_(rules) {}
+
+void InputThreadCore::shutDown() {
+    call([this] {
+        while (!handlers_.empty()) doDetach(handlers_.begin()->first);
+    });
+}
+
+// --- Requests of the user-interface thread ------------------------------------------------
+
+void InputThreadCore::post(std::function<void()> task) {
+    if (!running()) return;
+    {
+        std::lock_guard lock(requestsMutex_);
+        requests_.push_back(std::move(task));
+    }
+    wake();
+}
+
+void InputThreadCore::call(const std::function<void()>& task) {
+    if (onInputThread()) {
+        task();
+        return;
+    }
+    if (!running()) return;
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    post([&] {
+        task();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneSignal.notify_one();
+    });
+    std::unique_lock lock(doneMutex);
+    doneSignal.wait(lock, [&] { return done; });
+}
+
+void InputThreadCore::runRequests() {
+    for (;;) {
+        std::function<void()> request;
+        {
+            std::lock_guard lock(requestsMutex_);
+            if (requests_.empty()) return;
+            request = std::move(requests_.front());
+            requests_.pop_front();
+        }
+        request();
+    }
+}
+
+HandlerId InputThreadCore::attach(std::unique_ptr<PressHandler> handler) {
+    HandlerId id = kNoHandler;
+    call([&] {
+        id = ++lastHandler_;
+        handlers_.emplace(id, std::move(handler));
+    });
+    return id;
+}
+
+// One task: the keys are held and the payload is in place before the thread can look at the
+// next event, so no press of these keys can come between.
+std::vector<HotkeyId> InputThreadCore::install(HandlerId handler,
+                                               std::span<const HotkeyValue> keys,
+                                               Installer installer) {
+    std::vector<HotkeyId> ids(keys.size(), kNoHotkeyId);
+    call([&] {
+        const auto found = handlers_.find(handler);
+        if (found == handlers_.end()) return;
+        for (std::size_t i = 0; i < keys.size(); ++i) ids[i] = doRegister(handler, keys[i]);
+        if (installer) installer(*found->second, ids);
+    });
+    return ids;
+}
+
+void InputThreadCore::uninstall(HandlerId handler, std::span<const HotkeyId> ids) {
+    call([&] {
+        for (HotkeyId id : ids) doUnregister(handler, id);
+    });
+}
+
+void InputThreadCore::post(HandlerId handler, HandlerTask task) {
+    post([this, handler, task = std::move(task)] {
+        const auto found = handlers_.find(handler);
+        if (found != handlers_.end()) task(*found->second);
+    });
+}
+
+void InputThreadCore::detach(HandlerId handler) {
+    call([&] { doDetach(handler); });
+}
+
+// --- The registration table --------------------------------------------------------------
+
+HotkeyId InputThreadCore::doRegister(HandlerId handler, HotkeyValue key) {
+    if (!namesKey(key)) return kNoHotkeyId;
+    // Two registrations of one key would leave it to chance which handler a press reaches.
+    const bool heldAlready =
+        std::any_of(registrations_.begin(), registrations_.end(), [&](const auto& entry) {
+            return entry.second.modifiers == kNoModifiers && keysOverlap(entry.second.key, key);
+        });
+    if (heldAlready) return kNoHotkeyId;
+    const HotkeyId id = ++gLastId;
+    if (!holdKey(id, kNoModifiers, key)) return kNoHotkeyId;
+    registrations_.emplace(id, Registration{handler, kNoModifiers, key, false});
+    return id;
+}
+
+void InputThreadCore::doUnregister(HandlerId handler, HotkeyId id) {
+    const auto found = registrations_.find(id);
+    if (found == registrations_.end() || found->second.handler != handler) return;
+    if (!found->second.lent) releaseKey(id);
+    registrations_.erase(found);
+}
+
+// Keys first, then the handler: out of the table before it goes, since its destructor cancels
+// its steps and may find itself gone.
+void InputThreadCore::doDetach(HandlerId handler) {
+    std::vector<HotkeyId> ids;
+    for (const auto& [id, registration] : registrations_)
+        if (registration.handler == handler) ids.push_back(id);
+    for (HotkeyId id : ids) doUnregister(handler, id);
+    const auto found = handlers_.find(handler);
+    if (found == handlers_.end()) return;
+    std::unique_ptr<PressHandler> gone = std::move(found->second);
+    handlers_.erase(found);
+}
+
+PressHandler* InputThreadCore::handlerOf(const Registration& registration) const {
+    const auto found = handlers_.find(registration.handler);
+    return found == handlers_.end() ? nullptr : found->second.get();
+}
+
+// --- Presses ----------------------------------------------------------------------------
+
+const InputThreadCore::Registration* InputThreadCore::matchingRegistration(HotkeyValue key,
+                                                                           ModifierSet held,
+                                                                           HotkeyId* id) const {
+    const ModifierSet besides = modifiersBesides(key, held);
+    for (const auto& [candidate, registration] : registrations_) {
+        if (registration.modifiers != besides || !sameKey(registration.key, key)) continue;
+        *id = candidate;
+        return &registration;
+    }
+    return nullptr;
+}
+
+InputThreadCore::Verdict InputThreadCore::keyDown(HotkeyValue key, ModifierSet held,
+                                                  HotkeyId* pressed) {
+    HotkeyId id = kNoHotkeyId;
+    const Registration* registration = matchingRegistration(key, held, &id);
+    PressHandler* handler = registration != nullptr ? handlerOf(*registration) : nullptr;
+    if (handler == nullptr) {
+        takenDowns_.keyDown(key, false);
+        return Verdict::Pass;
+    }
+    if (handler->passes(id)) {
+        if (rules_.lendWhilePassing) lend(id, registrations_.at(id));
+        takenDowns_.keyDown(key, false);
+        return Verdict::Pass;
+    }
+    takenDowns_.keyDown(key, true);
+    if (pressed != nullptr) *pressed = id;
+    handler->onPress(id);
+    return Verdict::Take;
+}
+
+InputThreadCore::Verdict InputThreadCore::keyUp(HotkeyValue key) {
+    if (takenDowns_.takeKeyUp(key)) return Verdict::Take;
+    // The key-up of a key that passed: what was lent for it comes back now.
+    if (rules_.lendWhilePassing) takeBackLent(key);
+    return Verdict::Pass;
+}
+
+void InputThreadCore::ownKeyUp(HotkeyValue key) {
+    takeBackLent(key);
+}
+
+void InputThreadCore::systemHotkey(HotkeyId id) {
+    const auto found = registrations_.find(id);
+    if (found == registrations_.end() || found->second.lent) return;
+    if (PressHandler* handler = handlerOf(found->second)) handler->onPress(id);
+}
+
+// --- Lending around our own keys ---------------------------------------------------------
+
+void InputThreadCore::lend(HotkeyId id, Registration& registration) {
+    if (registration.lent) return;
+    releaseKey(id);
+    registration.lent = true;
+}
+
+// Should another program have taken the key meanwhile, ours stays lent: presses of it are
+// still ours, since the backend asks our table, not the system's.
+void InputThreadCore::takeBackLent(HotkeyValue key) {
+    for (auto& [id, registration] : registrations_) {
+        if (!registration.lent || !keysOverlap(registration.key, key)) continue;
+        registration.lent = !holdKey(id, registration.modifiers, registration.key);
+    }
+}
+
+bool InputThreadCore::send(std::span<const HotkeyValue> keys) {
+    for (HotkeyValue key : keys) {
+        if (!namesKey(key)) continue;
+        for (auto& [id, registration] : registrations_)
+            if (keysOverlap(registration.key, key)) lend(id, registration);
+    }
+    const SentKeys sent = sendToSystem(keys);
+    if (!sent.keyUpsComeBack)
+        for (HotkeyValue key : keys)
+            if (namesKey(key)) takeBackLent(key);
+    return sent.allSent;
+}
+
+}  // namespace km::platform

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "platform/InputThread.h"
+#include "platform/core/TakenKeys.h"
+
+namespace km::platform {
+
+// What the system did with a request to send keys.
+struct SentKeys {
+    bool allSent = true;  // every key that names one went out
+    // Whether the key-ups of this request will come back through keyEvent as our own; when not
+    // (the system inserted fewer events than asked, or the backend never sees its own keys),
+    // what was lent for the request is taken back at once.
+    bool keyUpsComeBack = false;
+};
+
+// How a backend's system hotkeys treat keys that are not taken.
+struct LendingRules {
+    // The system's registration swallows a passing key-down of its key (Windows' hotkeys do; a
+    // passive X grab that the thread answers itself does not), so the registration is lent to
+    // the system until the key's key-up has passed.
+    bool lendWhilePassing = false;
+};
+
+// The portable half of every input thread: the handler table, identifiers, the registration
+// table with its owners and lent keys, the pairing of key-downs and key-ups, the modifier
+// rules, the lending of registered keys around our own sends, and the queue of requests from
+// the user-interface thread. A backend derives from it and implements only what the system
+// forces on it (the hooks below); it reports the system's events through the "reports" calls,
+// on the input thread.
+class InputThreadCore : public InputThread {
+  public:
+    InputThreadCore(const InputThreadCore&) = delete;
+    InputThreadCore& operator=(const InputThreadCore&) = delete;
+
+    InputServices services() final { return {keys_, scheduler()}; }
+    HandlerId attach(std::unique_ptr<PressHandler> handler) final;
+    std::vector<HotkeyId> install(HandlerId handler, std::span<const HotkeyValue> keys,
+                                  Installer installer) override;
+    void uninstall(HandlerId handler, std::span<const HotkeyId> ids) override;
+    void post(HandlerId handler, HandlerTask task) final;
+    void detach(HandlerId handler) final;
+
+    // Runs `task` on the input thread, in order with the requests; returns at once.
+    void post(std::function<void()> task);
+    // Runs `task` on the input thread and returns when it has run (at once on it).
+    void call(const std::function<void()>& task);
+
+  protected:
+    enum class Verdict { Pass, Take };
+
+    explicit InputThreadCore(LendingRules rules);
+    // A backend calls this from its own destructor, before its system resources go: every
+    // handler is detached and every key given back, on the input thread.
+    void shutDown();
+
+    // --- What every backend implements -------------------------------------------------------
+    // Holds the key for this program with the system, so that no other program takes it
+    // meanwhile; false when another program (or copy) holds it. Called on the input thread,
+    // for a new registration and to take back a lent one.
+    virtual bool holdKey(HotkeyId id, ModifierSet modifiers, HotkeyValue key) = 0;
+    // Gives the key of a registration back to the system: for good, or lent for a while.
+    virtual void releaseKey(HotkeyId id) = 0;
+    // Sends keys as KeySynthesizer describes, marked as ours. Lent keys are released already.
+    virtual SentKeys sendToSystem(std::span<const HotkeyValue> keys) = 0;
+    // Makes the input thread call runRequests() soon. From any thread.
+    virtual void wake() = 0;
+    virtual bool onInputThread() const = 0;
+    // Whether the thread is up; requests made while it is not are dropped (a failed start).
+    virtual bool running() const { return true; }
+    virtual Scheduler& scheduler() = 0;
+
+    // --- Reports of a backend, on the input thread ------------------------------------------
+    // A key event of the keyboard or of another program; `held` is every modifier down at that
+    // moment (the pressed key's own may be in it). Take: the system must not pass the event on.
+    // A key-down that is taken has been answered (onPress) when this returns; `pressed`, when
+    // given, is set to the identifier it was taken for.
+    Verdict keyDown(HotkeyValue key, ModifierSet held, HotkeyId* pressed = nullptr);
+    Verdict keyUp(HotkeyValue key);
+    // Our own key-up of `key` reached the system: what was lent for it is taken back.
+    void ownKeyUp(HotkeyValue key);
+    // The system's own hotkey fired for a registration whose press the backend did not see
+    // (a keyboard hook the system removed). Answered as a press unless the key is lent.
+    void systemHotkey(HotkeyId id);
+    // Runs the requests posted so far, in order.
+    void runRequests();
+
+    bool holdsRegistrations() const { return !registrations_.empty(); }
+    std::size_t attachedHandlerCount() const { return handlers_.size(); }
+
+  private:
+    struct Registration {
+        HandlerId handler = kNoHandler;
+        ModifierSet modifiers = kNoModifiers;
+        HotkeyValue key = 0;
+        bool lent = false;  // given back to the system while a key of its value goes through
+    };
+
+    // The synthesiser handed to the handlers: lends the registered keys of a request first.
+    class LendingKeys final : public KeySynthesizer {
+      public:
+        explicit LendingKeys(InputThreadCore& owner) : owner_(owner) {}
+        bool sendKeys(std::span<const HotkeyValue> keys) override { return owner_.send(keys); }
+
+      private:
+        InputThreadCore& owner_;
+    };
+
+    bool send(std::span<const HotkeyValue> keys);
+    HotkeyId doRegister(HandlerId handler, HotkeyValue key);
+    void doUnregister(HandlerId handler, HotkeyId id);
+    void doDetach(HandlerId handler);
+    const Registration* matchingRegistration(HotkeyValue key, ModifierSet held,
+                                             HotkeyId* id) const;
+    PressHandler* handlerOf(const Registration& registration) const;
+    void lend(HotkeyId id, Registration& registration);
+    void takeBackLent(HotkeyValue key);
+
+    const LendingRules rules_;
+    LendingKeys keys_{*this};
+
+    std::mutex requestsMutex_;
+    std::deque<std::function<void()>> requests_;
+
+    // Touched on the input thread only.
+    std::map<HandlerId, std::unique_ptr<PressHandler>> handlers_;
+    std::map<HotkeyId, Registration> registrations_;
+    TakenKeys takenDowns_;
+    HandlerId lastHandler_ = kNoHandler;
+};
+
+// How long before a step's moment an input thread's timer wakes it, so that the rest is waited
+// out awake and the step leaves on time. One rule for every backend: wake this much ahead of
+// the earliest task, and never sleep once it is nearer than that.
+struct WakeAhead {
+    std::chrono::nanoseconds margin;
+    // When to wake for a task due at `due`.
+    MonotonicTime wakeFor(MonotonicTime due) const { return due - margin; }
+    bool isNear(MonotonicTime due, MonotonicTime now) const { return due - now <= margin; }
+};
+
+// The margins differ because the timers do (bench/RESULTS.md has the runs): a timerfd that the
+// X11 thread sleeps on to the moment itself woke it 60-590 µs late (medians of four sequences),
+// and 300 µs ahead brought each step to its moment; a high-resolution waitable timer under Wine
+// fires up to about a millisecond late, and with 1500 µs ahead the steps left 30-110 µs after
+// their moment (medians).
+inline constexpr WakeAhead kTimerfdWakeAhead{std::chrono::microseconds{300}};
+inline constexpr WakeAhead kWaitableTimerWakeAhead{std::chrono::microseconds{1500}};
+
+}  // namespace km::platform
