@@ -88,7 +88,7 @@ RemapRig::RemapRig(const platform::TextCodec& codec, platform::KeySynthesizer& k
     : scheduler_(scheduler),
       input_(keys, scheduler_),
       ini_(files_, codec),
-      window_(windows_.create(windowWith("主窗口", {engine::kHotkeyReceiver, engine::kStartButton,
+      window_(windows_.create(windowWith("主窗口", {"标签1", engine::kStartButton,
                                                     engine::kStopButton, engine::kStatusBar}),
                               nullptr)) {
     engine::Bindings bindings{};

@@ -67,7 +67,7 @@ std::vector<UnitSpec> units() {
         opacitySlider(),
         unit(kOfficialPicture, UnitKind::PictureBox, {856, 528, 152, 136}, "picture2"),
         unit(kTickerPane, UnitKind::BrowserPane, {376, 540, 208, 35}, kTickerPage),
-        unit(engine::kHotkeyReceiver, UnitKind::Label, {8, 32, 16, 16}),
+        unit("标签1", UnitKind::Label, {8, 32, 16, 16}),
         unit(kAdvertPane, UnitKind::BrowserPane, {0, 555, 1024, 117}, kAdvertPage),
     };
 }

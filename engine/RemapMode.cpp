@@ -1,8 +1,8 @@
 #include "engine/RemapMode.h"
 
-#include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
-#include <vector>
 
 #include "engine/BindingSlots.h"
 #include "engine/HotkeyTranslation.h"
@@ -14,70 +14,51 @@ namespace {
 constexpr char kCaptionSeparator[] = "    ";
 }
 
-// The input thread's side: a copy of the tables and the player of their actions.
-class RemapMode::Presses final : public platform::PressHandler {
+// The input thread's side: the tables of the last start, which arrive with their keys, and the
+// player of their actions.
+class RemapMode::Presses final : public PausablePresses {
   public:
     Presses(platform::InputServices input, SharedPauseFlag pause)
-        : pause_(std::move(pause)), player_(input.keys, input.scheduler) {}
-    // A press of a key registered after the last copy came is answered when the next one,
-    // already on its way, lands: the key was taken, and must not be lost.
-    void onPress(HotkeyId id) override {
-        if (knows(id)) {
-            translateHotkey(id, tables_, player_);
-        } else if (id != kNoHotkeyId) {
-            early_.push_back(id);
-        }
-    }
-    bool passes(HotkeyId) const override { return pause_ && pause_->isSet(); }
-    void hold(const RemapTables& tables) {
-        tables_ = tables;
-        for (HotkeyId id : std::exchange(early_, {}))
-            if (knows(id)) translateHotkey(id, tables_, player_);
-    }
+        : PausablePresses(std::move(pause)), player_(input.keys, input.scheduler) {}
+    void onPress(HotkeyId id) override { translateHotkey(id, tables_, player_); }
+    void hold(const RemapTables& tables) { tables_ = tables; }
 
   private:
-    bool knows(HotkeyId id) const {
-        return std::any_of(tables_.triggers.begin(), tables_.triggers.end(),
-                           [id](const TriggerEntry& entry) { return entry.id == id; });
-    }
-
-    const SharedPauseFlag pause_;
     RemapTables tables_;
-    std::vector<HotkeyId> early_;
     SequencePlayer player_;
 };
 
 RemapMode::RemapMode(RemapServices services, platform::Window& mainWindow, Edition edition)
-    : services_(services), window_(mainWindow), edition_(std::move(edition)) {
-    attachPresses();
-}
+    : services_(services), window_(mainWindow), edition_(std::move(edition)) {}
 
-RemapMode::~RemapMode() {
-    if (handler_ != platform::kNoHandler) services_.input.detach(handler_);
-}
-
-void RemapMode::attachPresses() {
-    auto presses = std::make_unique<Presses>(services_.input.services(), services_.pause);
-    presses_ = presses.get();
-    handler_ = services_.input.attach(std::move(presses));
-}
+RemapMode::~RemapMode() = default;
 
 void RemapMode::start() {
-    if (registered_) releaseHotkeys();
-    if (handler_ == platform::kNoHandler) attachPresses();
+    ended_ = false;
+    if (!holder_)
+        holder_ = std::make_unique<HotkeyHolder<Presses>>(
+            services_.input,
+            std::make_unique<Presses>(services_.input.services(), services_.pause));
     for (std::size_t i = 0; i < kTriggerSlots.size(); ++i) {
         tables_.triggers[i].key = readBinding(services_.files, services_.ini, kTriggerSlots[i]);
     }
-    for (auto& entry : tables_.triggers) {
-        entry.id = services_.input.registerHotkey(handler_, platform::kNoModifiers, entry.key);
-    }
-    registered_ = true;
     for (std::size_t i = 0; i < kGameKeySlots.size(); ++i) {
         tables_.gameKeys[i] = readBinding(services_.files, services_.ini, kGameKeySlots[i]);
     }
-    // A press that arrives before this copy lands carries an identifier the old copy lacks; it
-    // waits for this copy, and never plays the old copy's keys.
-    services_.input.post([presses = presses_, tables = tables_] { presses->hold(tables); });
+    std::array<HotkeyValue, kTriggerSlots.size()> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = tables_.triggers[i].key;
+    // Started again while on, the earlier registrations are released first: they would hold
+    // those keys system-wide until the program ends. The tables travel with the keys, so the
+    // first press after this is answered from them.
+    const auto& ids =
+        holder_->hold(keys, [tables = tables_](Presses& presses, std::span<const HotkeyId> held) {
+            RemapTables copy = tables;
+            for (std::size_t i = 0; i < copy.triggers.size() && i < held.size(); ++i)
+                copy.triggers[i].id = held[i];
+            presses.hold(copy);
+        });
+    for (std::size_t i = 0; i < tables_.triggers.size() && i < ids.size(); ++i)
+        tables_.triggers[i].id = ids[i];
     showState(kRemapOnText, true);
     if (typingPaused_) showTypingPause(true);
 }
@@ -90,22 +71,20 @@ void RemapMode::stop() {
 }
 
 void RemapMode::releaseHotkeys() {
-    for (const auto& entry : tables_.triggers) services_.input.unregisterHotkey(handler_, entry.id);
-    registered_ = false;
+    if (holder_) holder_->release();
     window_.setCaption(std::string(kRemapOffText) + kCaptionSeparator + edition_.captionText);
 }
 
 void RemapMode::end() {
-    if (handler_ == platform::kNoHandler) return;
+    if (ended_) return;
     releaseHotkeys();
-    services_.input.detach(handler_);
-    handler_ = platform::kNoHandler;
-    presses_ = nullptr;
+    holder_.reset();
+    ended_ = true;
 }
 
 void RemapMode::showTypingPause(bool paused) {
     typingPaused_ = paused;
-    if (registered_ && edition_.hasStatusBar)
+    if (holder_ && holder_->holding() && edition_.hasStatusBar)
         window_.setStatusText(kStatusBar, kRemapStatusPart,
                               paused ? kTypingPausedText : kRemapOnText);
 }

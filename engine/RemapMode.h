@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "engine/HotkeyHolder.h"
 #include "engine/RemapTables.h"
 #include "engine/TypingPause.h"
 #include "platform/Files.h"
@@ -14,7 +16,6 @@ namespace km::engine {
 // Units of the main window that remap mode writes, the same in both editions.
 inline constexpr char kStartButton[] = "启动改键";
 inline constexpr char kStopButton[] = "停止改键";
-inline constexpr char kHotkeyReceiver[] = "标签1";
 inline constexpr char kStatusBar[] = "状态条1";
 inline constexpr int kRemapStatusPart = 1;
 
@@ -66,17 +67,15 @@ class RemapMode {
 
   private:
     class Presses;
-    void attachPresses();
     void showState(const char* stateText, bool on);
 
     RemapServices services_;
     platform::Window& window_;
     Edition edition_;
     RemapTables tables_;
-    bool registered_ = false;
     bool typingPaused_ = false;
-    platform::HandlerId handler_ = platform::kNoHandler;
-    Presses* presses_ = nullptr;  // owned by the input thread; touched only in posted tasks
+    bool ended_ = false;
+    std::unique_ptr<HotkeyHolder<Presses>> holder_;
 };
 
 }  // namespace km::engine

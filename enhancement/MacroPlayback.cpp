@@ -1,8 +1,8 @@
 #include "enhancement/MacroPlayback.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
-#include <vector>
 
 #include "platform/Conversions.h"
 
@@ -10,41 +10,29 @@ namespace km::enhancement {
 
 // The input thread's side: the registration identifiers, the latest copy of the boxes, and the
 // player of the running playbacks.
-class KeyEnhancement::Presses final : public platform::PressHandler {
+class KeyEnhancement::Presses final : public engine::PausablePresses {
   public:
     Presses(platform::InputServices input, engine::SharedPauseFlag pause)
-        : pause_(std::move(pause)), player_(input.keys, input.scheduler) {}
-    bool passes(HotkeyId) const override { return pause_ && pause_->isSet(); }
+        : PausablePresses(std::move(pause)), player_(input.keys, input.scheduler) {}
+    void onPress(HotkeyId id) override { onMacroHotkey(id); }
 
-    // Every macro whose identifier matches plays, in macro order. A press of a key registered
-    // after the last identifiers came is answered when the next ones, already on their way,
-    // land: the key was taken, and must not be lost.
-    void onPress(HotkeyId id) override {
+    // Every macro whose stored identifier matches plays, in macro order; the scan does not stop
+    // at a match.
+    void onMacroHotkey(HotkeyId id) {
         if (id == kNoHotkeyId) return;
-        if (std::find(ids_.begin(), ids_.end(), id) == ids_.end()) {
-            early_.push_back(id);
-            return;
+        for (int m = 1; m <= kMacroCount; ++m) {
+            if (macroHotkeyIds_[static_cast<std::size_t>(m - 1)] == id) play(m);
         }
-        playAll(id);
     }
-    void hold(const std::array<HotkeyId, kMacroCount>& ids) {
-        ids_ = ids;
-        for (HotkeyId id : std::exchange(early_, {})) playAll(id);
+    void hold(std::span<const HotkeyId> ids) {
+        for (std::size_t i = 0; i < macroHotkeyIds_.size(); ++i)
+            macroHotkeyIds_[i] = i < ids.size() ? ids[i] : kNoHotkeyId;
     }
     void hold(const MacroCopy& macros) { macros_ = macros; }
     void play(int m);
-    const MacroCopy& macros() const { return macros_; }
 
   private:
-    void playAll(HotkeyId id) {
-        for (int m = 1; m <= kMacroCount; ++m) {
-            if (ids_[static_cast<std::size_t>(m - 1)] == id) play(m);
-        }
-    }
-
-    const engine::SharedPauseFlag pause_;
-    std::array<HotkeyId, kMacroCount> ids_{};
-    std::vector<HotkeyId> early_;
+    std::array<HotkeyId, kMacroCount> macroHotkeyIds_{};
     MacroCopy macros_;
     engine::SequencePlayer player_;  // last: its pending steps read the members above
 };
@@ -90,59 +78,51 @@ MacroCopy MacroCopy::of(const MacroSource& source) {
 
 KeyEnhancement::KeyEnhancement(platform::InputThread& input, platform::Window& window,
                                const MacroSource& source, engine::SharedPauseFlag pause)
-    : input_(input), window_(window), source_(source) {
-    auto presses = std::make_unique<Presses>(input_.services(), std::move(pause));
-    presses_ = presses.get();
-    handler_ = input_.attach(std::move(presses));
-}
+    : window_(window),
+      source_(source),
+      holder_(std::make_unique<engine::HotkeyHolder<Presses>>(
+          input, std::make_unique<Presses>(input.services(), std::move(pause)))) {}
 
 KeyEnhancement::~KeyEnhancement() {
     end();
 }
 
 void KeyEnhancement::end() {
-    if (handler_ == platform::kNoHandler) return;
-    if (registered_) unregisterMacros();
-    input_.detach(handler_);
-    handler_ = platform::kNoHandler;
-    presses_ = nullptr;
+    holder_->end();
 }
 
+// The triggers and the boxes arrive in one hand-over, so the first press after this plays
+// what the boxes hold now.
 void KeyEnhancement::startMacros() {
-    if (handler_ == platform::kNoHandler) return;
-    // Started twice, the first registrations would hold their keys until the program ends.
-    if (registered_) stopMacros();
-    macrosChanged();
-    for (int m = 1; m <= kMacroCount; ++m) {
-        macroHotkeyIds_[static_cast<std::size_t>(m - 1)] =
-            input_.registerHotkey(handler_, platform::kNoModifiers, source_.trigger(m));
-    }
-    registered_ = true;
-    input_.post([presses = presses_, ids = macroHotkeyIds_] { presses->hold(ids); });
+    if (holder_->ended()) return;
+    std::array<HotkeyValue, kMacroCount> triggers{};
+    for (int m = 1; m <= kMacroCount; ++m)
+        triggers[static_cast<std::size_t>(m - 1)] = source_.trigger(m);
+    const auto& ids = holder_->hold(
+        triggers,
+        [macros = MacroCopy::of(source_)](Presses& presses, std::span<const HotkeyId> held) {
+            presses.hold(macros);
+            presses.hold(held);
+        });
+    for (std::size_t i = 0; i < macroHotkeyIds_.size() && i < ids.size(); ++i)
+        macroHotkeyIds_[i] = ids[i];
     window_.setEnabled(kRunButton, false);
     window_.setEnabled(kStopMacrosButton, true);
 }
 
-void KeyEnhancement::unregisterMacros() {
-    for (HotkeyId id : macroHotkeyIds_) input_.unregisterHotkey(handler_, id);
-    registered_ = false;
-}
-
 void KeyEnhancement::stopMacros() {
-    unregisterMacros();
+    holder_->release();
     window_.setEnabled(kRunButton, true);
     window_.setEnabled(kStopMacrosButton, false);
 }
 
 void KeyEnhancement::playMacro(int m) {
-    if (handler_ == platform::kNoHandler) return;
     macrosChanged();
-    input_.post([presses = presses_, m] { presses->play(m); });
+    holder_->post([m](Presses& presses) { presses.play(m); });
 }
 
 void KeyEnhancement::macrosChanged() {
-    if (handler_ == platform::kNoHandler) return;
-    input_.post([presses = presses_, macros = MacroCopy::of(source_)] { presses->hold(macros); });
+    holder_->post([macros = MacroCopy::of(source_)](Presses& presses) { presses.hold(macros); });
 }
 
 }  // namespace km::enhancement

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
+#include "engine/HotkeyHolder.h"
 #include "engine/SequencePlayer.h"
 #include "engine/TypingPause.h"
 #include "enhancement/EnhancementSettings.h"
@@ -83,15 +85,11 @@ class KeyEnhancement {
 
   private:
     class Presses;
-    void unregisterMacros();
 
-    platform::InputThread& input_;
     platform::Window& window_;
     const MacroSource& source_;
-    platform::HandlerId handler_ = platform::kNoHandler;
-    Presses* presses_ = nullptr;  // owned by the input thread; touched only in posted tasks
     std::array<HotkeyId, kMacroCount> macroHotkeyIds_{};
-    bool registered_ = false;
+    std::unique_ptr<engine::HotkeyHolder<Presses>> holder_;
 };
 
 }  // namespace km::enhancement

@@ -88,7 +88,7 @@ std::vector<UnitSpec> units() {
         statusBar(),
         opacitySlider(),
         unit(kGamePane, UnitKind::BrowserPane, {-20, -18, 1020, 580}, kGamePage),
-        unit(engine::kHotkeyReceiver, UnitKind::Label, {0, 0, 16, 16}),
+        unit("标签1", UnitKind::Label, {0, 0, 16, 16}),
         unit(kAdvertGroup, UnitKind::CaptionlessGroup, {107, 562, 736, 88}),
         unit(kAdvertPane, UnitKind::BrowserPane, {-21, -24, 793, 112}, kAdvertPage, kAdvertGroup),
     };

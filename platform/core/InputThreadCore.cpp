@@ -74,8 +74,7 @@ HandlerId InputThreadCore::attach(std::unique_ptr<PressHandler> handler) {
 
 // One task: the keys are held and the payload is in place before the thread can look at the
 // next event, so no press of these keys can come between.
-std::vector<HotkeyId> InputThreadCore::install(HandlerId handler,
-                                               std::span<const HotkeyValue> keys,
+std::vector<HotkeyId> InputThreadCore::install(HandlerId handler, std::span<const HotkeyValue> keys,
                                                Installer installer) {
     std::vector<HotkeyId> ids(keys.size(), kNoHotkeyId);
     call([&] {
@@ -116,7 +115,7 @@ HotkeyId InputThreadCore::doRegister(HandlerId handler, HotkeyValue key) {
     if (heldAlready) return kNoHotkeyId;
     const HotkeyId id = ++gLastId;
     if (!holdKey(id, kNoModifiers, key)) return kNoHotkeyId;
-    registrations_.emplace(id, Registration{handler, kNoModifiers, key, false});
+    registrations_.emplace(id, KeyRegistration{handler, kNoModifiers, key, false});
     return id;
 }
 
@@ -140,16 +139,16 @@ void InputThreadCore::doDetach(HandlerId handler) {
     handlers_.erase(found);
 }
 
-PressHandler* InputThreadCore::handlerOf(const Registration& registration) const {
+PressHandler* InputThreadCore::handlerOf(const KeyRegistration& registration) const {
     const auto found = handlers_.find(registration.handler);
     return found == handlers_.end() ? nullptr : found->second.get();
 }
 
 // --- Presses ----------------------------------------------------------------------------
 
-const InputThreadCore::Registration* InputThreadCore::matchingRegistration(HotkeyValue key,
-                                                                           ModifierSet held,
-                                                                           HotkeyId* id) const {
+const InputThreadCore::KeyRegistration* InputThreadCore::matchingRegistration(HotkeyValue key,
+                                                                              ModifierSet held,
+                                                                              HotkeyId* id) const {
     const ModifierSet besides = modifiersBesides(key, held);
     for (const auto& [candidate, registration] : registrations_) {
         if (registration.modifiers != besides || !sameKey(registration.key, key)) continue;
@@ -162,7 +161,7 @@ const InputThreadCore::Registration* InputThreadCore::matchingRegistration(Hotke
 InputThreadCore::Verdict InputThreadCore::keyDown(HotkeyValue key, ModifierSet held,
                                                   HotkeyId* pressed) {
     HotkeyId id = kNoHotkeyId;
-    const Registration* registration = matchingRegistration(key, held, &id);
+    const KeyRegistration* registration = matchingRegistration(key, held, &id);
     PressHandler* handler = registration != nullptr ? handlerOf(*registration) : nullptr;
     if (handler == nullptr) {
         takenDowns_.keyDown(key, false);
@@ -198,7 +197,7 @@ void InputThreadCore::systemHotkey(HotkeyId id) {
 
 // --- Lending around our own keys ---------------------------------------------------------
 
-void InputThreadCore::lend(HotkeyId id, Registration& registration) {
+void InputThreadCore::lend(HotkeyId id, KeyRegistration& registration) {
     if (registration.lent) return;
     releaseKey(id);
     registration.lent = true;

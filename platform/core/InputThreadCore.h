@@ -99,7 +99,7 @@ class InputThreadCore : public InputThread {
     std::size_t attachedHandlerCount() const { return handlers_.size(); }
 
   private:
-    struct Registration {
+    struct KeyRegistration {
         HandlerId handler = kNoHandler;
         ModifierSet modifiers = kNoModifiers;
         HotkeyValue key = 0;
@@ -120,10 +120,10 @@ class InputThreadCore : public InputThread {
     HotkeyId doRegister(HandlerId handler, HotkeyValue key);
     void doUnregister(HandlerId handler, HotkeyId id);
     void doDetach(HandlerId handler);
-    const Registration* matchingRegistration(HotkeyValue key, ModifierSet held,
-                                             HotkeyId* id) const;
-    PressHandler* handlerOf(const Registration& registration) const;
-    void lend(HotkeyId id, Registration& registration);
+    const KeyRegistration* matchingRegistration(HotkeyValue key, ModifierSet held,
+                                                HotkeyId* id) const;
+    PressHandler* handlerOf(const KeyRegistration& registration) const;
+    void lend(HotkeyId id, KeyRegistration& registration);
     void takeBackLent(HotkeyValue key);
 
     const LendingRules rules_;
@@ -134,7 +134,7 @@ class InputThreadCore : public InputThread {
 
     // Touched on the input thread only.
     std::map<HandlerId, std::unique_ptr<PressHandler>> handlers_;
-    std::map<HotkeyId, Registration> registrations_;
+    std::map<HotkeyId, KeyRegistration> registrations_;
     TakenKeys takenDowns_;
     HandlerId lastHandler_ = kNoHandler;
 };

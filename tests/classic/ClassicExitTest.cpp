@@ -113,7 +113,6 @@ TEST_F(ClassicSessionEnd, WithoutASessionEndTheWindowsEndStillOpensTheSite) {
     launchWithSettings();
     main->destroy();
     EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));
-    EXPECT_EQ(fake.input.unregistrations().size(), 14u) << "fourteen identifiers 0 released";
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(TranslationFixture, IdentifierOfNoEntrySendsNothing) {
     HotkeyId unknown = 1;
     for (const auto& entry : remap->tables().triggers) unknown = std::max(unknown, entry.id + 1);
 
-    SequencePlayer player{fake.input, fake.scheduler};
+    SequencePlayer player{fake.input.services().keys, fake.scheduler};
     for (HotkeyId id : {unknown, kNoHotkeyId, -1}) translateHotkey(id, remap->tables(), player);
     fake.scheduler.runAll();
 
@@ -183,7 +183,7 @@ TEST_F(TranslationFixture, IdentifierOfNoEntrySendsNothing) {
 
 TEST_F(TranslationFixture, EmptyTriggerSlotsAreNotAnsweredByNotificationsOfNoRegistration) {
     startWith({{1, 0}, {2, 0}});
-    SequencePlayer player{fake.input, fake.scheduler};
+    SequencePlayer player{fake.input.services().keys, fake.scheduler};
     translateHotkey(kNoHotkeyId, remap->tables(), player);
     EXPECT_TRUE(fake.input.requests().empty());
 }

@@ -28,7 +28,7 @@ inline platform::WindowSpec mainWindowSpec() {
         made.kind = kind;
         return made;
     };
-    platform::UnitSpec receiver = unit(kHotkeyReceiver, UnitKind::Label);
+    platform::UnitSpec receiver = unit("标签1", UnitKind::Label);
     platform::UnitSpec start = unit(kStartButton, UnitKind::Button);
     start.caption = "启动改键(F10)";
     platform::UnitSpec stop = unit(kStopButton, UnitKind::Button);

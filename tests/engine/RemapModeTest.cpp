@@ -89,14 +89,11 @@ TEST_F(RemapModeTest, RegistersTheTriggerSlotsInTableOrderForOneHandler) {
     }
 }
 
-TEST_F(RemapModeTest, StopBeforeAnyStartUnregistersFourteenZeroIdsAndShowsOff) {
+TEST_F(RemapModeTest, StopBeforeAnyStartHoldsNothingAndShowsOff) {
     remap->stop();
 
-    const auto& unregistrations = fake.input.unregistrations();
-    ASSERT_EQ(unregistrations.size(), 14u);
-    for (const auto& u : unregistrations) {
-        EXPECT_EQ(u.id, kNoHotkeyId);
-    }
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    EXPECT_TRUE(fake.input.takeByOtherProgram(kK));
     expectOffState(kFullCaption);
     EXPECT_EQ(remapStatus(), "已经取消改键");
 }
@@ -209,17 +206,16 @@ TEST_F(RemapModeTest, KeyHeldByAnotherProgramStaysTheirsWhileTheOtherTriggersWor
     ASSERT_EQ(fake.input.requests().size(), 1u);
 }
 
-// The input thread may take a press of a key it has just registered before the copy of the
-// tables that start() hands it has run: the press waits for that copy, and is not lost.
-TEST_F(RemapModeTest, PressTakenBeforeTheTablesReachTheInputThreadIsAnsweredWhenTheyDo) {
+// The tables reach the input thread in the same hand-over as their keys: the first presses
+// after start are answered from them, in order, and none is lost or played from older tables.
+TEST_F(RemapModeTest, PressesRightAfterStartAreAnsweredFromTheTablesOfThatStart) {
+    saveSlots({{1, kK}, {3, kJ}});
+    remap->start();
     saveSlots({{1, kJ}, {3, kK}});
-    fake.input.holdPostedTasks();
     remap->start();
 
     fake.input.pressPhysicalKey(kJ);
     fake.input.pressPhysicalKey(kK);
-    EXPECT_TRUE(gameReceived().empty()) << "J and K were taken as presses";
-    fake.input.runPostedTasks();
     fake.scheduler.runAll();
 
     const auto at = [](long ms, HotkeyValue key, bool isDown) {

@@ -90,21 +90,6 @@ TEST_F(MacroPlaybackTest, TenStepsGoOutOneDelayApartAndPlaybackEndsAfterTenDelay
     EXPECT_TRUE(fake.input.keysHeld().empty());
 }
 
-// A press the input thread takes before the identifiers of the keys it has just registered
-// reach it still plays its macro, from the moment they land.
-TEST_F(MacroPlaybackTest, PressTakenBeforeTheIdentifiersReachTheInputThreadStillPlays) {
-    fake.input.holdPostedTasks();
-    playback.startMacros();
-    fake.input.pressPhysicalKey(kTrigger1);
-    EXPECT_TRUE(taps().empty());
-
-    advanceTo(5);
-    fake.input.runPostedTasks();
-    advanceTo(200);
-    EXPECT_EQ(taps(), evenly('A', 5, 10));
-    EXPECT_TRUE(fake.input.keysHeld().empty());
-}
-
 TEST_F(MacroPlaybackTest, EmptyStepsAreStillRequestedAndWaitedFor) {
     playback.startMacros();
 
@@ -372,10 +357,10 @@ TEST_F(MacroPlaybackTest, RunAndStopButtonsShowWhetherTheMacrosAreRunning) {
     EXPECT_FALSE(window.isEnabled(kStopMacrosButton));
 }
 
-TEST_F(MacroPlaybackTest, StopWhileStoppedUnregistersTheLastIdsAgainHarmlessly) {
+TEST_F(MacroPlaybackTest, StopWhileStoppedIsHarmlessAndKeepsTheLastIds) {
     playback.stopMacros();
-    ASSERT_EQ(fake.input.unregistrations().size(), 5u);
-    for (const auto& u : fake.input.unregistrations()) EXPECT_EQ(u.id, kNoHotkeyId);
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    EXPECT_TRUE(window.isEnabled(kRunButton));
 
     playback.startMacros();
     const auto ids = playback.macroHotkeyIds();

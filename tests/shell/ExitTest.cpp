@@ -97,10 +97,9 @@ TEST_F(ExitOrder, HotkeysGoBeforeTheKeyEnhancementWindowAndTheButtonsAreLeftAlon
         << "release alone, no off state on the buttons";
 }
 
-TEST_F(ExitOrder, ExitWithoutEverStartingReleasesTheFourteenEmptyIdentifiersAndOpensTheSite) {
+TEST_F(ExitOrder, ExitWithoutEverStartingOpensTheSite) {
     launch();
     main->chooseMenu(kMenuExit);
-    EXPECT_EQ(fake.input.unregistrations().size(), 14u);
     EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));
 }
 

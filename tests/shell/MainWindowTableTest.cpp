@@ -98,10 +98,9 @@ TEST(MainWindowSpec, UnitsStandInStackingOrderWithKindParentRectAndCaption) {
 }
 
 TEST(MainWindowSpec, NamesThatTheHandlersAndTheEngineAddressAreThere) {
-    for (const char* name :
-         {kMinimiseButton, kMenuTab, kTickerGroup, kTickerPane, kButtonBar, kGamePane, kAdvertGroup,
-          kAdvertPane, engine::kStartButton, engine::kStopButton, engine::kHotkeyReceiver,
-          engine::kStatusBar, kOpacitySlider}) {
+    for (const char* name : {kMinimiseButton, kMenuTab, kTickerGroup, kTickerPane, kButtonBar,
+                             kGamePane, kAdvertGroup, kAdvertPane, engine::kStartButton,
+                             engine::kStopButton, "标签1", engine::kStatusBar, kOpacitySlider}) {
         EXPECT_NE(findUnit(name), nullptr) << name;
     }
 }

@@ -97,7 +97,7 @@ platform::WindowSpec mainWindow() {
                   unit(kAdvertPane, UnitKind::BrowserPane, {300, 0, 300, 200}, "about:blank"),
                   unit(engine::kStartButton, UnitKind::Button, {5, 220, 96, 20}, "启动改键"),
                   unit(engine::kStopButton, UnitKind::Button, {105, 220, 96, 20}, "停止改键"),
-                  unit(engine::kHotkeyReceiver, UnitKind::Label, {0, 250, 16, 16}),
+                  unit("标签1", UnitKind::Label, {0, 250, 16, 16}),
                   status};
     return spec;
 }

@@ -52,10 +52,9 @@ class Remapper {
   public:
     explicit Remapper(gtk::XInputThread& input)
         : ini_(files_, codec_),
-          window_(
-              windows_.create(windowWith("主窗口", {engine::kHotkeyReceiver, engine::kStartButton,
-                                                    engine::kStopButton, engine::kStatusBar}),
-                              nullptr)) {
+          window_(windows_.create(windowWith("主窗口", {"标签1", engine::kStartButton,
+                                                        engine::kStopButton, engine::kStatusBar}),
+                                  nullptr)) {
         engine::Bindings bindings{};
         bindings[0] = 0x4A;  // key1, attack: J
         bindings[2] = 0x4B;  // key3, jump kick: K
