@@ -75,7 +75,7 @@ TEST_F(SettingsFolderTest, InstalledCopyKeepsTheSameBytesInTheConfigurationFolde
     fs::remove(root / "bin" / "KeySetting.hh");
     fs::remove(root / "bin" / "mykey.ini");
 
-    ASSERT_EQ(::chmod((root / "bin").c_str(), 0555), 0);
+    fs::create_directories(root / "share" / "keymapper");
     SettingsFolder installed(portable, {(root / "config").string(), (root / "home").string()});
     EXPECT_EQ(saveBoth(installed), (root / "config" / "keymapper").string());
 
@@ -110,8 +110,43 @@ TEST_F(SettingsFolderTest, ProgramInTheSystemTreeUsesTheConfigurationFolderEvenF
     EXPECT_EQ(portable.programDirectory(), (root / "usr" / "bin").string());
 }
 
+// The layout an install makes says "installed", not whether the folder may be written: a copy
+// in a read-only folder of its own still reads the settings beside it.
+TEST_F(SettingsFolderTest, InstallLayoutDecidesWhereTheSettingsAre) {
+    struct Case {
+        const char* programFolder;
+        const char* made;  // folders made first, under the test's root
+        bool readOnly;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"bin", "share/keymapper", false, true},
+        {"bin", "share/keymapper", true, true},
+        {"bin", "", true, false},
+        {"bin", "share/other", false, false},
+        {"keymapper", "share/keymapper", false, false},
+        {"prefix/bin", "prefix/share/keymapper", false, true},
+        {"prefix/bin", "share/keymapper", false, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "p");
+        fs::create_directories(root / "p" / c.programFolder);
+        if (*c.made != '\0') fs::create_directories(root / "p" / c.made);
+        const fs::path own = root / "p" / c.programFolder;
+        if (c.readOnly) ::chmod(own.c_str(), 0555);
+        ProgramIn program(own.string());
+        SettingsFolder folder(program, {(root / "config").string(), (root / "home").string()});
+        const std::string expected =
+            c.installed ? (root / "config" / "keymapper").string() : own.string();
+        EXPECT_EQ(folder.programDirectory(), expected) << c.programFolder << " beside " << c.made;
+        EXPECT_EQ(SettingsFolder::isInstalledLayout(own.string()), c.installed) << own;
+        ::chmod(own.c_str(), 0755);
+    }
+}
+
 TEST_F(SettingsFolderTest, ConfigurationFolderFollowsXdgThenHome) {
-    ProgramIn program("/nonexistent/bin");
+    fs::create_directories(root / "share" / "keymapper");
+    ProgramIn program((root / "bin").string());
     struct Case {
         SettingsFolder::Environment environment;
         std::string expected;
