@@ -1,4 +1,4 @@
-#include "platform/gtk/services/SettingsFolder.h"
+#include "platform/posix/SettingsFolder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace km::gtk {
+namespace km::platform {
 namespace {
 
 std::optional<std::string> variable(const char* name) {
@@ -79,4 +79,4 @@ std::string SettingsFolder::programDirectory() const {
     return folder;
 }
 
-}  // namespace km::gtk
+}  // namespace km::platform

@@ -11,19 +11,19 @@
 
 #include "engine/BindingSlots.h"
 #include "enhancement/EnhancementSettings.h"
-#include "platform/gtk/services/SettingsFolder.h"
 #include "platform/ini/IniFileStore.h"
 #include "platform/posix/IconvGbkCodec.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/SettingsFolder.h"
 #include "tests/support/FilesInFolder.h"
 
-namespace km::gtk {
+namespace km::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
 // The real file system with the program's folder where the test puts it.
-using ProgramIn = testsupport::FilesInFolder<platform::PosixFileSystem>;
+using ProgramIn = testsupport::FilesInFolder<PosixFileSystem>;
 
 class SettingsFolderTest : public testing::Test {
   protected:
@@ -38,7 +38,7 @@ class SettingsFolderTest : public testing::Test {
     }
     // Saves both files as the windows do and returns the folder they went to.
     std::string saveBoth(SettingsFolder& folder) {
-        platform::IniFileStore ini(folder, codec);
+        IniFileStore ini(folder, codec);
         engine::Bindings bindings{};
         bindings[0] = 0x4A;
         bindings[25] = 0x79;
@@ -49,11 +49,11 @@ class SettingsFolderTest : public testing::Test {
         return folder.programDirectory();
     }
     std::string bytesOf(const fs::path& path) {
-        return platform::PosixFileSystem().readFile(path.string()).value_or("<missing>");
+        return PosixFileSystem().readFile(path.string()).value_or("<missing>");
     }
 
     fs::path root;
-    platform::IconvGbkCodec codec;
+    IconvGbkCodec codec;
 };
 
 TEST_F(SettingsFolderTest, CopyInAWritableFolderKeepsItsSettingsBesideItself) {
@@ -85,7 +85,7 @@ TEST_F(SettingsFolderTest, InstalledCopyKeepsTheSameBytesInTheConfigurationFolde
     EXPECT_NE(keys.find("[UserSetting]\r\nkey1=74\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(root / "bin" / "KeySetting.hh"));
     // Read back from where they went, as remap mode does at its start.
-    platform::IniFileStore ini(installed, codec);
+    IniFileStore ini(installed, codec);
     EXPECT_EQ(engine::readBinding(installed, ini, 26), 0x79);
 }
 
@@ -168,4 +168,4 @@ TEST_F(SettingsFolderTest, ConfigurationFolderFollowsXdgThenHome) {
 }
 
 }  // namespace
-}  // namespace km::gtk
+}  // namespace km::platform

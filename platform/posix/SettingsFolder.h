@@ -6,7 +6,7 @@
 
 #include "platform/Files.h"
 
-namespace km::gtk {
+namespace km::platform {
 
 // Where the settings files of the Linux programs live, given to the program as its
 // "program directory": beside the program for a copy in a folder of its own (used as on
@@ -16,7 +16,7 @@ namespace km::gtk {
 // install prefix that holds share/keymapper/. Decided at every access, as the settings paths are
 // built at every access. Every other call goes to the file system underneath, so the files hold the
 // same GBK bytes.
-class SettingsFolder final : public platform::FileSystem {
+class SettingsFolder final : public FileSystem {
   public:
     struct Environment {
         std::optional<std::string> xdgConfigHome;
@@ -25,7 +25,7 @@ class SettingsFolder final : public platform::FileSystem {
     // The environment of the running program.
     static Environment currentEnvironment();
 
-    SettingsFolder(platform::FileSystem& files, Environment environment)
+    SettingsFolder(FileSystem& files, Environment environment)
         : files_(files), environment_(std::move(environment)) {}
 
     std::string programDirectory() const override;
@@ -45,8 +45,8 @@ class SettingsFolder final : public platform::FileSystem {
     static bool isInstalledLayout(const std::string& programFolder);
 
   private:
-    platform::FileSystem& files_;
+    FileSystem& files_;
     Environment environment_;
 };
 
-}  // namespace km::gtk
+}  // namespace km::platform
