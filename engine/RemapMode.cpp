@@ -105,9 +105,16 @@ void RemapMode::end() {
 
 void RemapMode::showTypingPause(bool paused) {
     typingPaused_ = paused;
-    if (registered_ && edition_.hasStatusBar)
+    if (!registered_) return;
+    if (edition_.hasStatusBar) {
         window_.setStatusText(kStatusBar, kRemapStatusPart,
                               paused ? kTypingPausedText : kRemapOnText);
+    } else {
+        // Without a status bar the caption is the only place that shows the remap state.
+        const std::string state =
+            paused ? std::string(kRemapOnText) + "（" + kTypingPausedText + "）" : kRemapOnText;
+        window_.setCaption(state + kCaptionSeparator + edition_.captionText);
+    }
 }
 
 void RemapMode::showState(const char* stateText, bool on) {
