@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, end to end, in one run and one table: from a key pressed at the
 # X server (XTest, platform/gtk/bench/XTestInjector.cpp) to its WM_KEYDOWN in a separate target program
-# (tests/e2e/key_target.cpp), with no remapper (the floor), with the plainest remapper
+# (tests/win32/e2e/key_target.cpp), with no remapper (the floor), with the plainest remapper
 # (platform/win32/bench/naive_remapper.cpp: RegisterHotKey and SendInput) as the peer, with keymapper
 # remapping J to C, and for a key each remapper leaves alone; keymapper's rows with its
-# user-interface thread idle and held (a message hook of tests/e2e/ui_blocker holds it). Then the
+# user-interface thread idle and held (a message hook of tests/win32/e2e/ui_blocker holds it). Then the
 # pause errors at the target: the gaps between the arrivals of a sequence's steps minus the pause
 # the sequence asks for, the immediate first key not counted. Afterwards the engine's own
 # in-process figures of tests/win32/bench. Usage: bench/run-wine.sh [build-dir] [--quick]
@@ -43,7 +43,7 @@ stop_all() {
 }
 trap stop_all EXIT
 
-probe() { wine "$build/tests/e2e/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+probe() { wine "$build/tests/win32/e2e/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 wait_window() {
   local tries
   for tries in $(seq 1 300); do
@@ -61,7 +61,7 @@ click() {
 }
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(uname -sr), $(wine --version), display $DISPLAY, load $(cut -d' ' -f1-3 /proc/loadavg)"
-calibration="$(wine "$build/tests/e2e/key_target.exe" --clock 500 2>/dev/null | tr -d '\r' |
+calibration="$(wine "$build/tests/win32/e2e/key_target.exe" --clock 500 2>/dev/null | tr -d '\r' |
   "$injector" calibrate)"
 echo "== $(echo "$calibration" | head -n 1)"
 case "$(echo "$calibration" | tail -n 1)" in
@@ -72,7 +72,7 @@ esac
 echo "== stamps on $clock_name, the clock Wine's QueryPerformanceCounter reads; $presses presses a row, 50 ms apart"
 
 arrivals="$run_dir/arrivals.log"
-(cd "$run_dir" && exec wine "$build/tests/e2e/key_target.exe" "$(winepath -w "$arrivals")") \
+(cd "$run_dir" && exec wine "$build/tests/win32/e2e/key_target.exe" "$(winepath -w "$arrivals")") \
   >/dev/null 2>&1 &
 started+=("$!")
 wait_window km-key-target
@@ -131,7 +131,7 @@ remap_rows idle
 gap_rows idle
 
 hold_ms=$(((presses * 2 * 50 + kicks * 1100 + 10000) ))
-wine "$build/tests/e2e/ui_blocker.exe" "$on_caption" "$hold_ms" >"$run_dir/blocker.out" 2>&1 &
+wine "$build/tests/win32/e2e/ui_blocker.exe" "$on_caption" "$hold_ms" >"$run_dir/blocker.out" 2>&1 &
 started+=("$!")
 for tries in $(seq 1 100); do grep -q blocking "$run_dir/blocker.out" 2>/dev/null && break; sleep 0.1; done
 grep -q blocking "$run_dir/blocker.out" || { echo "run-wine: the UI thread could not be held" >&2; exit 1; }

@@ -1,10 +1,13 @@
 # km_linux_install(<program>...): `cmake --install` puts the programs in bin/, their menu entries
 # in share/applications/ and the program icon (from the Windows icon file, 16 and 32 pixels) in
-# the hicolor theme, where Linux desktops look for them. Installed copies keep their settings in
-# $XDG_CONFIG_HOME/keymapper/, since their own folder is not writable.
+# the hicolor theme, where Linux desktops look for them. share/keymapper/ beside bin/ tells the
+# programs that they are installed copies, which keep their settings in
+# $XDG_CONFIG_HOME/keymapper/ (platform/gtk/services/SettingsFolder.h).
 include(GNUInstallDirs)
 function(km_linux_install)
   install(TARGETS ${ARGN} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/README.installed
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/keymapper RENAME README)
   foreach(program ${ARGN})
     install(FILES ${PROJECT_SOURCE_DIR}/apps/linux/${program}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

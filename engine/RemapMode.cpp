@@ -84,9 +84,16 @@ void RemapMode::end() {
 
 void RemapMode::showTypingPause(bool paused) {
     typingPaused_ = paused;
-    if (holder_ && holder_->holding() && edition_.hasStatusBar)
+    if (!holder_ || !holder_->holding()) return;
+    if (edition_.hasStatusBar) {
         window_.setStatusText(kStatusBar, kRemapStatusPart,
                               paused ? kTypingPausedText : kRemapOnText);
+    } else {
+        // Without a status bar the caption is the only place that shows the remap state.
+        const std::string state =
+            paused ? std::string(kRemapOnText) + "（" + kTypingPausedText + "）" : kRemapOnText;
+        window_.setCaption(state + kCaptionSeparator + edition_.captionText);
+    }
 }
 
 void RemapMode::showState(const char* stateText, bool on) {

@@ -59,8 +59,8 @@ class RemapMode {
     // cancelled, so that no key reaches the window that gets the focus next. Once is enough: a
     // second call, before a new start, does nothing.
     void end();
-    // Whether the trigger keys step aside for typing now: shown in the status bar while remap
-    // mode is on; the caption stays.
+    // Whether the trigger keys step aside for typing now, shown while remap mode is on: in the
+    // status bar, or after the remap text of the caption in an edition without one.
     void showTypingPause(bool paused);
 
     const RemapTables& tables() const { return tables_; }

@@ -69,7 +69,7 @@ for scenario in "${scenarios[@]}"; do
     export E2E_RUN_DIR="$output_dir/$scenario-$run"
     mkdir -p "$E2E_RUN_DIR"
     printf '\n--- %s, run %s of %s (display %s) ---\n' "$scenario" "$run" "$runs" "$DISPLAY"
-    if bash "tests/e2e/$scenario.sh" 2>&1 | tee "$E2E_RUN_DIR/scenario.log"; then
+    if bash "tests/win32/e2e/$scenario.sh" 2>&1 | tee "$E2E_RUN_DIR/scenario.log"; then
       :
     else
       failed+=("$scenario-$run")

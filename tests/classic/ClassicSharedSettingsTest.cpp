@@ -101,8 +101,10 @@ TEST_F(ClassicSharedSettings, PauseWhileTypingIsSharedWithTheFullProgramAndPause
     fake.input.setFocus("game pane");
 
     main->pageTextFieldFocus(kGamePane, true);
+    EXPECT_EQ(main->caption(), "正在进行改键（输入中，改键暂停）    Vantorel V2.00Beat2版");
     fake.input.pressPhysicalKey(kKeyJ);
     main->pageTextFieldFocus(kGamePane, false);
+    EXPECT_EQ(main->caption(), "正在进行改键    Vantorel V2.00Beat2版");
     fake.input.pressPhysicalKey(kKeyJ);
     fake.scheduler.runAll();
 
@@ -116,6 +118,21 @@ TEST_F(ClassicSharedSettings, PauseWhileTypingIsSharedWithTheFullProgramAndPause
     EXPECT_FALSE(main->shownChecked(engine::kPauseWhileTypingMenuItem));
     EXPECT_FALSE(engine::readPauseWhileTyping(fake.files, fake.ini));
     EXPECT_EQ(engine::readBinding(fake.files, fake.ini, 1), kKeyJ);
+}
+
+TEST_F(ClassicSharedSettings, CaptionShowsThePauseOnlyWhileRemapModeIsOn) {
+    ASSERT_TRUE(engine::savePauseWhileTyping(fake.files, fake.ini, true).ok);
+    launch();
+    main->pageTextFieldFocus(kGamePane, true);
+    EXPECT_EQ(main->caption(), "Vantorel V2.00Beat2版") << "remap mode has not started yet";
+
+    main->chooseMenu("启动");
+    EXPECT_EQ(main->caption(), "正在进行改键（输入中，改键暂停）    Vantorel V2.00Beat2版");
+    main->chooseMenu("停止");
+    EXPECT_EQ(main->caption(), "已经取消改键    Vantorel V2.00Beat2版");
+    main->pageTextFieldFocus(kGamePane, false);
+    main->pageTextFieldFocus(kGamePane, true);
+    EXPECT_EQ(main->caption(), "已经取消改键    Vantorel V2.00Beat2版");
 }
 
 }  // namespace

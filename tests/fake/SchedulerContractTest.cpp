@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/fake/FakeScheduler.h"
-#include "platform/gtk/services/TimerfdScheduler.h"
 #include "platform/posix/LoopScheduler.h"
+#include "platform/posix/TimerfdScheduler.h"
 
 namespace km::platform {
 namespace {
@@ -23,7 +23,7 @@ void runToEnd(LoopScheduler& scheduler) {
     scheduler.run();
 }
 // A poll loop with nothing to wait for but the timer.
-void runToEnd(gtk::TimerfdScheduler& scheduler) {
+void runToEnd(TimerfdScheduler& scheduler) {
     ASSERT_GE(scheduler.fd(), 0);
     while (scheduler.pendingCount() > 0) {
         pollfd timer{scheduler.fd(), POLLIN, 0};
@@ -33,7 +33,7 @@ void runToEnd(gtk::TimerfdScheduler& scheduler) {
 }
 
 // The timerfd as the input thread runs it: it fires ahead of each task, and the loop spins.
-struct WakingAheadTimerfd : gtk::TimerfdScheduler {
+struct WakingAheadTimerfd : TimerfdScheduler {
     WakingAheadTimerfd() : TimerfdScheduler(milliseconds{2}) {}
 };
 
@@ -59,7 +59,7 @@ class SchedulerContract : public testing::Test {
 };
 
 using Schedulers =
-    testing::Types<fake::FakeScheduler, LoopScheduler, gtk::TimerfdScheduler, WakingAheadTimerfd>;
+    testing::Types<fake::FakeScheduler, LoopScheduler, TimerfdScheduler, WakingAheadTimerfd>;
 TYPED_TEST_SUITE(SchedulerContract, Schedulers);
 
 TYPED_TEST(SchedulerContract, RunsByMomentThenByOrderOfSchedulingAndNeverEarly) {

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/gtk/services/GrabFocusFilter.h"
-#include "platform/gtk/services/XInputThread.h"
+#include "platform/gtk/x11/GrabFocusFilter.h"
+#include "platform/gtk/x11/XInputThread.h"
 #include "tests/gtk_window/GtkTestSupport.h"
 
 namespace km::gtk {

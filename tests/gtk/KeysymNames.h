@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gtk/services/KeysymTable.h"
+#include "platform/gtk/x11/KeysymTable.h"
 
 namespace km::gtk::test {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/gtk/services/KeysymTable.h"
+#include "platform/gtk/x11/KeysymTable.h"
 #include "tests/gtk/KeysymNames.h"
 
 namespace km::gtk {

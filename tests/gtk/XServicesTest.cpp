@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gtk/services/XInputThread.h"
+#include "platform/gtk/x11/XInputThread.h"
 #include "tests/gtk/XTestDisplay.h"
 
 namespace km::gtk {

@@ -8,6 +8,8 @@
 
 #include "platform/win32/Win32ProgramPath.h"
 #include "platform/win32/services/BrowserEmulation.h"
+#include "platform/win32/window/Win32Window.h"
+#include "tests/win32/MessagePump.h"
 
 namespace km::win32 {
 namespace {
@@ -262,6 +264,22 @@ TEST_F(BrowserEmulationTest, KeysThatOthersFilledMeanwhileStay) {
     EXPECT_FALSE(keyExists(L"Software\\keymapper-tests\\notes"));
 }
 
+// The end of the session releases first; the way out releases once more, and must not take
+// what a copy of ours acquired in between.
+TEST_F(BrowserEmulationTest, SecondReleaseLeavesWhatAnotherCopyHoldsSinceTheFirst) {
+    OtherRun other;
+    ASSERT_TRUE(other.started());
+    BrowserEmulationClaim claim(L"keymapper.exe", self, keys);
+    ASSERT_TRUE(claim.acquire().ok);
+    claim.release();
+    BrowserEmulationClaim otherClaim(L"keymapper.exe", other.identity(), keys);
+    ASSERT_TRUE(otherClaim.acquire().ok);
+    claim.release();
+    EXPECT_EQ(emulationValue(), dword(kBrowserEmulationMode));
+    otherClaim.release();
+    expectMachineAsFound();
+}
+
 TEST(ProcessIdentityTest, OnlyTheSameRunCountsAsRunning) {
     const ProcessIdentity self = currentProcessIdentity();
     EXPECT_NE(self.started, 0u);
@@ -296,6 +314,35 @@ TEST(ProgramBrowserEmulation, WrittenForThisProgramUntilReleased) {
     releaseBrowserEmulation();
     EXPECT_EQ(readValue(kBrowserEmulationKey, kName), std::nullopt);
     EXPECT_EQ(readValue(kBrowserEmulationOwnersKey, kName), std::nullopt);
+}
+
+// Windows may end the process as soon as the window returns from WM_ENDSESSION: by then the
+// setting is gone, without the message loop or the program's way out.
+TEST(ProgramBrowserEmulation, GoneWhenTheWindowHasAnsweredTheEndOfTheSession) {
+    constexpr wchar_t kName[] = L"km_win32_tests.exe";
+    win32test::windowSystem();
+    platform::WindowSpec spec;
+    spec.name = "main";
+    spec.outerSize = {200, 100};
+    std::unique_ptr<Win32Window> window = Win32Window::create(spec, nullptr);
+    ASSERT_NE(window, nullptr);
+    bool sessionEnding = false;
+    window->on("", platform::Event::SessionEnding, [&](std::int32_t) { sessionEnding = true; });
+    const Status acquired = ensureBrowserEmulation();
+    ASSERT_TRUE(acquired.ok) << acquired.error;
+    if (!readValue(kBrowserEmulationOwnersKey, kName)) {
+        GTEST_SKIP()
+            << "the setting was taken earlier in this process, beside a value that had no notes";
+    }
+    ASSERT_EQ(readValue(kBrowserEmulationKey, kName), dword(kBrowserEmulationMode));
+
+    SendMessageW(reinterpret_cast<HWND>(window->handle().value), WM_ENDSESSION, TRUE,
+                 ENDSESSION_LOGOFF);
+    EXPECT_TRUE(sessionEnding);
+    EXPECT_EQ(readValue(kBrowserEmulationKey, kName), std::nullopt);
+    EXPECT_EQ(readValue(kBrowserEmulationOwnersKey, kName), std::nullopt);
+    window.reset();
+    win32test::pumpWaiting();
 }
 
 }  // namespace

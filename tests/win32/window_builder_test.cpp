@@ -600,6 +600,29 @@ TEST_F(WindowBuilderTest, TrayMessagesBecomeTheirEventKinds) {
                                             {"", platform::kTrayRightClick}}));
 }
 
+// The icon as the shell holds it: NIM_MODIFY succeeds only for an icon the shell has.
+bool shellHasTrayIcon(HWND owner) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = owner;
+    data.uID = 1;
+    data.uFlags = NIF_TIP;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+TEST_F(WindowBuilderTest, TaskbarCreatedPutsBackTheIconTheShellLost) {
+    window->setTrayIcon("tip");
+    ASSERT_TRUE(shellHasTrayIcon(hwnd()));
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = hwnd();
+    data.uID = 1;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));  // as a restarting Explorer loses it
+    ASSERT_FALSE(shellHasTrayIcon(hwnd()));
+    SendMessageW(hwnd(), taskbarCreatedMessage(), 0, 0);
+    EXPECT_TRUE(shellHasTrayIcon(hwnd()));
+}
+
 TEST(TrayKinds, MouseMessagesMapToKinds) {
     EXPECT_EQ(trayEventKind(WM_LBUTTONDBLCLK), platform::kTrayDoubleClick);
     EXPECT_EQ(trayEventKind(WM_RBUTTONUP), platform::kTrayRightClick);

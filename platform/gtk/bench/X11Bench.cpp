@@ -26,7 +26,7 @@
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/fake/MemoryFileSystem.h"
 #include "platform/gtk/bench/BenchClients.h"
-#include "platform/gtk/services/XInputThread.h"
+#include "platform/gtk/x11/XInputThread.h"
 #include "platform/ini/IniFileStore.h"
 #include "platform/posix/IconvGbkCodec.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/core/KeyCaps.h"
-#include "platform/gtk/services/KeysymTable.h"
+#include "platform/gtk/x11/KeysymTable.h"
 
 namespace km::gtk {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/gtk/window/GtkMenus.h"
 
 #include "platform/core/Shortcuts.h"
-#include "platform/gtk/services/KeysymTable.h"
+#include "platform/gtk/x11/KeysymTable.h"
 
 namespace km::gtk {
 namespace {

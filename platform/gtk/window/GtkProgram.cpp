@@ -6,26 +6,26 @@
 
 #include "platform/Program.h"
 #include "platform/gtk/controls/WebPane.h"
-#include "platform/gtk/services/GrabFocusFilter.h"
-#include "platform/gtk/services/SettingsFolder.h"
-#include "platform/gtk/services/TimerfdScheduler.h"
-#include "platform/gtk/services/XInputThread.h"
 #include "platform/gtk/window/GtkDesktop.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
+#include "platform/gtk/x11/GrabFocusFilter.h"
+#include "platform/gtk/x11/XInputThread.h"
 #include "platform/ini/IniFileStore.h"
 #include "platform/posix/IconvGbkCodec.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/SettingsFolder.h"
+#include "platform/posix/TimerfdScheduler.h"
 
 namespace km::platform {
 namespace {
 
 // The timed steps of the user-interface thread run in its GLib main loop.
-guint attachScheduler(gtk::TimerfdScheduler& scheduler) {
+guint attachScheduler(TimerfdScheduler& scheduler) {
     if (scheduler.fd() < 0) return 0;
     return g_unix_fd_add(
         scheduler.fd(), G_IO_IN,
         [](gint, GIOCondition, gpointer data) -> gboolean {
-            static_cast<gtk::TimerfdScheduler*>(data)->runDue();
+            static_cast<TimerfdScheduler*>(data)->runDue();
             return G_SOURCE_CONTINUE;
         },
         &scheduler);
@@ -67,10 +67,10 @@ int runProgram(ProgramMain program, const ProgramStart& start) {
     int result = 0;
     {
         PosixFileSystem disk;
-        gtk::SettingsFolder files(disk, gtk::SettingsFolder::currentEnvironment());
+        SettingsFolder files(disk, SettingsFolder::currentEnvironment());
         IconvGbkCodec codec;
         IniFileStore ini(files, codec);
-        gtk::TimerfdScheduler scheduler;
+        TimerfdScheduler scheduler;
         const guint schedulerSource = attachScheduler(scheduler);
         gtk::GtkWindowSystem windows;
         gtk::GtkDesktop desktop;

@@ -316,7 +316,10 @@ std::wstring programFileName() {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-BrowserEmulationClaim* processClaim = nullptr;
+BrowserEmulationClaim& processClaim() {
+    static BrowserEmulationClaim claim(programFileName(), currentProcessIdentity());
+    return claim;
+}
 
 }  // namespace
 
@@ -380,16 +383,11 @@ void BrowserEmulationClaim::release() {
 }
 
 Status ensureBrowserEmulation() {
-    static const Status acquired = [] {
-        static BrowserEmulationClaim claim(programFileName(), currentProcessIdentity());
-        processClaim = &claim;
-        return claim.acquire();
-    }();
-    return acquired;
+    return processClaim().acquire();
 }
 
 void releaseBrowserEmulation() {
-    if (processClaim != nullptr) processClaim->release();
+    processClaim().release();
 }
 
 }  // namespace km::win32

@@ -59,13 +59,14 @@ class BrowserEmulationClaim {
     bool holds_ = false;
 };
 
-// Acquires the setting for this program's file name, once per process (later calls give the
-// first call's result). It must happen before the first browser control of the process is
-// created, since the engine reads it then.
+// Acquires the setting for this program's file name, unless this process holds it already. It
+// must happen before the first browser control of the process is created, since the engine
+// reads it then.
 Status ensureBrowserEmulation();
 
-// Releases what ensureBrowserEmulation acquired; the program calls it on its way out, after its
-// browser controls are gone. Does nothing when nothing was acquired.
+// Releases what ensureBrowserEmulation acquired: when the session ends (the process may be ended
+// as soon as the window that was told returns) and on the program's way out, after its browser
+// controls are gone. Does nothing when this process holds nothing, so both may call it.
 void releaseBrowserEmulation();
 
 }  // namespace km::win32

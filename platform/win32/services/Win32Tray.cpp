@@ -8,6 +8,13 @@ namespace {
 
 constexpr UINT kIconId = 1;
 
+// Explorer runs at medium integrity: in a program run as administrator, UIPI would drop its
+// TaskbarCreated, a registered message above WM_USER, and the icon would never come back after
+// Explorer restarts. Only this window lets it through, not the whole process.
+void letTaskbarCreatedThrough(HWND owner) {
+    ChangeWindowMessageFilterEx(owner, taskbarCreatedMessage(), MSGFLT_ALLOW, nullptr);
+}
+
 }  // namespace
 
 std::optional<int> trayEventKind(LPARAM mouseMessage) {
@@ -24,6 +31,10 @@ std::optional<int> trayEventKind(LPARAM mouseMessage) {
 UINT taskbarCreatedMessage() {
     static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
     return message;
+}
+
+TrayIcon::TrayIcon(HWND owner) : owner_(owner) {
+    letTaskbarCreatedThrough(owner_);
 }
 
 NOTIFYICONDATAW TrayIcon::data() const {

@@ -19,7 +19,7 @@ UINT taskbarCreatedMessage();
 // The notification-area icon of one window, reported to it with kTrayMessage.
 class TrayIcon {
   public:
-    explicit TrayIcon(HWND owner) : owner_(owner) {}
+    explicit TrayIcon(HWND owner);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
     ~TrayIcon() { remove(); }

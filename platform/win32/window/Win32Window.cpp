@@ -8,6 +8,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/BrowserPane.h"
+#include "platform/win32/services/BrowserEmulation.h"
 #include "platform/win32/window/Win32Dpi.h"
 #include "platform/win32/window/Win32Resources.h"
 #include "platform/win32/window/Win32Units.h"
@@ -513,8 +514,13 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_ENDSESSION:
             // The session ends whatever we do: the program is told first, so that it releases
-            // what it holds and opens nothing, and then the window goes the ordinary way.
-            if (wParam != FALSE) onEndSession();
+            // what it holds and opens nothing, and then the window goes the ordinary way. The
+            // process may be ended as soon as this returns, long before the message loop ends:
+            // what the browser controls needed in the registry goes now.
+            if (wParam != FALSE) {
+                onEndSession();
+                releaseBrowserEmulation();
+            }
             return 0;
         case WM_DESTROY:
             onDestroy();

@@ -9,8 +9,8 @@
 
 E2E_PAGE="http://127.0.0.1:$E2E_PAGE_PORT/"
 E2E_HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# shellcheck source=tests/e2e/common.sh
-source "$E2E_HERE/../../e2e/common.sh"
+# shellcheck source=tests/support/e2e_common.sh
+source "$E2E_HERE/../../support/e2e_common.sh"
 
 window_visible() { [[ -n "$(window_id "$1")" ]]; }
 window_gone() { [[ -z "$(window_id "$1")" ]]; }

@@ -1,4 +1,4 @@
-#include "platform/gtk/services/XInputThread.h"
+#include "platform/gtk/x11/XInputThread.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 
-#include "platform/gtk/services/XErrors.h"
+#include "platform/gtk/x11/XErrors.h"
 
 namespace km::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/services/SettingsFolder.h"
+#include "platform/posix/SettingsFolder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace km::gtk {
+namespace km::platform {
 namespace {
 
 std::optional<std::string> variable(const char* name) {
@@ -15,26 +15,20 @@ std::optional<std::string> variable(const char* name) {
     return std::string(value);
 }
 
-// The package manager's tree is read-only by convention for every user, root included, and
-// files the program left there would outlive the package's removal. A link (/bin to /usr/bin,
-// or one of the program's own) is followed to where the folder really is.
-bool inPackageTree(const std::string& folder) {
-    char* resolved = ::realpath(folder.c_str(), nullptr);
-    if (resolved == nullptr) return false;
-    const std::string path(resolved);
-    std::free(resolved);
-    return path == "/usr" || path.starts_with("/usr/");
+// The package manager's tree (the .deb puts the programs in /usr/bin). A link (/bin to
+// /usr/bin, or one of the program's own) is followed to where the folder really is.
+bool inPackageTree(const std::string& resolved) {
+    return resolved == "/usr" || resolved.starts_with("/usr/");
 }
 
-// Root may write anywhere, but a folder without a write bit is meant to be left alone (an
-// installed copy), as the file system treats a file without its owner's write bit as
-// read-only for root too.
-bool mayWriteIn(const std::string& folder) {
+// What `cmake --install` makes under any prefix: the programs in bin/, their data in
+// share/keymapper/ beside it.
+bool inInstallPrefix(const std::string& resolved) {
+    const std::size_t slash = resolved.rfind('/');
+    if (slash == std::string::npos || resolved.substr(slash + 1) != "bin") return false;
+    const std::string data = resolved.substr(0, slash) + "/share/keymapper";
     struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
-    if (::geteuid() == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-    return true;
+    return ::stat(data.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Like mkdir -p, for the folders the user owns anyway; what exists already is left as it is.
@@ -69,12 +63,20 @@ std::string SettingsFolder::configurationFolder() const {
     return base + "/keymapper";
 }
 
+bool SettingsFolder::isInstalledLayout(const std::string& programFolder) {
+    char* resolved = ::realpath(programFolder.c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    const std::string path(resolved);
+    std::free(resolved);
+    return inPackageTree(path) || inInstallPrefix(path);
+}
+
 std::string SettingsFolder::programDirectory() const {
     std::string own = files_.programDirectory();
-    if (!inPackageTree(own) && mayWriteIn(own)) return own;
+    if (!isInstalledLayout(own)) return own;
     std::string folder = configurationFolder();
     makeFolders(folder);
     return folder;
 }
 
-}  // namespace km::gtk
+}  // namespace km::platform

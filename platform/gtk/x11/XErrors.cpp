@@ -1,4 +1,4 @@
-#include "platform/gtk/services/XErrors.h"
+#include "platform/gtk/x11/XErrors.h"
 
 #include <X11/Xlib.h>
 

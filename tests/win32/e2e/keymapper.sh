@@ -5,7 +5,7 @@
 # Alt+F4, which must leave the folder as it was. Run by tools/run-e2e.sh.
 set -euo pipefail
 E2E_SCENARIO=keymapper
-# shellcheck source=tests/e2e/lib.sh
+# shellcheck source=tests/win32/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 e2e_captions_of keymapper

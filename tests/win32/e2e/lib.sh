@@ -1,16 +1,16 @@
 # shellcheck shell=bash
-# Shared steps of the end-to-end scenarios, sourced by tests/e2e/<scenario>.sh. tools/run-e2e.sh
+# Shared steps of the end-to-end scenarios, sourced by tests/win32/e2e/<scenario>.sh. tools/run-e2e.sh
 # sets up the display and the Wine prefix and exports:
-#   E2E_BUILD_DIR  the Windows build (apps/*.exe, tests/e2e/*.exe)
+#   E2E_BUILD_DIR  the Windows build (apps/*.exe, tests/win32/e2e/*.exe)
 #   E2E_RUN_DIR    an empty folder for this run's screenshots, logs and program folders
 # Every wait polls by name with a generous limit, so a slow machine only makes a run longer; a
 # failed check prints what was expected and what was found, and ends the scenario with status 1.
 
-# shellcheck source=tests/e2e/common.sh
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# shellcheck source=tests/support/e2e_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/e2e_common.sh"
 
-E2E_PROBE="$E2E_BUILD_DIR/tests/e2e/window_probe.exe"
-E2E_KEY_TARGET="$E2E_BUILD_DIR/tests/e2e/key_target.exe"
+E2E_PROBE="$E2E_BUILD_DIR/tests/win32/e2e/window_probe.exe"
+E2E_KEY_TARGET="$E2E_BUILD_DIR/tests/win32/e2e/key_target.exe"
 E2E_KEY_TARGET_CAPTION="km-key-target"
 
 probe() { wine "$E2E_PROBE" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }

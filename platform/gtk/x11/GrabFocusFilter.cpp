@@ -1,4 +1,4 @@
-#include "platform/gtk/services/GrabFocusFilter.h"
+#include "platform/gtk/x11/GrabFocusFilter.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

@@ -1,12 +1,12 @@
-#include "platform/gtk/services/XTestKeys.h"
+#include "platform/gtk/x11/XTestKeys.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <vector>
 
-#include "platform/gtk/services/KeysymTable.h"
-#include "platform/gtk/services/XGrabHotkeys.h"
+#include "platform/gtk/x11/KeysymTable.h"
+#include "platform/gtk/x11/XGrabHotkeys.h"
 
 namespace km::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/services/TimerfdScheduler.h"
+#include "platform/posix/TimerfdScheduler.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <ctime>
 
-namespace km::gtk {
+namespace km::platform {
 namespace {
-
-using platform::MonotonicTime;
 
 timespec toTimespec(MonotonicTime time) {
     const auto count = time.count();
@@ -41,13 +39,13 @@ MonotonicTime TimerfdScheduler::now() const {
     return std::chrono::seconds{ts.tv_sec} + std::chrono::nanoseconds{ts.tv_nsec};
 }
 
-platform::TimerId TimerfdScheduler::callAt(MonotonicTime when, std::function<void()> task) {
-    const platform::TimerId id = tasks_.add(when, std::move(task));
+TimerId TimerfdScheduler::callAt(MonotonicTime when, std::function<void()> task) {
+    const TimerId id = tasks_.add(when, std::move(task));
     arm();
     return id;
 }
 
-void TimerfdScheduler::cancel(platform::TimerId id) {
+void TimerfdScheduler::cancel(TimerId id) {
     if (tasks_.cancel(id)) arm();
 }
 
@@ -82,4 +80,4 @@ void TimerfdScheduler::arm() {
     armedFor_ = due;
 }
 
-}  // namespace km::gtk
+}  // namespace km::platform

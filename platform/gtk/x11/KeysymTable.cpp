@@ -1,4 +1,4 @@
-#include "platform/gtk/services/KeysymTable.h"
+#include "platform/gtk/x11/KeysymTable.h"
 
 #include <X11/keysym.h>
 

@@ -7,14 +7,14 @@
 # Run by tools/run-e2e.sh.
 set -euo pipefail
 E2E_SCENARIO=input
-# shellcheck source=tests/e2e/lib.sh
+# shellcheck source=tests/win32/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 e2e_captions_of keymapper
 pane_x=470
 pane_y=300
-blocker="$E2E_BUILD_DIR/tests/e2e/ui_blocker.exe"
-sender="$E2E_BUILD_DIR/tests/e2e/send_keys.exe"
+blocker="$E2E_BUILD_DIR/tests/win32/e2e/ui_blocker.exe"
+sender="$E2E_BUILD_DIR/tests/win32/e2e/send_keys.exe"
 
 # Starts keymapper.exe from $1, closes its help and waits for its main window; echoes nothing.
 start_keymapper() {

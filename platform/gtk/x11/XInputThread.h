@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/InputThread.h"
-#include "platform/gtk/services/TimerfdScheduler.h"
-#include "platform/gtk/services/XGrabHotkeys.h"
-#include "platform/gtk/services/XTestKeys.h"
+#include "platform/gtk/x11/XGrabHotkeys.h"
+#include "platform/gtk/x11/XTestKeys.h"
+#include "platform/posix/TimerfdScheduler.h"
 
 struct _XDisplay;
 
@@ -63,7 +63,7 @@ class XInputThread final : public platform::InputThread {
     XTestKeys keys_;
     // Woken this long before a step, and the rest waited out awake: the step is on time
     // although the thread sleeps between steps.
-    TimerfdScheduler scheduler_{std::chrono::microseconds{300}};
+    platform::TimerfdScheduler scheduler_{std::chrono::microseconds{300}};
     std::mutex mutex_;
     std::vector<std::function<void()>> posted_;
 

@@ -11,19 +11,19 @@
 
 #include "engine/BindingSlots.h"
 #include "enhancement/EnhancementSettings.h"
-#include "platform/gtk/services/SettingsFolder.h"
 #include "platform/ini/IniFileStore.h"
 #include "platform/posix/IconvGbkCodec.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/SettingsFolder.h"
 #include "tests/support/FilesInFolder.h"
 
-namespace km::gtk {
+namespace km::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
 // The real file system with the program's folder where the test puts it.
-using ProgramIn = testsupport::FilesInFolder<platform::PosixFileSystem>;
+using ProgramIn = testsupport::FilesInFolder<PosixFileSystem>;
 
 class SettingsFolderTest : public testing::Test {
   protected:
@@ -38,7 +38,7 @@ class SettingsFolderTest : public testing::Test {
     }
     // Saves both files as the windows do and returns the folder they went to.
     std::string saveBoth(SettingsFolder& folder) {
-        platform::IniFileStore ini(folder, codec);
+        IniFileStore ini(folder, codec);
         engine::Bindings bindings{};
         bindings[0] = 0x4A;
         bindings[25] = 0x79;
@@ -49,11 +49,11 @@ class SettingsFolderTest : public testing::Test {
         return folder.programDirectory();
     }
     std::string bytesOf(const fs::path& path) {
-        return platform::PosixFileSystem().readFile(path.string()).value_or("<missing>");
+        return PosixFileSystem().readFile(path.string()).value_or("<missing>");
     }
 
     fs::path root;
-    platform::IconvGbkCodec codec;
+    IconvGbkCodec codec;
 };
 
 TEST_F(SettingsFolderTest, CopyInAWritableFolderKeepsItsSettingsBesideItself) {
@@ -75,7 +75,7 @@ TEST_F(SettingsFolderTest, InstalledCopyKeepsTheSameBytesInTheConfigurationFolde
     fs::remove(root / "bin" / "KeySetting.hh");
     fs::remove(root / "bin" / "mykey.ini");
 
-    ASSERT_EQ(::chmod((root / "bin").c_str(), 0555), 0);
+    fs::create_directories(root / "share" / "keymapper");
     SettingsFolder installed(portable, {(root / "config").string(), (root / "home").string()});
     EXPECT_EQ(saveBoth(installed), (root / "config" / "keymapper").string());
 
@@ -85,7 +85,7 @@ TEST_F(SettingsFolderTest, InstalledCopyKeepsTheSameBytesInTheConfigurationFolde
     EXPECT_NE(keys.find("[UserSetting]\r\nkey1=74\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(root / "bin" / "KeySetting.hh"));
     // Read back from where they went, as remap mode does at its start.
-    platform::IniFileStore ini(installed, codec);
+    IniFileStore ini(installed, codec);
     EXPECT_EQ(engine::readBinding(installed, ini, 26), 0x79);
 }
 
@@ -110,8 +110,43 @@ TEST_F(SettingsFolderTest, ProgramInTheSystemTreeUsesTheConfigurationFolderEvenF
     EXPECT_EQ(portable.programDirectory(), (root / "usr" / "bin").string());
 }
 
+// The layout an install makes says "installed", not whether the folder may be written: a copy
+// in a read-only folder of its own still reads the settings beside it.
+TEST_F(SettingsFolderTest, InstallLayoutDecidesWhereTheSettingsAre) {
+    struct Case {
+        const char* programFolder;
+        const char* made;  // folders made first, under the test's root
+        bool readOnly;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"bin", "share/keymapper", false, true},
+        {"bin", "share/keymapper", true, true},
+        {"bin", "", true, false},
+        {"bin", "share/other", false, false},
+        {"keymapper", "share/keymapper", false, false},
+        {"prefix/bin", "prefix/share/keymapper", false, true},
+        {"prefix/bin", "share/keymapper", false, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "p");
+        fs::create_directories(root / "p" / c.programFolder);
+        if (*c.made != '\0') fs::create_directories(root / "p" / c.made);
+        const fs::path own = root / "p" / c.programFolder;
+        if (c.readOnly) ::chmod(own.c_str(), 0555);
+        ProgramIn program(own.string());
+        SettingsFolder folder(program, {(root / "config").string(), (root / "home").string()});
+        const std::string expected =
+            c.installed ? (root / "config" / "keymapper").string() : own.string();
+        EXPECT_EQ(folder.programDirectory(), expected) << c.programFolder << " beside " << c.made;
+        EXPECT_EQ(SettingsFolder::isInstalledLayout(own.string()), c.installed) << own;
+        ::chmod(own.c_str(), 0755);
+    }
+}
+
 TEST_F(SettingsFolderTest, ConfigurationFolderFollowsXdgThenHome) {
-    ProgramIn program("/nonexistent/bin");
+    fs::create_directories(root / "share" / "keymapper");
+    ProgramIn program((root / "bin").string());
     struct Case {
         SettingsFolder::Environment environment;
         std::string expected;
@@ -133,4 +168,4 @@ TEST_F(SettingsFolderTest, ConfigurationFolderFollowsXdgThenHome) {
 }
 
 }  // namespace
-}  // namespace km::gtk
+}  // namespace km::platform

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # The steps that the end-to-end scenarios of both builds share, sourced first by
-# tests/e2e/lib.sh (the Windows programs under Wine) and tests/gtk/e2e/lib.sh (the Linux ones).
+# tests/win32/e2e/lib.sh (the Windows programs under Wine) and tests/gtk/e2e/lib.sh (the Linux ones).
 # Each of those defines window_visible and window_gone for its windows; E2E_RUN_DIR is the
 # folder for this run's screenshots and logs.
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/services/XGrabHotkeys.h"
+#include "platform/gtk/x11/XGrabHotkeys.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/gtk/services/KeysymTable.h"
-#include "platform/gtk/services/XErrors.h"
+#include "platform/gtk/x11/KeysymTable.h"
+#include "platform/gtk/x11/XErrors.h"
 
 namespace km::gtk {
 namespace {

@@ -6,16 +6,17 @@
 
 #include "platform/Files.h"
 
-namespace km::gtk {
+namespace km::platform {
 
 // Where the settings files of the Linux programs live, given to the program as its
-// "program directory": beside the program when the user may write there (a copy unpacked into
-// a folder of its own, used as on Windows) and it is not in the package manager's /usr (an
-// installed copy, even for root), otherwise keymapper/ in the user's configuration
+// "program directory": beside the program for a copy in a folder of its own (used as on
+// Windows, whether or not that folder may be written), keymapper/ in the user's configuration
 // folder ($XDG_CONFIG_HOME, ~/.config when it is unset or not absolute), made when first
-// needed. Decided at every access, as the settings paths are built at every access. Every
-// other call goes to the file system underneath, so the files hold the same GBK bytes.
-class SettingsFolder final : public platform::FileSystem {
+// needed, for an installed copy: one in the package manager's /usr, or in the bin/ of an
+// install prefix that holds share/keymapper/. Decided at every access, as the settings paths are
+// built at every access. Every other call goes to the file system underneath, so the files hold the
+// same GBK bytes.
+class SettingsFolder final : public FileSystem {
   public:
     struct Environment {
         std::optional<std::string> xdgConfigHome;
@@ -24,7 +25,7 @@ class SettingsFolder final : public platform::FileSystem {
     // The environment of the running program.
     static Environment currentEnvironment();
 
-    SettingsFolder(platform::FileSystem& files, Environment environment)
+    SettingsFolder(FileSystem& files, Environment environment)
         : files_(files), environment_(std::move(environment)) {}
 
     std::string programDirectory() const override;
@@ -37,12 +38,15 @@ class SettingsFolder final : public platform::FileSystem {
         return files_.replaceFile(path, bytes);
     }
 
-    // The folder used when the program's own is not writable.
+    // The folder an installed copy uses.
     std::string configurationFolder() const;
 
+    // Whether a program in this folder is an installed copy, by the layout the install made.
+    static bool isInstalledLayout(const std::string& programFolder);
+
   private:
-    platform::FileSystem& files_;
+    FileSystem& files_;
     Environment environment_;
 };
 
-}  // namespace km::gtk
+}  // namespace km::platform

@@ -5,7 +5,7 @@
 #include "platform/Scheduler.h"
 #include "platform/core/TimedTaskQueue.h"
 
-namespace km::gtk {
+namespace km::platform {
 
 // Timed tasks on CLOCK_MONOTONIC for one thread's poll loop: a timerfd, armed with an absolute
 // deadline for the earliest task, becomes readable when a task is due, and runDue() then runs
@@ -17,16 +17,16 @@ namespace km::gtk {
 // step it sends. With a wake-ahead the fd becomes readable that much before a task's moment;
 // runDue() still runs nothing early, and the loop, seeing stepIsNear(), waits out the rest
 // without sleeping (still answering whatever else it polls), so the step goes out on time.
-class TimerfdScheduler : public platform::Scheduler {
+class TimerfdScheduler : public Scheduler {
   public:
-    explicit TimerfdScheduler(platform::MonotonicTime wakeAhead = {});
+    explicit TimerfdScheduler(MonotonicTime wakeAhead = {});
     ~TimerfdScheduler() override;
     TimerfdScheduler(const TimerfdScheduler&) = delete;
     TimerfdScheduler& operator=(const TimerfdScheduler&) = delete;
 
-    platform::MonotonicTime now() const override;
-    platform::TimerId callAt(platform::MonotonicTime when, std::function<void()> task) override;
-    void cancel(platform::TimerId id) override;
+    MonotonicTime now() const override;
+    TimerId callAt(MonotonicTime when, std::function<void()> task) override;
+    void cancel(TimerId id) override;
 
     // -1 when the timer could not be made; then no task ever becomes due through the fd.
     int fd() const { return fd_; }
@@ -40,10 +40,10 @@ class TimerfdScheduler : public platform::Scheduler {
   private:
     void arm();
 
-    const platform::MonotonicTime wakeAhead_;
+    const MonotonicTime wakeAhead_;
     int fd_ = -1;
-    platform::TimedTaskQueue tasks_;
-    platform::MonotonicTime armedFor_{-1};
+    TimedTaskQueue tasks_;
+    MonotonicTime armedFor_{-1};
 };
 
-}  // namespace km::gtk
+}  // namespace km::platform
