@@ -73,6 +73,8 @@ void ClassicMainWindow::runFirstRunCheck() {
 void ClassicMainWindow::startRemap() {
     typingPause_.loadOption();
     remap_.start();
+    if (auto notice = remap_.takenKeysNotice())
+        platform_.desktop.showMessage(window_.get(), *notice, engine::kKeysTakenTitle);
 }
 void ClassicMainWindow::stopRemap() {
     remap_.stop();

@@ -1,5 +1,6 @@
 #include "engine/RemapMode.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
@@ -7,11 +8,38 @@
 #include "engine/BindingSlots.h"
 #include "engine/HotkeyTranslation.h"
 #include "engine/SequencePlayer.h"
+#include "platform/core/KeyCaps.h"
 
 namespace km::engine {
 
 namespace {
 constexpr char kCaptionSeparator[] = "    ";
+
+// A bound key that no registration of this start holds. Two entries with one key are the
+// player's own clash, not another program's key: the first of them holds it.
+std::vector<HotkeyValue> keysNotHeld(const RemapTables& tables) {
+    std::vector<HotkeyValue> notHeld;
+    for (const TriggerEntry& entry : tables.triggers) {
+        if (!namesKey(entry.key) || entry.id != kNoHotkeyId) continue;
+        const bool heldByAnotherEntry = std::any_of(
+            tables.triggers.begin(), tables.triggers.end(),
+            [&](const auto& other) { return other.key == entry.key && other.id != kNoHotkeyId; });
+        if (!heldByAnotherEntry &&
+            std::find(notHeld.begin(), notHeld.end(), entry.key) == notHeld.end())
+            notHeld.push_back(entry.key);
+    }
+    return notHeld;
+}
+
+}  // namespace
+
+std::string takenKeysMessage(std::span<const HotkeyValue> keys) {
+    std::string text = "以下按键已被其他程序占用：";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) text += "、";
+        text += keys::keyCapName(keys[i]).value_or(keys::unnamedKeyCap(keys[i]));
+    }
+    return text;
 }
 
 // The input thread's side: the tables of the last start, which arrive with their keys, and the
@@ -59,8 +87,15 @@ void RemapMode::start() {
         });
     for (std::size_t i = 0; i < tables_.triggers.size() && i < ids.size(); ++i)
         tables_.triggers[i].id = ids[i];
+    takenElsewhere_ = keysNotHeld(tables_);
     showState(kRemapOnText, true);
     if (typingPaused_) showTypingPause(true);
+}
+
+std::optional<std::string> RemapMode::takenKeysNotice() {
+    if (takenElsewhere_.empty() || takenElsewhere_ == takenNoticed_) return std::nullopt;
+    takenNoticed_ = takenElsewhere_;
+    return takenKeysMessage(takenElsewhere_);
 }
 
 void RemapMode::stop() {
@@ -86,8 +121,7 @@ void RemapMode::showTypingPause(bool paused) {
     typingPaused_ = paused;
     if (!holder_ || !holder_->holding()) return;
     if (edition_.hasStatusBar) {
-        window_.setStatusText(kStatusBar, kRemapStatusPart,
-                              paused ? kTypingPausedText : kRemapOnText);
+        window_.setStatusText(kStatusBar, kRemapStatusPart, paused ? kTypingPausedText : onText());
     } else {
         // Without a status bar the caption is the only place that shows the remap state.
         const std::string state =
@@ -100,7 +134,13 @@ void RemapMode::showState(const char* stateText, bool on) {
     window_.setCaption(std::string(stateText) + kCaptionSeparator + edition_.captionText);
     window_.setEnabled(kStartButton, !on);
     window_.setEnabled(kStopButton, on);
-    if (edition_.hasStatusBar) window_.setStatusText(kStatusBar, kRemapStatusPart, stateText);
+    if (edition_.hasStatusBar)
+        window_.setStatusText(kStatusBar, kRemapStatusPart, on ? onText() : stateText);
+}
+
+// The caption says remap mode is on either way; the status bar says when keys are missing.
+const char* RemapMode::onText() const {
+    return takenElsewhere_.empty() ? kRemapOnText : kRemapKeysTakenText;
 }
 
 }  // namespace km::engine

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/HotkeyHolder.h"
 #include "engine/RemapTables.h"
@@ -22,6 +25,13 @@ inline constexpr int kRemapStatusPart = 1;
 inline constexpr char kRemapOnText[] = "正在进行改键";
 inline constexpr char kRemapOffText[] = "已经取消改键";
 inline constexpr char kRemapWaitingText[] = "等待改键中...";
+// Remap mode is on, but some bound keys are held by another program and do nothing.
+inline constexpr char kRemapKeysTakenText[] = "按键被占用";
+inline constexpr char kKeysTakenTitle[] = "提示";
+
+// What the player is told of bound keys that another program holds:
+// "以下按键已被其他程序占用：J、L".
+std::string takenKeysMessage(std::span<const HotkeyValue> keys);
 
 struct Edition {
     std::string captionText;    // "Vantorel V2.1版"
@@ -64,15 +74,24 @@ class RemapMode {
     void showTypingPause(bool paused);
 
     const RemapTables& tables() const { return tables_; }
+    // The bound trigger keys that the last start could not hold, in table order, each once: a
+    // key that another program holds. Remap mode is on with the other keys.
+    const std::vector<HotkeyValue>& keysTakenElsewhere() const { return takenElsewhere_; }
+    // The message for those keys, once: nothing when there are none, or when the player was
+    // told of the same keys at an earlier start.
+    std::optional<std::string> takenKeysNotice();
 
   private:
     class Presses;
     void showState(const char* stateText, bool on);
+    const char* onText() const;
 
     RemapServices services_;
     platform::Window& window_;
     Edition edition_;
     RemapTables tables_;
+    std::vector<HotkeyValue> takenElsewhere_;
+    std::vector<HotkeyValue> takenNoticed_;
     bool typingPaused_ = false;
     bool ended_ = false;
     std::unique_ptr<HotkeyHolder<Presses>> holder_;

@@ -77,6 +77,8 @@ void KeymapperMainWindow::startUp() {
 void KeymapperMainWindow::startRemap() {
     typingPause_.loadOption();
     remap_.start();
+    if (auto notice = remap_.takenKeysNotice())
+        platform_.desktop.showMessage(window_.get(), *notice, engine::kKeysTakenTitle);
 }
 
 void KeymapperMainWindow::stopRemap() {

@@ -89,6 +89,20 @@ TEST_F(RemapModeTest, RegistersTheTriggerSlotsInTableOrderForOneHandler) {
     }
 }
 
+// A key bound twice is the player's clash, held by its first entry; only keys that another
+// program holds count as taken, each once, in table order.
+TEST_F(RemapModeTest, KeysTakenElsewhereAreThoseNoEntryHolds) {
+    ASSERT_TRUE(fake.input.takeByOtherProgram(kL));
+    saveSlots({{1, kJ}, {2, kJ}, {3, kL}, {6, kL}, {7, kK}});
+    remap->start();
+
+    EXPECT_EQ(remap->keysTakenElsewhere(), std::vector<HotkeyValue>{kL});
+    EXPECT_EQ(remapStatus(), kRemapKeysTakenText);
+    EXPECT_EQ(remap->takenKeysNotice(), std::optional<std::string>("以下按键已被其他程序占用：L"));
+    EXPECT_EQ(remap->takenKeysNotice(), std::nullopt);
+    expectOnState(kFullCaption);
+}
+
 TEST_F(RemapModeTest, StopBeforeAnyStartHoldsNothingAndShowsOff) {
     remap->stop();
 

@@ -80,6 +80,34 @@ INSTANTIATE_TEST_SUITE_P(
                                   true}),
     [](const auto& row) { return std::string(row.param.label); });
 
+// Another program holds B (attack's neighbour "跳跃", key2) and F (skill A, key6): remap mode
+// starts with the other keys, the status bar says keys are missing, and the player is told
+// which, once for the same keys.
+TEST_F(Commands, KeysAnotherProgramHoldsAreNamedOnceAndTheOtherKeysStillRemap) {
+    givenBindings(distinctBindings());
+    ASSERT_TRUE(fake.input.takeByOtherProgram(0x42));
+    ASSERT_TRUE(fake.input.takeByOtherProgram(0x46));
+    launch();
+    main->chooseMenu(kMenuStart);
+
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 12u);
+    EXPECT_EQ(main->statusText(engine::kStatusBar, 1), engine::kRemapKeysTakenText);
+    EXPECT_EQ(main->caption(), kOnCaption);
+    ASSERT_EQ(fake.desktop.messages().size(), 1u);
+    EXPECT_EQ(fake.desktop.messages()[0].text, "以下按键已被其他程序占用：B、F");
+
+    main->chooseMenu(kMenuStop);
+    main->chooseMenu(kMenuStart);
+    EXPECT_EQ(fake.desktop.messages().size(), 1u) << "the same keys are not told again";
+
+    fake.input.setFocus("game");
+    fake.input.pressPhysicalKey(0x41);  // attack
+    const auto received = fake.input.receivedBy("game");
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].key, engine::kKeyAttack);
+    EXPECT_TRUE(received[0].down);
+}
+
 TEST_F(Commands, KeySettingsStopsRemapModeBeforeItsWindowAppearsWithoutWaiting) {
     launchRemapping();
     main->chooseMenu(kMenuKeySettings);
