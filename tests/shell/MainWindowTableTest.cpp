@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "chrome/WindowChrome.h"
 #include "engine/RemapMode.h"
 #include "shell/MainWindowTable.h"
 #include "shell/WebAddresses.h"
-#include "shell/WindowChrome.h"
 
 namespace km::shell::test {
 namespace {
@@ -101,7 +101,7 @@ TEST(MainWindowSpec, NamesThatTheHandlersAndTheEngineAddressAreThere) {
     for (const char* name :
          {kMinimiseButton, kMenuTab, kTickerGroup, kTickerPane, kButtonBar, kGamePane, kAdvertGroup,
           kAdvertPane, engine::kStartButton, engine::kStopButton, engine::kHotkeyReceiver,
-          engine::kStatusBar, kOpacitySlider}) {
+          engine::kStatusBar, chrome::kOpacitySlider}) {
         EXPECT_NE(findUnit(name), nullptr) << name;
     }
 }
@@ -130,7 +130,7 @@ TEST(MainWindowSpec, StatusBarHasFourPartsWithWidthsAndInitialTexts) {
 }
 
 TEST(MainWindowSpec, OpacitySliderIsHiddenFrom128To255AtOpaque) {
-    const UnitSpec* slider = findUnit(kOpacitySlider);
+    const UnitSpec* slider = findUnit(chrome::kOpacitySlider);
     ASSERT_NE(slider, nullptr);
     EXPECT_FALSE(slider->visible);
     EXPECT_EQ(slider->rangeMin, 128);
