@@ -3,6 +3,7 @@
 #include "platform/Program.h"
 
 int main(int argc, char** argv) {
-    return km::platform::runProgram(km::classic::runKeymapperClassic,
-                                    {argc, argv, km::classic::kOfficialGameSite});
+    return km::platform::runProgram(
+        km::classic::runKeymapperClassic,
+        {argc, argv, {km::classic::kOfficialGameSite, km::classic::kMakerGamePage}});
 }

@@ -3,5 +3,5 @@
 #include "shell/WebAddresses.h"
 
 int main(int argc, char** argv) {
-    return km::platform::runProgram(km::shell::runKeymapper, {argc, argv, km::shell::kGamePage});
+    return km::platform::runProgram(km::shell::runKeymapper, {argc, argv, {km::shell::kGamePage}});
 }

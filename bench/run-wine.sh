@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, end to end, in one run and one table: from a key pressed at the
-# X server (XTest, platform/gtk/bench/XTestInjector.cpp) to its WM_KEYDOWN in a separate target program
+# X server (XTest, bench/x11/XTestInjector.cpp) to its WM_KEYDOWN in a separate target program
 # (tests/win32/e2e/key_target.cpp), with no remapper (the floor), with the plainest remapper
-# (platform/win32/bench/naive_remapper.cpp: RegisterHotKey and SendInput) as the peer, with keymapper
+# (bench/wine/naive_remapper.cpp: RegisterHotKey and SendInput) as the peer, with keymapper
 # remapping J to C, and for a key each remapper leaves alone; keymapper's rows with its
 # user-interface thread idle and held (a message hook of tests/win32/e2e/ui_blocker holds it). Then the
 # pause errors at the target: the gaps between the arrivals of a sequence's steps minus the pause
 # the sequence asks for, the immediate first key not counted. Afterwards the engine's own
-# in-process figures of tests/win32/bench. Usage: bench/run-wine.sh [build-dir] [--quick]
+# in-process figures of bench/wine. Usage: bench/run-wine.sh [build-dir] [--quick]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$here/build-bench-win}")"
@@ -27,7 +27,7 @@ cmake --build "$build" -j"$(nproc)" \
   --target keymapper key_target naive_remapper ui_blocker window_probe km_bench_win32 >/dev/null
 cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=OFF >/dev/null
 cmake --build "$native" -j"$(nproc)" --target xtest_injector >/dev/null
-injector="$native/bench/xtest_injector"
+injector="$native/bench/x11/xtest_injector"
 
 export KM_WINE_BUILD_DIR="$build"
 # shellcheck source=tools/wine-env.sh
@@ -138,5 +138,5 @@ grep -q blocking "$run_dir/blocker.out" || { echo "run-wine: the UI thread could
 remap_rows "held"
 gap_rows "held"
 
-echo "== in-process figures of the input thread's timer (tests/win32/bench)"
-timeout --kill-after=10 300 wine "$build/tests/win32/bench/km_bench_win32.exe" $quick
+echo "== in-process figures of the input thread's timer (bench/wine)"
+timeout --kill-after=10 300 wine "$build/bench/wine/km_bench_win32.exe" $quick

@@ -1,10 +1,10 @@
 #include "classic/ClassicMainWindow.h"
 
+#include "chrome/WindowChrome.h"
 #include "classic/ClassicAddresses.h"
 #include "classic/ClassicHelpText.h"
 #include "classic/ClassicMainWindowTable.h"
 #include "engine/BindingSlots.h"
-#include "shell/WindowChrome.h"
 
 namespace km::classic {
 
@@ -49,8 +49,8 @@ void ClassicMainWindow::bindHandlers() {
 
     window_->on(kMakerPicture, Event::MouseDown, [this](std::int32_t) { loadMakerGamePage(); });
     window_->on(kOfficialPicture, Event::MouseDown, [this](std::int32_t) { loadOfficialSite(); });
-    window_->on(shell::kOpacitySlider, Event::PositionChanged,
-                [this](std::int32_t) { shell::applyOpacity(*window_); });
+    window_->on(chrome::kOpacitySlider, Event::PositionChanged,
+                [this](std::int32_t) { chrome::applyOpacity(*window_); });
     window_->on("", Event::CloseRequested, [this](std::int32_t) { exit(); });
     window_->on("", Event::Destroying, [this](std::int32_t) { onDestroying(); });
     window_->on("", Event::SessionEnding, [this](std::int32_t) { onSessionEnding(); });
@@ -58,7 +58,7 @@ void ClassicMainWindow::bindHandlers() {
 
 void ClassicMainWindow::startUp() {
     // The window is slightly transparent from its first frame, never opaque for a moment.
-    shell::applyOpacity(*window_);
+    chrome::applyOpacity(*window_);
     window_->show();
     runFirstRunCheck();
 }
@@ -100,10 +100,10 @@ void ClassicMainWindow::loadOfficialSite() {
 }
 
 void ClassicMainWindow::raiseOpacity() {
-    shell::raiseOpacity(*window_);
+    chrome::raiseOpacity(*window_);
 }
 void ClassicMainWindow::lowerOpacity() {
-    shell::lowerOpacity(*window_);
+    chrome::lowerOpacity(*window_);
 }
 
 void ClassicMainWindow::showHelp() {
@@ -111,7 +111,7 @@ void ClassicMainWindow::showHelp() {
 }
 
 void ClassicMainWindow::openMakerSite() {
-    shell::openMakerSite(platform_.desktop, kMakerSite);
+    chrome::openMakerSite(platform_.desktop, kMakerSite);
 }
 
 void ClassicMainWindow::onDestroying() {

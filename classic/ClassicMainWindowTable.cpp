@@ -1,8 +1,8 @@
 #include "classic/ClassicMainWindowTable.h"
 
+#include "chrome/WindowChrome.h"
 #include "classic/ClassicAddresses.h"
 #include "engine/RemapMode.h"
-#include "shell/WindowChrome.h"
 
 namespace km::classic {
 
@@ -32,7 +32,7 @@ UnitSpec disabled(UnitSpec spec) {
 }
 
 UnitSpec opacitySlider() {
-    UnitSpec spec = unit(shell::kOpacitySlider, UnitKind::Slider, {});
+    UnitSpec spec = unit(chrome::kOpacitySlider, UnitKind::Slider, {});
     spec.visible = false;
     spec.rangeMin = 128;
     spec.rangeMax = 255;

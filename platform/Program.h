@@ -1,19 +1,21 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Platform.h"
 
 namespace km::platform {
 
 using ProgramMain = int (*)(Platform& platform);
 
-// What an entry point knows besides its program: the command line, and the address of the
-// program's game pane, which the option "--game-page URL" replaces for that pane's every
-// navigation (for tests and for players who keep the game elsewhere). The address constants of
-// the program stay as they are. A backend without the option ignores it.
+// What an entry point knows besides its program: the command line, and the addresses of the
+// program's game (the start page of its game pane and every page it loads there), each of which
+// the option "--game-page URL" replaces wherever the program loads it (for tests and for
+// players who keep the game elsewhere). The address constants of the program stay as they are.
 struct ProgramStart {
     int argc = 0;
     char** argv = nullptr;
-    const char* gamePage = nullptr;
+    std::vector<const char*> gamePages;
 };
 
 // Builds the backend the program is linked with (each backend defines this function once), hands

@@ -1,10 +1,10 @@
 #include "shell/KeymapperMainWindow.h"
 
+#include "chrome/WindowChrome.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/MainWindowTable.h"
 #include "shell/WebAddresses.h"
-#include "shell/WindowChrome.h"
 
 namespace km::shell {
 
@@ -57,8 +57,8 @@ void KeymapperMainWindow::bindHandlers() {
     bindCommand(nullptr, kMinimiseButton, &Self::minimise);
     bindCommand(nullptr, kMenuTab, &Self::popUpMainMenu);
 
-    window_->on(kOpacitySlider, Event::PositionChanged,
-                [this](std::int32_t) { applyOpacity(*window_); });
+    window_->on(chrome::kOpacitySlider, Event::PositionChanged,
+                [this](std::int32_t) { chrome::applyOpacity(*window_); });
     window_->on("", Event::TrayNotification, [this](std::int32_t kind) { onTray(kind); });
     window_->on("", Event::CloseRequested, [this](std::int32_t) { exit(); });
     window_->on("", Event::Destroying, [this](std::int32_t) { onDestroying(); });
@@ -66,7 +66,7 @@ void KeymapperMainWindow::bindHandlers() {
 }
 
 void KeymapperMainWindow::startUp() {
-    applyOpacity(*window_);
+    chrome::applyOpacity(*window_);
     layOutMainWindow(*window_, platform_.desktop.screenSize());
     window_->show();
     enhancementWindow_.createHidden();
@@ -100,11 +100,11 @@ void KeymapperMainWindow::reloadGamePage() {
 }
 
 void KeymapperMainWindow::raiseOpacity() {
-    shell::raiseOpacity(*window_);
+    chrome::raiseOpacity(*window_);
 }
 
 void KeymapperMainWindow::lowerOpacity() {
-    shell::lowerOpacity(*window_);
+    chrome::lowerOpacity(*window_);
 }
 
 void KeymapperMainWindow::showHelp() {
@@ -112,7 +112,7 @@ void KeymapperMainWindow::showHelp() {
 }
 
 void KeymapperMainWindow::openMakerSite() {
-    shell::openMakerSite(platform_.desktop, kMakerSite);
+    chrome::openMakerSite(platform_.desktop, kMakerSite);
 }
 
 // The tip keeps the caption of this moment, taken while remap mode may still be on.

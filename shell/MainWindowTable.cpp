@@ -1,8 +1,8 @@
 #include "shell/MainWindowTable.h"
 
+#include "chrome/WindowChrome.h"
 #include "engine/RemapMode.h"
 #include "shell/WebAddresses.h"
-#include "shell/WindowChrome.h"
 
 namespace km::shell {
 
@@ -41,7 +41,7 @@ UnitSpec statusBar() {
 }
 
 UnitSpec opacitySlider() {
-    UnitSpec spec = unit(kOpacitySlider, UnitKind::Slider, {});
+    UnitSpec spec = unit(chrome::kOpacitySlider, UnitKind::Slider, {});
     spec.visible = false;
     spec.rangeMin = 128;
     spec.rangeMax = 255;

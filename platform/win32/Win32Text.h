@@ -10,7 +10,8 @@ namespace km::win32 {
 std::wstring toWide(std::string_view utf8);
 std::string toUtf8(std::wstring_view utf16);
 
-// The system's description of an error code (GetLastError), without the trailing line break.
+// What an error code (GetLastError) means, in Chinese: the program's own words for the errors
+// files meet, else the system's Chinese text, else the code itself; never another language.
 std::string systemErrorText(unsigned long errorCode);
 
 }  // namespace km::win32

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/core/GamePage.h"
 #include "platform/gtk/controls/WebPane.h"
 #include "platform/gtk/window/ExactLayout.h"
 #include "tests/gtk_window/GtkTestSupport.h"
@@ -89,7 +90,7 @@ TEST_F(WebPaneTest, LoadsItsAddressAndKeepsItAsGiven) {
 
 TEST_F(WebPaneTest, RedirectedAddressLoadsTheOtherPageEveryTime) {
     const std::string game = "https://www.morvane.example/zenkaro/v21/game.html";
-    redirectWebPaneAddress(game, page("game.html", "<title>local game</title>"));
+    platform::redirectAddress(game, page("game.html", "<title>local game</title>"));
     GtkWidget* pane = showPane(game);
     EXPECT_TRUE(waitForTitle(pane, "local game"));
     EXPECT_EQ(webPaneAddress(pane), game);

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "chrome/WindowChrome.h"
 #include "engine/RemapMode.h"
 #include "shell/MainWindowTable.h"
 #include "shell/WebAddresses.h"
-#include "shell/WindowChrome.h"
 
 namespace km::shell::test {
 namespace {
@@ -98,9 +98,10 @@ TEST(MainWindowSpec, UnitsStandInStackingOrderWithKindParentRectAndCaption) {
 }
 
 TEST(MainWindowSpec, NamesThatTheHandlersAndTheEngineAddressAreThere) {
-    for (const char* name : {kMinimiseButton, kMenuTab, kTickerGroup, kTickerPane, kButtonBar,
-                             kGamePane, kAdvertGroup, kAdvertPane, engine::kStartButton,
-                             engine::kStopButton, "标签1", engine::kStatusBar, kOpacitySlider}) {
+    for (const char* name :
+         {kMinimiseButton, kMenuTab, kTickerGroup, kTickerPane, kButtonBar, kGamePane, kAdvertGroup,
+          kAdvertPane, engine::kStartButton, engine::kStopButton, "标签1", engine::kStatusBar,
+          chrome::kOpacitySlider}) {
         EXPECT_NE(findUnit(name), nullptr) << name;
     }
 }
@@ -129,7 +130,7 @@ TEST(MainWindowSpec, StatusBarHasFourPartsWithWidthsAndInitialTexts) {
 }
 
 TEST(MainWindowSpec, OpacitySliderIsHiddenFrom128To255AtOpaque) {
-    const UnitSpec* slider = findUnit(kOpacitySlider);
+    const UnitSpec* slider = findUnit(chrome::kOpacitySlider);
     ASSERT_NE(slider, nullptr);
     EXPECT_FALSE(slider->visible);
     EXPECT_EQ(slider->rangeMin, 128);

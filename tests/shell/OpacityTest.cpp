@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "shell/WindowChrome.h"
+#include "chrome/WindowChrome.h"
 
 namespace km::shell::test {
 namespace {
@@ -16,11 +16,11 @@ class OpacityStep : public ShellFixture, public ::testing::WithParamInterface<Op
 
 TEST_P(OpacityStep, SliderAndWindowTakeTheBoundedLevel) {
     launch();
-    main->setSliderPosition(kOpacitySlider, GetParam().from);
+    main->setSliderPosition(chrome::kOpacitySlider, GetParam().from);
     ASSERT_EQ(main->opacity(), GetParam().from);
     const std::size_t writesBefore = main->opacityWrites().size();
     main->chooseMenu(GetParam().command);
-    EXPECT_EQ(main->sliderPosition(kOpacitySlider), GetParam().expected);
+    EXPECT_EQ(main->sliderPosition(chrome::kOpacitySlider), GetParam().expected);
     EXPECT_EQ(main->opacity(), GetParam().expected);
     EXPECT_GT(main->opacityWrites().size(), writesBefore) << "the level is applied every time";
     EXPECT_EQ(main->opacityWrites().back(), GetParam().expected);
@@ -50,9 +50,10 @@ TEST_F(Opacity, ThirteenStepsDownFromOpaqueReach128TheTwelfthGiving135) {
 
 TEST_F(Opacity, MovingTheSliderAppliesItsPositionToTheWindow) {
     launch();
-    main->setSliderPosition(kOpacitySlider, 180);
+    main->setSliderPosition(chrome::kOpacitySlider, 180);
     EXPECT_EQ(main->opacity(), 180);
-    main->setSliderPosition(kOpacitySlider, 90);  // below the range: the slider keeps to 128
+    main->setSliderPosition(chrome::kOpacitySlider,
+                            90);  // below the range: the slider keeps to 128
     EXPECT_EQ(main->opacity(), 128);
 }
 

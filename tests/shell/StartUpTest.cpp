@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
+#include "chrome/WindowChrome.h"
 #include "shell/WebAddresses.h"
-#include "shell/WindowChrome.h"
 
 namespace km::shell::test {
 namespace {
@@ -40,8 +40,8 @@ TEST_F(StartUp, PlacesThePanesTheButtonBarAndTheCornerControls) {
 TEST_F(StartUp, AppliesTheSlidersOpacityOnceAndShowsTheWindowInTheWaitingState) {
     launch();
     EXPECT_THAT(main->opacityWrites(), ElementsAre(255));
-    EXPECT_EQ(main->sliderPosition(kOpacitySlider), 255);
-    EXPECT_FALSE(main->isUnitVisible(kOpacitySlider));
+    EXPECT_EQ(main->sliderPosition(chrome::kOpacitySlider), 255);
+    EXPECT_FALSE(main->isUnitVisible(chrome::kOpacitySlider));
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->caption(), "Vantorel V2.1版");
     EXPECT_EQ(main->statusText(engine::kStatusBar, 1), "等待改键中...");

@@ -2,10 +2,10 @@
 
 #include <webkit2/webkit2.h>
 
-#include <map>
 #include <memory>
 #include <set>
 
+#include "platform/core/GamePage.h"
 #include "platform/gtk/controls/ExternalLinks.h"
 
 namespace km::gtk {
@@ -138,16 +138,6 @@ void watchTextFields(WebKitWebView* view, WebKitUserContentManager* manager) {
     g_signal_connect(view, "notify::has-focus", G_CALLBACK(onHasFocus), nullptr);
 }
 
-std::map<std::string, std::string, std::less<>>& redirects() {
-    static std::map<std::string, std::string, std::less<>> table;
-    return table;
-}
-
-std::string effectiveAddress(std::string_view address) {
-    const auto found = redirects().find(address);
-    return found == redirects().end() ? std::string(address) : found->second;
-}
-
 void openNavigationExternally(WebKitNavigationAction* action) {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const gchar* address = request ? webkit_uri_request_get_uri(request) : nullptr;
@@ -216,7 +206,7 @@ void webPaneNavigate(GtkWidget* pane, std::string_view address) {
     g_object_set_data_full(G_OBJECT(pane), kAddressKey, g_strndup(address.data(), address.size()),
                            g_free);
     if (address.empty()) return;
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(pane), effectiveAddress(address).c_str());
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(pane), platform::addressToLoad(address).c_str());
 }
 
 std::string webPaneAddress(GtkWidget* pane) {
@@ -232,10 +222,6 @@ void webPaneOnTextFieldFocus(GtkWidget* pane, std::function<void(bool)> changed)
 bool webPaneTextFieldFocused(GtkWidget* pane) {
     const TextFieldFocus* focus = WEBKIT_IS_WEB_VIEW(pane) ? focusOf(pane) : nullptr;
     return focus != nullptr && focus->reported;
-}
-
-void redirectWebPaneAddress(std::string from, std::string to) {
-    redirects()[std::move(from)] = std::move(to);
 }
 
 }  // namespace km::gtk

@@ -26,8 +26,4 @@ bool webPaneTextFieldFocused(GtkWidget* pane);
 // The address last set, as given (also while the page is still loading, or failed to load).
 std::string webPaneAddress(GtkWidget* pane);
 
-// Every later navigation to `from` goes to `to` instead: how the game pane is pointed at another
-// page for tests and for players who want to, while the programs' addresses stay as they are.
-void redirectWebPaneAddress(std::string from, std::string to);
-
 }  // namespace km::gtk

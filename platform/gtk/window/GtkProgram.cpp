@@ -1,10 +1,13 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/Program.h"
+#include "platform/core/GamePage.h"
 #include "platform/gtk/controls/WebPane.h"
 #include "platform/gtk/window/GtkDesktop.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
@@ -31,19 +34,14 @@ guint attachScheduler(TimerfdScheduler& scheduler) {
         &scheduler);
 }
 
-// "--game-page URL" (or "--game-page=URL") points the game pane at another page.
+// "--game-page URL" (or "--game-page=URL") points the game pane at another page, wherever the
+// program loads its game.
 void applyGamePageOption(const ProgramStart& start) {
-    if (start.gamePage == nullptr) return;
-    for (int index = 1; index < start.argc; ++index) {
-        const char* argument = start.argv[index];
-        constexpr char kOption[] = "--game-page";
-        const std::size_t length = sizeof kOption - 1;
-        if (std::strncmp(argument, kOption, length) != 0) continue;
-        const char* address = nullptr;
-        if (argument[length] == '=') address = argument + length + 1;
-        if (argument[length] == '\0' && index + 1 < start.argc) address = start.argv[index + 1];
-        if (address != nullptr) gtk::redirectWebPaneAddress(start.gamePage, address);
-    }
+    const std::vector<std::string> arguments(start.argv + (start.argc > 0 ? 1 : 0),
+                                             start.argv + start.argc);
+    const std::optional<std::string> page = gamePageOption(arguments);
+    if (!page) return;
+    for (const char* address : start.gamePages) redirectAddress(address, *page);
 }
 
 }  // namespace

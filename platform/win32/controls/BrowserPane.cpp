@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/GamePage.h"
 #include "platform/win32/Messages.h"
+#include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/ComObject.h"
 #include "platform/win32/controls/ExternalLinks.h"
 #include "platform/win32/services/BrowserEmulation.h"
@@ -669,7 +671,7 @@ void BrowserPane::connectEvents() {
 }
 
 void BrowserPane::navigate() {
-    const std::wstring address = windowText(window_);
+    const std::wstring address = toWide(platform::addressToLoad(toUtf8(windowText(window_))));
     if (!browser_ || address.empty()) return;
     const Bstr url(address);
     VARIANT none;

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,15 +36,84 @@ class FileHandle {
 };
 
 // Beside the target, so that the final rename stays on one volume; unique per process and call
-// so that two saves never share one.
+// so that two saves never share one: "<name>.<process id>-<count>.tmp".
 std::wstring temporaryPathFor(const std::wstring& target) {
     static std::atomic<unsigned> counter{0};
     return target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
            std::to_wstring(++counter) + L".tmp";
 }
 
+bool isDigits(std::wstring_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// The process id in a name that temporaryPathFor gave for `targetName`, or nothing when the
+// name is not exactly of that form (a file of the user's that only looks alike).
+std::optional<DWORD> temporaryNameOwner(std::wstring_view name, std::wstring_view targetName) {
+    constexpr std::wstring_view kSuffix = L".tmp";
+    if (name.size() <= targetName.size() + 1 + kSuffix.size() || !name.ends_with(kSuffix) ||
+        CompareStringOrdinal(name.data(), static_cast<int>(targetName.size()), targetName.data(),
+                             static_cast<int>(targetName.size()), TRUE) != CSTR_EQUAL ||
+        name[targetName.size()] != L'.') {
+        return std::nullopt;
+    }
+    std::wstring_view middle = name.substr(targetName.size() + 1);
+    middle.remove_suffix(kSuffix.size());
+    const std::size_t dash = middle.find(L'-');
+    if (dash == std::wstring_view::npos || !isDigits(middle.substr(0, dash)) ||
+        !isDigits(middle.substr(dash + 1)) || dash > 10) {
+        return std::nullopt;
+    }
+    const unsigned long long id = std::stoull(std::wstring(middle.substr(0, dash)));
+    if (id > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<DWORD>(id);
+}
+
+// A process we may not open is someone else's and may be saving: its files stay.
+bool processIsRunning(DWORD processId) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+// The files a save that was killed left beside the target: only names of our exact form, of a
+// process that has ended, and only while the target is there (a save killed inside ReplaceFile
+// may have left the old file under such a name and no target).
+void removeLeftovers(const std::wstring& target) {
+    const std::size_t slash = target.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return;
+    const DWORD targetAttributes = GetFileAttributesW(target.c_str());
+    if (targetAttributes == INVALID_FILE_ATTRIBUTES ||
+        (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return;
+    }
+    const std::wstring directory = target.substr(0, slash + 1);
+    const std::wstring targetName = target.substr(slash + 1);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW((target + L".*.tmp").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+            0) {
+            continue;
+        }
+        const std::optional<DWORD> owner = temporaryNameOwner(found.cFileName, targetName);
+        if (!owner || *owner == GetCurrentProcessId() || processIsRunning(*owner)) continue;
+        DeleteFileW((directory + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+Status saveFailure(std::string_view path, std::string_view reason) {
+    return Status::failure("无法保存文件 " + std::string(path) + "：" + std::string(reason));
+}
+
 Status saveFailure(std::string_view path, DWORD errorCode) {
-    return Status::failure("无法保存文件 " + std::string(path) + "：" + systemErrorText(errorCode));
+    return saveFailure(path, systemErrorText(errorCode));
 }
 
 bool writeAll(HANDLE file, std::string_view bytes) {
@@ -194,7 +265,13 @@ std::optional<std::string> Win32FileSystem::readFile(std::string_view path) cons
 Status Win32FileSystem::replaceFile(std::string_view path, std::string_view bytes) {
     const std::wstring target = finalPathOf(toWide(path));
     const DWORD oldAttributes = GetFileAttributesW(target.c_str());
-    if (isReadOnly(oldAttributes)) return saveFailure(path, ERROR_ACCESS_DENIED);
+    // A rename over a folder would fail, and ReplaceFile would move the folder aside instead.
+    if (oldAttributes != INVALID_FILE_ATTRIBUTES &&
+        (oldAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return saveFailure(path, "这是一个文件夹");
+    }
+    if (isReadOnly(oldAttributes)) return saveFailure(path, "文件是只读的");
+    removeLeftovers(target);
 
     const std::wstring temporary = temporaryPathFor(target);
     FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "bench/Summary.h"
+#include "bench/x11/BenchClients.h"
 #include "engine/BindingSlots.h"
 #include "engine/RemapMode.h"
 #include "enhancement/MacroPlayback.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/fake/MemoryFileSystem.h"
-#include "platform/gtk/bench/BenchClients.h"
 #include "platform/gtk/x11/XInputThread.h"
 #include "platform/ini/IniFileStore.h"
 #include "platform/posix/IconvGbkCodec.h"

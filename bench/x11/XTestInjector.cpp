@@ -222,6 +222,6 @@ int main(int argc, char** argv) {
     }
     if (argc == 8 && std::strcmp(argv[1], "latency") == 0) return latency(argv + 2);
     if (argc == 9 && std::strcmp(argv[1], "gaps") == 0) return gaps(argv + 2);
-    std::fprintf(stderr, "usage: see the head of platform/gtk/bench/XTestInjector.cpp\n");
+    std::fprintf(stderr, "usage: see the head of bench/x11/XTestInjector.cpp\n");
     return 2;
 }

@@ -1,4 +1,4 @@
-#include "platform/gtk/bench/BenchClients.h"
+#include "bench/x11/BenchClients.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

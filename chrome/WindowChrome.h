@@ -4,7 +4,7 @@
 
 #include "platform/Platform.h"
 
-namespace km::shell {
+namespace km::chrome {
 
 inline constexpr char kOpacitySlider[] = "滑块条1";
 
@@ -18,4 +18,4 @@ void lowerOpacity(platform::Window& window);
 // Opens the maker's web site in the system browser.
 void openMakerSite(platform::Desktop& desktop, std::string_view address);
 
-}  // namespace km::shell
+}  // namespace km::chrome

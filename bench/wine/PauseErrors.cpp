@@ -3,7 +3,7 @@
 // just before the press is handed to the engine), the immediate first call included. The calls
 // are timed and dropped before SendInput, so no key reaches the desktop; the loop waits on the
 // scheduler's waitable timer as the input thread's message loop does.
-#include "tests/win32/bench/PauseErrors.h"
+#include "bench/wine/PauseErrors.h"
 
 #include <windows.h>
 

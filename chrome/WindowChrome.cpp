@@ -1,8 +1,8 @@
-#include "shell/WindowChrome.h"
+#include "chrome/WindowChrome.h"
 
 #include "platform/Conversions.h"
 
-namespace km::shell {
+namespace km::chrome {
 
 namespace {
 void stepOpacity(platform::Window& window, double delta) {
@@ -27,4 +27,4 @@ void openMakerSite(platform::Desktop& desktop, std::string_view address) {
     desktop.openAddress(address);
 }
 
-}  // namespace km::shell
+}  // namespace km::chrome

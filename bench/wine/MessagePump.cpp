@@ -1,4 +1,4 @@
-#include "tests/win32/bench/MessagePump.h"
+#include "bench/wine/MessagePump.h"
 
 #include <windows.h>
 
