@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 
 namespace km::platform {
 namespace {
@@ -15,9 +14,18 @@ std::atomic<HotkeyId> gLastId{0};
 InputThreadCore::InputThreadCore(LendingRules rules) : rules_(rules) {}
 
 void InputThreadCore::shutDown() {
-    call([this] {
+    const auto detachAll = [this] {
         while (!handlers_.empty()) doDetach(handlers_.begin()->first);
-    });
+    };
+    call(detachAll);
+    // A thread that ended before it could run that leaves its handlers to this one: they go
+    // now, while the backend's scheduler, which their destructors cancel steps on, still exists.
+    bool ended = false;
+    {
+        std::lock_guard lock(requestsMutex_);
+        ended = ended_;
+    }
+    if (ended) detachAll();
 }
 
 // --- Requests of the user-interface thread ------------------------------------------------
@@ -26,28 +34,34 @@ void InputThreadCore::post(std::function<void()> task) {
     if (!running()) return;
     {
         std::lock_guard lock(requestsMutex_);
+        if (ended_) return;
         requests_.push_back(std::move(task));
     }
     wake();
 }
 
+// The task runs on the input thread while this waits; if the thread ends first, the task never
+// runs and this returns all the same.
 void InputThreadCore::call(const std::function<void()>& task) {
     if (onInputThread()) {
         task();
         return;
     }
     if (!running()) return;
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
     bool done = false;
-    post([&] {
-        task();
-        std::lock_guard lock(doneMutex);
-        done = true;
-        doneSignal.notify_one();
-    });
-    std::unique_lock lock(doneMutex);
-    doneSignal.wait(lock, [&] { return done; });
+    {
+        std::lock_guard lock(requestsMutex_);
+        if (ended_) return;
+        requests_.push_back([&] {
+            task();
+            std::lock_guard doneLock(requestsMutex_);
+            done = true;
+            requestDone_.notify_all();
+        });
+    }
+    wake();
+    std::unique_lock lock(requestsMutex_);
+    requestDone_.wait(lock, [&] { return done || ended_; });
 }
 
 void InputThreadCore::runRequests() {
@@ -55,12 +69,22 @@ void InputThreadCore::runRequests() {
         std::function<void()> request;
         {
             std::lock_guard lock(requestsMutex_);
-            if (requests_.empty()) return;
+            if (requests_.empty() || ended_) return;
             request = std::move(requests_.front());
             requests_.pop_front();
         }
         request();
     }
+}
+
+void InputThreadCore::inputThreadEnded() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(requestsMutex_);
+        ended_ = true;
+        dropped.swap(requests_);
+    }
+    requestDone_.notify_all();
 }
 
 HandlerId InputThreadCore::attach(std::unique_ptr<PressHandler> handler) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -94,6 +95,10 @@ class InputThreadCore : public InputThread {
     void systemHotkey(HotkeyId id);
     // Runs the requests posted so far, in order.
     void runRequests();
+    // The input thread has stopped for good (its loop ended, or its connection to the system
+    // went away): requests made from now on are dropped, and a caller waiting for one returns,
+    // so that no way out of the program can wait for a thread that is gone.
+    void inputThreadEnded();
 
     bool holdsRegistrations() const { return !registrations_.empty(); }
     std::size_t attachedHandlerCount() const { return handlers_.size(); }
@@ -130,7 +135,9 @@ class InputThreadCore : public InputThread {
     LendingKeys keys_{*this};
 
     std::mutex requestsMutex_;
+    std::condition_variable requestDone_;
     std::deque<std::function<void()>> requests_;
+    bool ended_ = false;  // guarded by requestsMutex_
 
     // Touched on the input thread only.
     std::map<HandlerId, std::unique_ptr<PressHandler>> handlers_;
