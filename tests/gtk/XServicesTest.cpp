@@ -74,11 +74,11 @@ class XServices : public testing::Test {
         user.openFocusedWindow();
     }
 
-    HotkeyId registerKey(HotkeyValue key) { return thread->registerHotkey(handler, 0, key); }
-    void unregister(HotkeyId id) { thread->unregisterHotkey(handler, id); }
+    HotkeyId registerKey(HotkeyValue key) { return thread->install(handler, {&key, 1}, {})[0]; }
+    void unregister(HotkeyId id) { thread->uninstall(handler, {&id, 1}); }
     bool send(std::vector<HotkeyValue> keys) {
         bool sent = false;
-        thread->runAndWait([&] { sent = thread->services().keys.sendKeys(keys); });
+        thread->call([&] { sent = thread->services().keys.sendKeys(keys); });
         return sent;
     }
     // The presses the handler got: after `count` of them have come, and once the server and
@@ -312,14 +312,15 @@ TEST_F(XServices, KeysOfAnotherHandlerOrAfterDetachRaiseNothing) {
     auto other = std::make_shared<RecordingHandler::Record>();
     const platform::HandlerId second = thread->attach(std::make_unique<RecordingHandler>(other));
     const HotkeyId id = registerKey(kJ);
-    const HotkeyId otherId = thread->registerHotkey(second, 0, kX);
-    thread->unregisterHotkey(second, id);  // not its registration: nothing happens
+    const HotkeyValue x = kX;
+    const HotkeyId otherId = thread->install(second, {&x, 1}, {})[0];
+    thread->uninstall(second, {&id, 1});  // not its registration: nothing happens
 
     user.tap("j");
     EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
     thread->detach(second);
     std::thread::id inputThread;
-    thread->runAndWait([&] { inputThread = std::this_thread::get_id(); });
+    thread->call([&] { inputThread = std::this_thread::get_id(); });
     EXPECT_EQ(other->destroyedOn, inputThread);  // destroyed where it lived
     user.tap("x");                               // its key is free again and reaches the window
     EXPECT_EQ(seen(2), tapOf("x"));
