@@ -4,11 +4,56 @@
 #include <utility>
 
 namespace km::fake {
+
+// What the copies of the program on one pretend desktop share: the windows' side of the
+// keyboard and the keys other programs hold.
+struct FakeInput::Desktop {
+    std::vector<FakeInput*> copies;  // the newest first, as a system asks its newest hook first
+    std::string focus = "desktop";
+    std::set<HotkeyValue> takenElsewhere;
+    std::set<HotkeyValue> failingPresses;
+    std::set<HotkeyValue> held;
+    std::set<HotkeyValue> physicallyDown;
+    std::vector<KeyEvent> received;
+
+    bool heldByACopy(HotkeyValue key) const {
+        return std::any_of(copies.begin(), copies.end(),
+                           [&](const FakeInput* copy) { return copy->isRegistered(key); });
+    }
+    platform::ModifierSet modifiersDown() const {
+        platform::ModifierSet down = platform::kNoModifiers;
+        for (HotkeyValue key : physicallyDown) down |= platform::modifierOf(key);
+        return down;
+    }
+    KeyEvent deliver(platform::MonotonicTime time, HotkeyValue key, bool down) {
+        KeyEvent event{time, key, down, focus};
+        received.push_back(event);
+        if (down) {
+            held.insert(key);
+        } else {
+            held.erase(key);
+        }
+        return event;
+    }
+};
+
 FakeInput::FakeInput(FakeScheduler& scheduler)
-    : InputThreadCore(platform::LendingRules{}), scheduler_(scheduler) {}
+    : FakeInput(scheduler, std::make_shared<Desktop>()) {}
+
+FakeInput::FakeInput(FakeScheduler& scheduler, std::shared_ptr<Desktop> desktop)
+    : InputThreadCore(platform::LendingRules{}),
+      scheduler_(scheduler),
+      desktop_(std::move(desktop)) {
+    desktop_->copies.insert(desktop_->copies.begin(), this);
+}
 
 FakeInput::~FakeInput() {
     shutDown();
+    std::erase(desktop_->copies, this);
+}
+
+std::unique_ptr<FakeInput> FakeInput::anotherCopy() {
+    return std::unique_ptr<FakeInput>(new FakeInput(scheduler_, desktop_));
 }
 
 std::vector<HotkeyId> FakeInput::install(platform::HandlerId handler,
@@ -16,7 +61,8 @@ std::vector<HotkeyId> FakeInput::install(platform::HandlerId handler,
                                          platform::Installer installer) {
     std::vector<HotkeyId> ids = InputThreadCore::install(handler, keys, std::move(installer));
     for (std::size_t i = 0; i < keys.size(); ++i)
-        registrations_.push_back({handler, platform::kNoModifiers, keys[i], ids[i]});
+        registrations_.push_back(
+            fake::Registration{handler, platform::kNoModifiers, keys[i], ids[i]});
     return ids;
 }
 
@@ -25,8 +71,10 @@ void FakeInput::uninstall(platform::HandlerId handler, std::span<const HotkeyId>
     InputThreadCore::uninstall(handler, ids);
 }
 
+// --- The system's side -------------------------------------------------------------------
+
 bool FakeInput::holdKey(HotkeyId id, platform::ModifierSet, HotkeyValue key) {
-    if (takenElsewhere_.contains(key)) return false;
+    if (desktop_->takenElsewhere.contains(key) || desktop_->heldByACopy(key)) return false;
     systemHeld_[id] = key;
     return true;
 }
@@ -36,9 +84,21 @@ void FakeInput::releaseKey(HotkeyId id) {
 }
 
 bool FakeInput::takeByOtherProgram(HotkeyValue key) {
-    if (isRegistered(key)) return false;
-    takenElsewhere_.insert(key);
+    if (desktop_->heldByACopy(key)) return false;
+    desktop_->takenElsewhere.insert(key);
     return true;
+}
+
+void FakeInput::letGoByOtherProgram(HotkeyValue key) {
+    desktop_->takenElsewhere.erase(key);
+}
+
+void FakeInput::failPressesOf(HotkeyValue key) {
+    desktop_->failingPresses.insert(key);
+}
+
+void FakeInput::setFocus(std::string target) {
+    desktop_->focus = std::move(target);
 }
 
 platform::SentKeys FakeInput::sendToSystem(std::span<const HotkeyValue> keys) {
@@ -47,47 +107,43 @@ platform::SentKeys FakeInput::sendToSystem(std::span<const HotkeyValue> keys) {
     bool allSent = true;
     for (HotkeyValue key : keys) {
         if (!namesKey(key)) continue;
-        if (failingPresses_.contains(key)) {
+        if (desktop_->failingPresses.contains(key)) {
             allSent = false;
             continue;
         }
-        deliver(key, true, true);
+        synthesised_.push_back(desktop_->deliver(scheduler_.now(), key, true));
         pressed.push_back(key);
     }
-    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) deliver(*it, false, true);
+    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it)
+        synthesised_.push_back(desktop_->deliver(scheduler_.now(), *it, false));
     return {allSent, false};
 }
 
-void FakeInput::deliver(HotkeyValue key, bool down, bool synthesised) {
-    KeyEvent event{scheduler_.now(), key, down, focus_};
-    if (synthesised) synthesised_.push_back(event);
-    received_.push_back(event);
-    if (down) {
-        held_.insert(key);
-    } else {
-        held_.erase(key);
-    }
-}
-
-platform::ModifierSet FakeInput::modifiersDown() const {
-    platform::ModifierSet held = platform::kNoModifiers;
-    for (HotkeyValue key : physicallyDown_) held |= platform::modifierOf(key);
-    return held;
-}
-
+// The user's keys are offered to every copy, as each copy's hook or grab sees them; the first
+// copy that takes a key-down answers it.
 void FakeInput::physicalKeyDown(HotkeyValue key) {
-    physicallyDown_.insert(key);
-    HotkeyId pressed = kNoHotkeyId;
-    if (keyDown(key, modifiersDown(), &pressed) == Verdict::Pass) {
-        deliver(key, true, false);
-    } else {
-        notifications_.push_back(pressed);
+    desktop_->physicallyDown.insert(key);
+    const platform::ModifierSet held = desktop_->modifiersDown();
+    const std::vector<FakeInput*> copies = desktop_->copies;
+    for (FakeInput* copy : copies) {
+        HotkeyId pressed = kNoHotkeyId;
+        if (copy->keyDown(key, held, &pressed) == Verdict::Take) {
+            copy->notifications_.push_back(pressed);
+            return;
+        }
     }
+    desktop_->deliver(scheduler_.now(), key, true);
 }
 
+// Every copy hears of the key-up, so that each forgets the key; it is taken when the copy that
+// took its key-down takes it.
 void FakeInput::physicalKeyUp(HotkeyValue key) {
-    physicallyDown_.erase(key);
-    if (keyUp(key) == Verdict::Pass) deliver(key, false, false);
+    desktop_->physicallyDown.erase(key);
+    bool taken = false;
+    const std::vector<FakeInput*> copies = desktop_->copies;
+    for (FakeInput* copy : copies)
+        if (copy->keyUp(key) == Verdict::Take) taken = true;
+    if (!taken) desktop_->deliver(scheduler_.now(), key, false);
 }
 
 void FakeInput::pressPhysicalKey(HotkeyValue key) {
@@ -95,9 +151,11 @@ void FakeInput::pressPhysicalKey(HotkeyValue key) {
     physicalKeyUp(key);
 }
 
+// --- Records ------------------------------------------------------------------------------
+
 std::vector<KeyEvent> FakeInput::receivedBy(const std::string& target) const {
     std::vector<KeyEvent> result;
-    std::copy_if(received_.begin(), received_.end(), std::back_inserter(result),
+    std::copy_if(desktop_->received.begin(), desktop_->received.end(), std::back_inserter(result),
                  [&](const KeyEvent& e) { return e.target == target; });
     return result;
 }
@@ -107,12 +165,16 @@ bool FakeInput::isRegistered(HotkeyValue key) const {
                        [&](const auto& entry) { return entry.second == key; });
 }
 
+const std::set<HotkeyValue>& FakeInput::keysHeld() const {
+    return desktop_->held;
+}
+
 void FakeInput::clearRecords() {
     registrations_.clear();
     unregistrations_.clear();
     requests_.clear();
     synthesised_.clear();
-    received_.clear();
+    desktop_->received.clear();
     notifications_.clear();
 }
 

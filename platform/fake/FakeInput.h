@@ -32,43 +32,53 @@ struct Unregistration {
 };
 
 // The keyboard of a pretend desktop and its input thread: the input thread core over a system
-// that behaves as a real one does. A key that another program holds cannot be registered; every
-// key that is not taken, and all synthesised input, goes to the window that has the focus. The
-// input thread's work runs on the caller's thread at once, on the virtual clock of the scheduler
-// it is given, so a test sees the same order every time; that clock is shared with the
-// user-interface tasks.
+// that behaves as a real one does. A key that another program (or another copy of this one)
+// holds cannot be registered; every key that is not taken, and all synthesised input, goes to
+// the window that has the focus. The input thread's work runs on the caller's thread at once,
+// on the virtual clock of the scheduler it is given, so a test sees the same order every time;
+// that clock is shared with the user-interface tasks.
 class FakeInput final : public platform::InputThreadCore {
   public:
     explicit FakeInput(FakeScheduler& scheduler);
     ~FakeInput() override;
 
+    // Another copy of the program on the same desktop and clock: its registrations hold keys
+    // against ours, its keys reach the same windows and are no press of ours, and the user's
+    // keys are offered to both. It must go before this one.
+    std::unique_ptr<FakeInput> anotherCopy();
+
     std::vector<HotkeyId> install(platform::HandlerId handler, std::span<const HotkeyValue> keys,
                                   platform::Installer installer) override;
     void uninstall(platform::HandlerId handler, std::span<const HotkeyId> ids) override;
 
-    // Test controls. A physical key goes down, or up; pressPhysicalKey does both. Another
-    // program's synthesised keys behave as physical ones.
-    void setFocus(std::string target) { focus_ = std::move(target); }
+    // Test controls. A physical key goes down, or up; pressPhysicalKey does both. A key-down of
+    // a key that is down already is the keyboard's auto-repeat. Another program's synthesised
+    // keys behave as physical ones.
+    void setFocus(std::string target);
     void pressPhysicalKey(HotkeyValue key);
     void physicalKeyDown(HotkeyValue key);
     void physicalKeyUp(HotkeyValue key);
-    // Another program registers the key: false when this program holds it with the system.
+    // Another program registers the key: false when a copy of this program holds it with the
+    // system. It keeps it until it lets go.
     bool takeByOtherProgram(HotkeyValue key);
-    void failPressesOf(HotkeyValue key) { failingPresses_.insert(key); }
+    void letGoByOtherProgram(HotkeyValue key);
+    // The system inserts no key-down of this key that a copy of the program sends.
+    void failPressesOf(HotkeyValue key);
 
     // What happened.
-    const std::vector<Registration>& registrations() const { return registrations_; }
+    const std::vector<fake::Registration>& registrations() const { return registrations_; }
     const std::vector<Unregistration>& unregistrations() const { return unregistrations_; }
     const std::vector<std::vector<HotkeyValue>>& requests() const { return requests_; }
+    // What this copy sent, as it reached the windows.
     const std::vector<KeyEvent>& synthesised() const { return synthesised_; }
     std::vector<KeyEvent> receivedBy(const std::string& target) const;
     const std::vector<HotkeyId>& notifications() const { return notifications_; }
-    // Whether a registration of ours holds the key with the system now.
+    // Whether a registration of this copy holds the key with the system now.
     bool isRegistered(HotkeyValue key) const;
     std::size_t activeRegistrationCount() const { return systemHeld_.size(); }
     std::size_t attachedCount() const { return attachedHandlerCount(); }
     // Keys that some window saw go down and not yet up, synthesised or physical.
-    const std::set<HotkeyValue>& keysHeld() const { return held_; }
+    const std::set<HotkeyValue>& keysHeld() const;
     void clearRecords();
 
   protected:
@@ -80,21 +90,16 @@ class FakeInput final : public platform::InputThreadCore {
     platform::Scheduler& scheduler() override { return scheduler_; }
 
   private:
-    platform::ModifierSet modifiersDown() const;
-    void deliver(HotkeyValue key, bool down, bool synthesised);
+    struct Desktop;
+    FakeInput(FakeScheduler& scheduler, std::shared_ptr<Desktop> desktop);
 
     FakeScheduler& scheduler_;
-    std::string focus_ = "desktop";
+    std::shared_ptr<Desktop> desktop_;
     std::map<HotkeyId, HotkeyValue> systemHeld_;
-    std::set<HotkeyValue> takenElsewhere_;
-    std::set<HotkeyValue> failingPresses_;
-    std::set<HotkeyValue> held_;
-    std::set<HotkeyValue> physicallyDown_;
-    std::vector<Registration> registrations_;
+    std::vector<fake::Registration> registrations_;
     std::vector<Unregistration> unregistrations_;
     std::vector<std::vector<HotkeyValue>> requests_;
     std::vector<KeyEvent> synthesised_;
-    std::vector<KeyEvent> received_;
     std::vector<HotkeyId> notifications_;
 };
 

@@ -26,7 +26,7 @@ void drain(int fd) {
 
 }  // namespace
 
-TimerfdScheduler::TimerfdScheduler(MonotonicTime wakeAhead)
+TimerfdScheduler::TimerfdScheduler(WakeAhead wakeAhead)
     : wakeAhead_(wakeAhead), fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
 
 TimerfdScheduler::~TimerfdScheduler() {
@@ -63,7 +63,7 @@ void TimerfdScheduler::runDue() {
 
 bool TimerfdScheduler::stepIsNear() const {
     const auto next = tasks_.nextDue();
-    return wakeAhead_ > MonotonicTime{0} && next && *next - now() <= wakeAhead_;
+    return next && wakeAhead_.isNear(*next, now());
 }
 
 void TimerfdScheduler::arm() {
@@ -72,7 +72,7 @@ void TimerfdScheduler::arm() {
     // epoch still fires.
     const auto next = tasks_.nextDue();
     const MonotonicTime due =
-        next ? std::max(*next - wakeAhead_, MonotonicTime{1}) : MonotonicTime{0};
+        next ? std::max(wakeAhead_.wakeFor(*next), MonotonicTime{1}) : MonotonicTime{0};
     if (due == armedFor_) return;
     itimerspec spec{};
     spec.it_value = toTimespec(due);

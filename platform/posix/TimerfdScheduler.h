@@ -4,6 +4,7 @@
 
 #include "platform/Scheduler.h"
 #include "platform/core/TimedTaskQueue.h"
+#include "platform/core/WakeAhead.h"
 
 namespace km::platform {
 
@@ -19,7 +20,7 @@ namespace km::platform {
 // without sleeping (still answering whatever else it polls), so the step goes out on time.
 class TimerfdScheduler : public Scheduler {
   public:
-    explicit TimerfdScheduler(MonotonicTime wakeAhead = {});
+    explicit TimerfdScheduler(WakeAhead wakeAhead = {});
     ~TimerfdScheduler() override;
     TimerfdScheduler(const TimerfdScheduler&) = delete;
     TimerfdScheduler& operator=(const TimerfdScheduler&) = delete;
@@ -40,7 +41,7 @@ class TimerfdScheduler : public Scheduler {
   private:
     void arm();
 
-    const MonotonicTime wakeAhead_;
+    const WakeAhead wakeAhead_;
     int fd_ = -1;
     TimedTaskQueue tasks_;
     MonotonicTime armedFor_{-1};

@@ -34,7 +34,7 @@ void runToEnd(TimerfdScheduler& scheduler) {
 
 // The timerfd as the input thread runs it: it fires ahead of each task, and the loop spins.
 struct WakingAheadTimerfd : TimerfdScheduler {
-    WakingAheadTimerfd() : TimerfdScheduler(milliseconds{2}) {}
+    WakingAheadTimerfd() : TimerfdScheduler(WakeAhead{milliseconds{2}}) {}
 };
 
 template <typename SchedulerType>

@@ -45,7 +45,8 @@ class GrabFocus : public ::testing::Test {
         ASSERT_NE(input, nullptr);
         const platform::HandlerId handler =
             input->attach(std::make_unique<CountingHandler>(presses));
-        ASSERT_NE(input->registerHotkey(handler, 0, 0x4A), kNoHotkeyId);  // J
+        const HotkeyValue j = 0x4A;
+        ASSERT_NE(input->install(handler, {&j, 1}, {})[0], kNoHotkeyId);
         // The focus changes of getting the focus come in a while; only later ones count.
         testing::pumpFor(milliseconds{300});
         ASSERT_TRUE(gtk_window_is_active(GTK_WINDOW(window)));

@@ -1,10 +1,10 @@
-// The hotkeys and key synthesis of the input thread against a real X server: another client
-// has the focused window and plays the user's keyboard.
+// What only the X11 input thread does, against a real X server: the grab of the whole keyboard,
+// the lock modifiers, the keypad's levels, keyboard maps and XTest (the promises every input
+// thread keeps are in tests/contract/InputContract.h, run here by XInputContractTest.cpp).
+// Another client has the focused window and plays the user's keyboard.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,49 +20,38 @@ namespace {
 using std::chrono::milliseconds;
 using test::SeenKey;
 
-constexpr HotkeyValue kC = 0x43;
 constexpr HotkeyValue kJ = 0x4A;
 constexpr HotkeyValue kX = 0x58;
-constexpr HotkeyValue kRight = 0x27;
 constexpr HotkeyValue kF10 = 0x79;
+constexpr HotkeyValue kNumpad4 = 0x64;
 // How long a check waits for what must come, as long as a loaded machine may need. What must
 // not come is checked after round trips that prove nothing earlier is still on its way.
 constexpr milliseconds kPatience{30000};
-constexpr milliseconds kStepDelay{1000};
 
 std::vector<SeenKey> tapOf(const char* key) {
     return {{key, true}, {key, false}};
 }
 
-// Records the presses it gets, on whichever thread they come.
+// Records the presses it gets, and the thread it is destroyed on.
 class RecordingHandler final : public platform::PressHandler {
   public:
     struct Record {
         std::mutex mutex;
         std::vector<HotkeyId> presses;
         std::thread::id destroyedOn;
-        // Set by the test's thread, as the user-interface thread sets the pause flag; read on
-        // the input thread at each key-down.
-        std::atomic<bool> passing{false};
     };
-    RecordingHandler(std::shared_ptr<Record> record, std::function<void()> onEachPress = {})
-        : record_(std::move(record)), onEachPress_(std::move(onEachPress)) {}
+    explicit RecordingHandler(std::shared_ptr<Record> record) : record_(std::move(record)) {}
     ~RecordingHandler() override {
         std::lock_guard lock(record_->mutex);
         record_->destroyedOn = std::this_thread::get_id();
     }
     void onPress(HotkeyId id) override {
-        {
-            std::lock_guard lock(record_->mutex);
-            record_->presses.push_back(id);
-        }
-        if (onEachPress_) onEachPress_();
+        std::lock_guard lock(record_->mutex);
+        record_->presses.push_back(id);
     }
-    bool passes(HotkeyId) const override { return record_->passing.load(); }
 
   private:
     std::shared_ptr<Record> record_;
-    std::function<void()> onEachPress_;
 };
 
 class XServices : public testing::Test {
@@ -74,11 +63,11 @@ class XServices : public testing::Test {
         user.openFocusedWindow();
     }
 
-    HotkeyId registerKey(HotkeyValue key) { return thread->registerHotkey(handler, 0, key); }
-    void unregister(HotkeyId id) { thread->unregisterHotkey(handler, id); }
+    HotkeyId registerKey(HotkeyValue key) { return thread->install(handler, {&key, 1}, {})[0]; }
+    void unregister(HotkeyId id) { thread->uninstall(handler, {&id, 1}); }
     bool send(std::vector<HotkeyValue> keys) {
         bool sent = false;
-        thread->runAndWait([&] { sent = thread->services().keys.sendKeys(keys); });
+        thread->call([&] { sent = thread->services().keys.sendKeys(keys); });
         return sent;
     }
     // The presses the handler got: after `count` of them have come, and once the server and
@@ -95,6 +84,10 @@ class XServices : public testing::Test {
         thread->sync();
         std::lock_guard lock(record->mutex);
         return record->presses;
+    }
+    void setLocks(bool caps, bool num) {
+        if (user.capsLockOn() != caps) user.tap("Caps_Lock");
+        if (user.numLockOn() != num) user.tap("Num_Lock");
     }
     std::size_t pressCount() {
         std::lock_guard lock(record->mutex);
@@ -114,78 +107,19 @@ class XServices : public testing::Test {
     test::OtherClient user;
 };
 
-TEST_F(XServices, PressOfARegisteredKeyNotifiesAndNeverReachesTheFocusedWindow) {
+// The press of a grabbed key grabs the whole keyboard; taking the press ends that grab at once,
+// so that other keys reach the game while the trigger is held, and the trigger's key-up is
+// taken as its key-down was.
+TEST_F(XServices, TakenPressLetsTheKeyboardGoWhileTheTriggerIsHeld) {
     const HotkeyId id = registerKey(kJ);
     ASSERT_NE(id, kNoHotkeyId);
 
     user.press("j");
     EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
-    // The grab is given up at once: other keys reach the game while the trigger is held, and
-    // the trigger's key-up is taken as its key-down was.
     user.tap("x");
     user.release("j");
     EXPECT_EQ(seen(2), tapOf("x")) << test::describe(user.keysSeen({}));
     EXPECT_TRUE(user.keysDown().empty());
-}
-
-TEST_F(XServices, KeyTheHandlerLetsPassReachesTheFocusedWindowAndIsNoPressUntilTheFlagFalls) {
-    const HotkeyId id = registerKey(kJ);
-    ASSERT_NE(id, kNoHotkeyId);
-
-    record->passing = true;
-    user.tap("j");
-    user.tap("j");
-    EXPECT_EQ(seen(4),
-              (std::vector<SeenKey>{{"j", true}, {"j", false}, {"j", true}, {"j", false}}));
-    EXPECT_TRUE(notified().empty());
-
-    record->passing = false;
-    user.tap("j");
-    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
-    EXPECT_EQ(seen(4).size(), 4u) << test::describe(user.keysSeen({}));
-    EXPECT_TRUE(user.keysDown().empty());
-}
-
-TEST_F(XServices, KeyUpGoesWhereItsKeyDownWentWhenTheFlagChangesBetween) {
-    ASSERT_NE(registerKey(kJ), kNoHotkeyId);
-
-    record->passing = true;
-    user.press("j");
-    EXPECT_EQ(seen(1), (std::vector<SeenKey>{{"j", true}}));
-    record->passing = false;
-    user.release("j");
-    EXPECT_EQ(seen(2), tapOf("j"));
-    EXPECT_TRUE(notified().empty());
-
-    user.press("j");
-    EXPECT_EQ(notifiedAfter(1).size(), 1u);
-    record->passing = true;
-    user.release("j");
-    user.tap("x");
-    EXPECT_EQ(seen(4), (std::vector<SeenKey>{{"j", true}, {"j", false}, {"x", true}, {"x", false}}))
-        << test::describe(user.keysSeen({}));
-    EXPECT_TRUE(user.keysDown().empty());
-}
-
-TEST_F(XServices, KeyHeldByAnotherClientFailsAndCanBeTakenOnceFree) {
-    test::OtherClient other;
-    ASSERT_TRUE(other.grabKey("j"));
-
-    EXPECT_EQ(registerKey(kJ), kNoHotkeyId);
-    EXPECT_NE(registerKey(kC), kNoHotkeyId);  // a refusal spoils no other registration
-
-    other.ungrabKey("j");
-    const HotkeyId id = registerKey(kJ);
-    ASSERT_NE(id, kNoHotkeyId);
-    user.tap("j");
-    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
-}
-
-TEST_F(XServices, KeyRegisteredTwiceOrNoKeyRegistersNothing) {
-    EXPECT_NE(registerKey(kJ), kNoHotkeyId);
-    EXPECT_EQ(registerKey(kJ), kNoHotkeyId);
-    EXPECT_EQ(registerKey(0), kNoHotkeyId);
-    EXPECT_EQ(registerKey(0x07), kNoHotkeyId);  // a code of no key
 }
 
 TEST_F(XServices, CapsLockAndNumLockDoNotHideTheHotkey) {
@@ -202,14 +136,38 @@ TEST_F(XServices, CapsLockAndNumLockDoNotHideTheHotkey) {
                           {"NumLock", false, true}};
     std::size_t expected = 0;
     for (const Case& c : cases) {
-        if (user.capsLockOn() != c.caps) user.tap("Caps_Lock");
-        if (user.numLockOn() != c.num) user.tap("Num_Lock");
+        setLocks(c.caps, c.num);
         ASSERT_EQ(user.capsLockOn(), c.caps) << c.locks;
         ASSERT_EQ(user.numLockOn(), c.num) << c.locks;
         user.tap("F10");
         EXPECT_EQ(notifiedAfter(++expected).size(), expected) << c.locks;
     }
     EXPECT_EQ(notified(), std::vector<HotkeyId>(4, id));
+}
+
+// The keypad's keys are its digits with NumLock on and the navigation keys with it off, as the
+// Windows keyboard reports them: a hotkey on keypad 4 is not pressed by the Left arrow it types
+// with NumLock off, which reaches the window.
+TEST_F(XServices, KeypadHotkeyIsPressedByItsKeyOnlyWithNumLockOn) {
+    const HotkeyId id = registerKey(kNumpad4);
+    ASSERT_NE(id, kNoHotkeyId);
+
+    setLocks(false, true);
+    const std::size_t lockKeys = seen(0).size();
+    user.tap("KP_4");
+    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
+    EXPECT_EQ(seen(0).size(), lockKeys) << test::describe(user.keysSeen({}));
+
+    setLocks(false, false);
+    const std::vector<SeenKey> before = seen(0);
+    user.tap("KP_4");
+    const std::vector<SeenKey> after = seen(before.size() + 2);
+    EXPECT_EQ(std::vector<SeenKey>(after.begin() + static_cast<std::ptrdiff_t>(before.size()),
+                                   after.end()),
+              tapOf("KP_Left"))
+        << test::describe(after);
+    EXPECT_EQ(notified(), std::vector<HotkeyId>{id});
+    EXPECT_TRUE(user.keysDown().empty());
 }
 
 // A new layout moves J to another key: the hotkey is on the key that now types J, and the key
@@ -233,47 +191,8 @@ TEST_F(XServices, HotkeyFollowsItsKeyToWhereANewKeyboardMapPutsIt) {
     EXPECT_EQ(user.keysSeenUntilNow(), tapOf("k")) << "no J reached the window";
 }
 
-TEST_F(XServices, UnregisteredKeyReachesTheWindowAgainAndIsFreeForOthers) {
-    const HotkeyId id = registerKey(kJ);
-    ASSERT_NE(id, kNoHotkeyId);
-    unregister(id);
-    user.tap("j");
-    EXPECT_EQ(seen(2), tapOf("j"));
-    EXPECT_TRUE(notified().empty());
-    test::OtherClient other;
-    EXPECT_TRUE(other.grabKey("j"));
-}
-
-TEST_F(XServices, OurOwnKeyReachesTheWindowOnceAndNeverRaisesOurHotkey) {
-    ASSERT_NE(registerKey(kC), kNoHotkeyId);
-
-    ASSERT_TRUE(send({kC}));
-    EXPECT_EQ(seen(2), tapOf("c"));
-    EXPECT_TRUE(notified().empty());
-
-    // The grab is back: the user's own C is still the hotkey.
-    user.tap("c");
-    EXPECT_EQ(notifiedAfter(1).size(), 1u);
-    EXPECT_EQ(seen(2), tapOf("c"));
-}
-
-TEST_F(XServices, TriggerSentAsItselfWhileHeldGivesExactlyOneKey) {
-    thread->detach(handler);
-    handler = thread->attach(std::make_unique<RecordingHandler>(record, [this] {
-        const HotkeyValue c = kC;
-        thread->services().keys.sendKeys({&c, 1});
-    }));
-    const HotkeyId id = registerKey(kC);
-    ASSERT_NE(id, kNoHotkeyId);
-
-    user.press("c");
-    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
-    user.release("c");
-    EXPECT_EQ(seen(2), tapOf("c")) << test::describe(user.keysSeen({}));
-    EXPECT_EQ(notified().size(), 1u);
-    EXPECT_TRUE(user.keysDown().empty());
-}
-
+// The server drops the press of a key that is down already: a key the user holds is released
+// first, so that the game sees our press.
 TEST_F(XServices, KeyTheUserHoldsIsSentAsAFreshPressAndLeftUp) {
     user.press("x");
     ASSERT_TRUE(send({kX}));
@@ -284,83 +203,23 @@ TEST_F(XServices, KeyTheUserHoldsIsSentAsAFreshPressAndLeftUp) {
     EXPECT_EQ(seen(4).size(), 4u);
 }
 
-TEST_F(XServices, ChordArrivesHeldTogetherAndLeavesNoKeyDown) {
-    ASSERT_NE(registerKey(kC), kNoHotkeyId);
-    ASSERT_TRUE(send({kRight, kC}));
-    EXPECT_EQ(seen(4),
-              (std::vector<SeenKey>{{"Right", true}, {"c", true}, {"c", false}, {"Right", false}}));
-    EXPECT_TRUE(user.keysDown().empty());
-    EXPECT_TRUE(notified().empty());
-}
-
-TEST_F(XServices, NoKeyInAChordPressesNothingAndTheRestStillGoOut) {
-    EXPECT_TRUE(send({kX, 0, kC}));
-    EXPECT_EQ(seen(4),
-              (std::vector<SeenKey>{{"x", true}, {"c", true}, {"c", false}, {"x", false}}));
-    EXPECT_FALSE(send({0x07, kX}));  // a code of no key fails, the X still goes out
-    EXPECT_EQ(seen(6).size(), 6u);
-    EXPECT_TRUE(user.keysDown().empty());
-}
-
-TEST_F(XServices, ValuesThatNameNoKeyRegisterNothingAndPressNothing) {
-    for (HotkeyValue value : {0, -7, 255, 256, 1000}) EXPECT_EQ(registerKey(value), kNoHotkeyId);
-    EXPECT_TRUE(send({256, kX, -7}));
+// A code that names a key but lies on no key of the keyboard map (0x07 is no key of a PC
+// keyboard) cannot be held or sent; the rest of a chord still goes out.
+TEST_F(XServices, KeyOnNoKeyCodeIsNeitherRegisteredNorSent) {
+    EXPECT_EQ(registerKey(0x07), kNoHotkeyId);
+    EXPECT_FALSE(send({0x07, kX}));
     EXPECT_EQ(seen(2), tapOf("x"));
+    EXPECT_TRUE(user.keysDown().empty());
 }
 
-TEST_F(XServices, KeysOfAnotherHandlerOrAfterDetachRaiseNothing) {
+TEST_F(XServices, DetachedHandlerIsDestroyedOnTheInputThread) {
     auto other = std::make_shared<RecordingHandler::Record>();
     const platform::HandlerId second = thread->attach(std::make_unique<RecordingHandler>(other));
-    const HotkeyId id = registerKey(kJ);
-    const HotkeyId otherId = thread->registerHotkey(second, 0, kX);
-    thread->unregisterHotkey(second, id);  // not its registration: nothing happens
-
-    user.tap("j");
-    EXPECT_EQ(notifiedAfter(1), std::vector<HotkeyId>{id});
     thread->detach(second);
     std::thread::id inputThread;
-    thread->runAndWait([&] { inputThread = std::this_thread::get_id(); });
-    EXPECT_EQ(other->destroyedOn, inputThread);  // destroyed where it lived
-    user.tap("x");                               // its key is free again and reaches the window
-    EXPECT_EQ(seen(2), tapOf("x"));
-    EXPECT_TRUE(other->presses.empty());
-    EXPECT_NE(otherId, kNoHotkeyId);
-}
-
-TEST_F(XServices, DetachCancelsTheStepsAHandlerScheduled) {
-    thread->detach(handler);
-    // A handler that sends X a while (kStepDelay) after each press, and cancels the step when it
-    // goes. The while is long, so that the detach comes first however slow the machine is.
-    class Delayed final : public platform::PressHandler {
-      public:
-        Delayed(platform::InputServices services, bool& scheduled)
-            : services_(services), scheduled_(scheduled) {}
-        ~Delayed() override { services_.scheduler.cancel(step_); }
-        void onPress(HotkeyId) override {
-            step_ = services_.scheduler.callAt(services_.scheduler.now() + kStepDelay, [this] {
-                const HotkeyValue x = kX;
-                services_.keys.sendKeys({&x, 1});
-            });
-            scheduled_ = true;
-        }
-
-      private:
-        platform::InputServices services_;
-        bool& scheduled_;
-        platform::TimerId step_ = 0;
-    };
-    bool scheduled = false;
-    handler = thread->attach(std::make_unique<Delayed>(thread->services(), scheduled));
-    ASSERT_NE(registerKey(kJ), kNoHotkeyId);
-    user.tap("j");
-    thread->sync();
-    const auto pressHandledBy = std::chrono::steady_clock::now();
-    ASSERT_TRUE(scheduled);
-    thread->detach(handler);
-    // Past the step's time the thread runs a due step before a task posted after it.
-    std::this_thread::sleep_until(pressHandledBy + kStepDelay + milliseconds{100});
-    thread->sync();
-    EXPECT_TRUE(user.keysSeenUntilNow().empty()) << test::describe(user.keysSeen({}));
+    thread->call([&] { inputThread = std::this_thread::get_id(); });
+    EXPECT_EQ(other->destroyedOn, inputThread);
+    EXPECT_NE(inputThread, std::this_thread::get_id());
 }
 
 TEST_F(XServices, EndingTheThreadLiftsEveryGrab) {

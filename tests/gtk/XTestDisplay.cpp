@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/gtk/x11/KeysymTable.h"
+
 namespace km::gtk::test {
 namespace {
 
@@ -62,6 +64,15 @@ std::string describe(const std::vector<SeenKey>& keys) {
     std::string text;
     for (const SeenKey& key : keys) text += (key.down ? "+" : "-") + key.key + " ";
     return text;
+}
+
+std::string keysymNameOf(int virtualKey) {
+    const char* name = XKeysymToString(keysymForVirtualKey(virtualKey));
+    return name != nullptr ? name : "";
+}
+
+int virtualKeyNamed(const std::string& keysymName) {
+    return virtualKeyForKeysym(static_cast<Keysym>(XStringToKeysym(keysymName.c_str())));
 }
 
 OtherClient::OtherClient() : display_(XOpenDisplay(nullptr)) {

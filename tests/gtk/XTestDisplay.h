@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,15 @@ struct SeenKey {
     std::string key;
     bool down = false;
     friend bool operator==(const SeenKey&, const SeenKey&) = default;
+    friend void PrintTo(const SeenKey& seen, std::ostream* out) {
+        *out << (seen.down ? "+" : "-") << seen.key;
+    }
 };
 std::string describe(const std::vector<SeenKey>& keys);
+
+// The keysym name of the key a stored key code stands for ("" for none), and back.
+std::string keysymNameOf(int virtualKey);
+int virtualKeyNamed(const std::string& keysymName);
 
 // Another client on the same display: it plays the user's keyboard (XTest presses, like
 // xdotool's), owns a focused window that logs the keys it gets, or grabs keys for itself.

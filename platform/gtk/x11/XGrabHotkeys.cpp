@@ -1,44 +1,35 @@
 #include "platform/gtk/x11/XGrabHotkeys.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <atomic>
 
+#include "platform/core/KeyCodes.h"
 #include "platform/gtk/x11/KeysymTable.h"
 #include "platform/gtk/x11/XErrors.h"
 
 namespace km::gtk {
 namespace {
 
-// Identifiers are unique across every service of the run, so a stale one never matches.
-std::atomic<HotkeyId> gLastId{0};
-
-// The modifier bits of a registration, numbered as Windows numbers them.
-constexpr platform::ModifierSet kAlt = 0x1;
-constexpr platform::ModifierSet kControl = 0x2;
-constexpr platform::ModifierSet kShift = 0x4;
-constexpr platform::ModifierSet kWin = 0x8;
-
 unsigned xModifiers(platform::ModifierSet modifiers) {
     unsigned mask = 0;
-    if (modifiers & kAlt) mask |= Mod1Mask;
-    if (modifiers & kControl) mask |= ControlMask;
-    if (modifiers & kShift) mask |= ShiftMask;
-    if (modifiers & kWin) mask |= Mod4Mask;
+    if (modifiers & platform::kModAlt) mask |= Mod1Mask;
+    if (modifiers & platform::kModControl) mask |= ControlMask;
+    if (modifiers & platform::kModShift) mask |= ShiftMask;
+    if (modifiers & platform::kModWin) mask |= Mod4Mask;
     return mask;
 }
 
-// A generic modifier names both of its keys, as the Windows hook matches either side.
+// A generic modifier names both of its keys, as keyboards report the side.
 std::vector<Keysym> keysymsOf(HotkeyValue key) {
     switch (key) {
-        case 0x10:
+        case keys::kShift:
             return {XK_Shift_L, XK_Shift_R};
-        case 0x11:
+        case keys::kControl:
             return {XK_Control_L, XK_Control_R};
-        case 0x12:
+        case keys::kAlt:
             return {XK_Alt_L, XK_Alt_R};
         default:
             break;
@@ -58,17 +49,17 @@ std::vector<unsigned> keycodesOf(Display* display, HotkeyValue key) {
     return keycodes;
 }
 
+bool shareAKeycode(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+    return std::any_of(a.begin(), a.end(), [&](unsigned keycode) {
+        return std::find(b.begin(), b.end(), keycode) != b.end();
+    });
+}
+
 }  // namespace
 
 XGrabHotkeys::XGrabHotkeys(Display* display)
     : display_(display), root_(DefaultRootWindow(display)) {
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    xtest_ = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) == True;
     refreshNumLockMask();
-}
-
-XGrabHotkeys::~XGrabHotkeys() {
-    unregisterAll();
 }
 
 void XGrabHotkeys::refreshNumLockMask() {
@@ -92,141 +83,93 @@ std::vector<unsigned> XGrabHotkeys::lockVariants(unsigned modifierMask) const {
             modifierMask | LockMask | numLockMask_};
 }
 
-void XGrabHotkeys::grab(const Registration& registration, unsigned keycode) const {
-    for (unsigned mask : lockVariants(registration.modifierMask))
-        XGrabKey(display_, static_cast<int>(keycode), mask, root_, True, GrabModeAsync,
-                 GrabModeSync);
+void XGrabHotkeys::grabKeycodes(const Grab& grab) const {
+    for (unsigned keycode : grab.keycodes)
+        for (unsigned mask : lockVariants(grab.modifierMask))
+            XGrabKey(display_, static_cast<int>(keycode), mask, root_, True, GrabModeAsync,
+                     GrabModeSync);
 }
 
-void XGrabHotkeys::ungrab(const Registration& registration, unsigned keycode) const {
-    for (unsigned mask : lockVariants(registration.modifierMask))
-        XUngrabKey(display_, static_cast<int>(keycode), mask, root_);
+void XGrabHotkeys::ungrabKeycodes(const Grab& grab) const {
+    for (unsigned keycode : grab.keycodes)
+        for (unsigned mask : lockVariants(grab.modifierMask))
+            XUngrabKey(display_, static_cast<int>(keycode), mask, root_);
 }
 
-bool XGrabHotkeys::heldByUs(unsigned keycode, unsigned modifierMask) const {
-    return std::any_of(registrations_.begin(), registrations_.end(), [&](const auto& entry) {
-        const Registration& r = entry.second;
-        return r.modifierMask == modifierMask &&
-               std::find(r.keycodes.begin(), r.keycodes.end(), keycode) != r.keycodes.end();
+// Two keys on one key code (a layout may type both on it) would share one grab, and lifting
+// one would lift the other's.
+bool XGrabHotkeys::grabbedForAnother(HotkeyId id, const Grab& wanted) const {
+    return std::any_of(grabs_.begin(), grabs_.end(), [&](const auto& entry) {
+        return entry.first != id && entry.second.modifierMask == wanted.modifierMask &&
+               shareAKeycode(entry.second.keycodes, wanted.keycodes);
     });
 }
 
-HotkeyId XGrabHotkeys::registerHotkey(NativeHandle owner, NativeHandle receiver,
-                                      platform::ModifierSet modifiers, HotkeyValue key) {
-    if (key == 0) return kNoHotkeyId;
-    Registration registration{owner, receiver, xModifiers(modifiers), key,
-                              keycodesOf(display_, key)};
-    if (registration.keycodes.empty()) return kNoHotkeyId;
-    for (unsigned keycode : registration.keycodes)
-        if (heldByUs(keycode, registration.modifierMask)) return kNoHotkeyId;
-
+bool XGrabHotkeys::grab(HotkeyId id, platform::ModifierSet modifiers, HotkeyValue key) {
+    Grab wanted{xModifiers(modifiers), key, keycodesOf(display_, key)};
+    if (wanted.keycodes.empty() || grabbedForAnother(id, wanted)) return false;
     // The server refuses a grab that another client holds with BadAccess, which only a
     // synchronous check sees; the grabs that did go through are undone with it.
     ErrorTrap trap(display_);
-    for (unsigned keycode : registration.keycodes) grab(registration, keycode);
+    grabKeycodes(wanted);
     if (trap.check().errors != 0) {
-        for (unsigned keycode : registration.keycodes) ungrab(registration, keycode);
+        ungrabKeycodes(wanted);
         XFlush(display_);
-        return kNoHotkeyId;
+        return false;
     }
-    const HotkeyId id = ++gLastId;
-    registrations_.emplace(id, std::move(registration));
-    return id;
+    grabs_[id] = std::move(wanted);
+    return true;
 }
 
-void XGrabHotkeys::unregisterHotkey(NativeHandle owner, HotkeyId id) {
-    const auto found = registrations_.find(id);
-    if (found == registrations_.end() || found->second.owner != owner) return;
-    for (unsigned keycode : found->second.keycodes) ungrab(found->second, keycode);
-    registrations_.erase(found);
+void XGrabHotkeys::ungrab(HotkeyId id) {
+    const auto found = grabs_.find(id);
+    if (found == grabs_.end()) return;
+    ungrabKeycodes(found->second);
+    grabs_.erase(found);
+    // Not flushed: a key sent next follows in the same write, and the poll loop flushes
+    // whatever is left before it sleeps.
+}
+
+void XGrabHotkeys::ungrabAll() {
+    if (grabs_.empty()) return;
+    for (const auto& [id, grab] : grabs_) ungrabKeycodes(grab);
+    grabs_.clear();
     XFlush(display_);
 }
 
-void XGrabHotkeys::unregisterAllOf(NativeHandle owner) {
-    for (auto it = registrations_.begin(); it != registrations_.end();) {
-        if (it->second.owner != owner) {
-            ++it;
-            continue;
-        }
-        for (unsigned keycode : it->second.keycodes) ungrab(it->second, keycode);
-        it = registrations_.erase(it);
-    }
-    XFlush(display_);
+HotkeyValue XGrabHotkeys::keyOf(unsigned keycode, unsigned state) const {
+    KeySym keysym = NoSymbol;
+    unsigned consumed = 0;
+    if (!XkbLookupKeySym(display_, static_cast<KeyCode>(keycode), state & (LockMask | numLockMask_),
+                         &consumed, &keysym))
+        return 0;
+    return virtualKeyForKeysym(static_cast<Keysym>(keysym));
 }
 
-void XGrabHotkeys::unregisterAll() {
-    if (registrations_.empty()) return;
-    for (const auto& [id, registration] : registrations_)
-        for (unsigned keycode : registration.keycodes) ungrab(registration, keycode);
-    registrations_.clear();
-    XFlush(display_);
-}
-
-void XGrabHotkeys::handleEvent(const XEvent& event) {
-    if (event.type == MappingNotify) {
-        XMappingEvent mapping = event.xmapping;
-        XRefreshKeyboardMapping(&mapping);
-        if (mapping.request != MappingPointer) followNewKeyboardMap();
-        return;
-    }
-    if (event.type != KeyPress) return;
-    const unsigned pressedMask = event.xkey.state & ~(LockMask | numLockMask_);
-    for (const auto& [id, registration] : registrations_) {
-        if (registration.modifierMask != pressedMask) continue;
-        const auto& codes = registration.keycodes;
-        if (std::find(codes.begin(), codes.end(), event.xkey.keycode) == codes.end()) continue;
-        if (passes_ && passes_(registration.receiver, id)) break;
-        XAllowEvents(display_, AsyncKeyboard, event.xkey.time);
-        takeKeyUpAndGrabOff(event.xkey.keycode, event.xkey.time);
-        if (sink_) sink_(registration.receiver, id);
-        return;
-    }
-    // Let pass, or no longer ours (unregistered while the press was on its way): the focused
-    // window gets it, and its key-up, as if we held no grab.
-    XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
-    XFlush(display_);
+platform::ModifierSet XGrabHotkeys::modifiersOf(unsigned state) {
+    platform::ModifierSet held = platform::kNoModifiers;
+    if (state & Mod1Mask) held |= platform::kModAlt;
+    if (state & ControlMask) held |= platform::kModControl;
+    if (state & ShiftMask) held |= platform::kModShift;
+    if (state & Mod4Mask) held |= platform::kModWin;
+    return held;
 }
 
 // Another layout, or keys moved by the user: a bound key is wherever the new map puts it, and
 // NumLock may sit on another modifier. The grabs move with them; a key code that another
 // client has grabbed meanwhile stays without ours.
-void XGrabHotkeys::followNewKeyboardMap() {
-    for (const auto& [id, registration] : registrations_)
-        for (unsigned keycode : registration.keycodes) ungrab(registration, keycode);
+void XGrabHotkeys::followNewKeyboardMap(const XEvent& mappingNotify) {
+    XMappingEvent mapping = mappingNotify.xmapping;
+    XRefreshKeyboardMapping(&mapping);
+    if (mapping.request == MappingPointer) return;
+    for (const auto& [id, grab] : grabs_) ungrabKeycodes(grab);
     refreshNumLockMask();
     ErrorTrap trap(display_);
-    for (auto& [id, registration] : registrations_) {
-        registration.keycodes = keycodesOf(display_, registration.key);
-        for (unsigned keycode : registration.keycodes) grab(registration, keycode);
+    for (auto& [id, grab] : grabs_) {
+        grab.keycodes = keycodesOf(display_, grab.key);
+        grabKeycodes(grab);
     }
     trap.check();
-}
-
-// A press of a grabbed key grabs the whole keyboard until the key goes up, which would keep
-// every other key, and the keys we send for this one, from the game. Releasing the key through
-// XTest while the grab still holds ends the grab and brings the key-up to us instead of to the
-// game; the key is then up for the server, which drops the user's own key-up when it comes.
-void XGrabHotkeys::takeKeyUpAndGrabOff(unsigned keycode, unsigned long time) {
-    if (xtest_) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
-    // Not flushed here: the keys the press sends follow in the same write, and the poll loop
-    // flushes whatever is left before it sleeps.
-    XUngrabKeyboard(display_, time);
-}
-
-void XGrabHotkeys::liftGrabs(std::span<const unsigned> keycodes) {
-    for (const auto& [id, registration] : registrations_)
-        for (unsigned keycode : keycodes)
-            if (std::find(registration.keycodes.begin(), registration.keycodes.end(), keycode) !=
-                registration.keycodes.end())
-                ungrab(registration, keycode);
-}
-
-void XGrabHotkeys::restoreGrabs(std::span<const unsigned> keycodes) {
-    for (const auto& [id, registration] : registrations_)
-        for (unsigned keycode : keycodes)
-            if (std::find(registration.keycodes.begin(), registration.keycodes.end(), keycode) !=
-                registration.keycodes.end())
-                grab(registration, keycode);
 }
 
 }  // namespace km::gtk

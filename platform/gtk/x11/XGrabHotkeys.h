@@ -1,81 +1,67 @@
 #pragma once
 
-#include <functional>
 #include <map>
-#include <span>
 #include <vector>
 
-#include "platform/Hotkeys.h"
+#include "platform/Types.h"
+#include "platform/core/ModifierRules.h"
 
 struct _XDisplay;
 union _XEvent;
 
 namespace km::gtk {
 
-// System-wide hotkeys as passive key grabs on the root window of one X connection, used only on
-// the thread that reads that connection's events.
+// The X side of the input thread's hotkeys: passive key grabs on the root window of one X
+// connection, used only on the thread that reads that connection's events. Which presses are
+// taken is the input thread core's to say; this knows where a key lies on the keyboard and
+// what X counts as a modifier.
 //
-// Each registration grabs its key bare and with every combination of CapsLock and NumLock, which
-// X counts as modifiers. A press of a grabbed key activates a grab of the whole keyboard, which
-// holds the keyboard's events back until we have decided: a press that its owner lets pass is
-// replayed to the focused window as if nothing had grabbed it (its key-up then goes there too);
-// any other is taken, and the grab is given up at once, so that the keys we send next, and the
-// user's other keys, reach the focused window, and the key-up of the press is taken with it. Our
-// own keys never reach our grabs: the key synthesiser lifts the grabs of the keys it sends around
-// each request (see liftGrabs).
-class XGrabHotkeys final : public platform::HotkeyService {
+// A key is grabbed on every key code that types it, bare and with each combination of CapsLock
+// and NumLock, which X counts as modifiers. The grabs hold the keyboard's events back when they
+// fire (synchronous keyboard mode), so that the thread can still replay a press that passes.
+class XGrabHotkeys {
   public:
-    using Sink = std::function<void(NativeHandle receiver, HotkeyId id)>;
-    // Whether the receiver lets this press of its key go to the focused window instead.
-    using Passes = std::function<bool(NativeHandle receiver, HotkeyId id)>;
-
+    // The grabs end with the connection, if they have not been lifted before.
     explicit XGrabHotkeys(_XDisplay* display);
-    ~XGrabHotkeys() override;
     XGrabHotkeys(const XGrabHotkeys&) = delete;
     XGrabHotkeys& operator=(const XGrabHotkeys&) = delete;
 
-    HotkeyId registerHotkey(NativeHandle owner, NativeHandle receiver,
-                            platform::ModifierSet modifiers, HotkeyValue key) override;
-    void unregisterHotkey(NativeHandle owner, HotkeyId id) override;
+    // Grabs `key` with `modifiers` held for `id`. False, with nothing grabbed, when the key lies
+    // on no key code of the keyboard map, when one of its key codes is grabbed for another id
+    // already, or when another client holds one of the grabs (BadAccess).
+    bool grab(HotkeyId id, platform::ModifierSet modifiers, HotkeyValue key);
+    void ungrab(HotkeyId id);
+    void ungrabAll();
 
-    // Receives each press of a registered key.
-    void setSink(Sink sink) { sink_ = std::move(sink); }
-    void setPasses(Passes passes) { passes_ = std::move(passes); }
-    // Events of the connection; presses of our keys go to the sink, the rest are ignored.
-    void handleEvent(const _XEvent& event);
+    // The key that a key event's key code stands for, by its keysym: the first group's, at the
+    // level that CapsLock and NumLock select (`state` is the event's), so that a keypad key is
+    // a digit only with NumLock on, as the Windows keyboard reports it. 0 for a key of no
+    // stored code.
+    HotkeyValue keyOf(unsigned keycode, unsigned state) const;
+    // The modifiers held at a key event, without the locks.
+    static platform::ModifierSet modifiersOf(unsigned state);
 
-    // Lifts, and then puts back, the grabs on the given key codes; the requests queue on the
-    // connection in order, so a key sent in between is never grabbed.
-    void liftGrabs(std::span<const unsigned> keycodes);
-    void restoreGrabs(std::span<const unsigned> keycodes);
-
-    void unregisterAllOf(NativeHandle owner);
-    void unregisterAll();
+    // A MappingNotify of the connection: the keyboard map is read again and the grabs move to
+    // the key codes where their keys now lie.
+    void followNewKeyboardMap(const _XEvent& mappingNotify);
 
   private:
-    struct Registration {
-        NativeHandle owner;
-        NativeHandle receiver;
+    struct Grab {
         unsigned modifierMask = 0;  // X modifier bits
         HotkeyValue key = 0;
         std::vector<unsigned> keycodes;  // where `key` lies in the keyboard map
     };
 
-    bool heldByUs(unsigned keycode, unsigned modifierMask) const;
-    void grab(const Registration& registration, unsigned keycode) const;
-    void ungrab(const Registration& registration, unsigned keycode) const;
+    bool grabbedForAnother(HotkeyId id, const Grab& wanted) const;
+    void grabKeycodes(const Grab& grab) const;
+    void ungrabKeycodes(const Grab& grab) const;
     std::vector<unsigned> lockVariants(unsigned modifierMask) const;
     void refreshNumLockMask();
-    void followNewKeyboardMap();
-    void takeKeyUpAndGrabOff(unsigned keycode, unsigned long time);
 
     _XDisplay* display_;
     unsigned long root_ = 0;
     unsigned numLockMask_ = 0;
-    bool xtest_ = false;
-    Sink sink_;
-    Passes passes_;
-    std::map<HotkeyId, Registration> registrations_;
+    std::map<HotkeyId, Grab> grabs_;
 };
 
 }  // namespace km::gtk

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 
 #include "platform/gtk/x11/XErrors.h"
@@ -25,21 +24,21 @@ std::unique_ptr<XInputThread> XInputThread::start(const std::string& displayName
     return std::unique_ptr<XInputThread>(new XInputThread(display, wakeFd));
 }
 
+// A passive grab that the thread answers itself never swallows a key that passes: it is
+// replayed, so nothing is lent while it is down.
 XInputThread::XInputThread(Display* display, int wakeFd)
-    : display_(display), wakeFd_(wakeFd), hotkeys_(display), keys_(display, &hotkeys_) {
-    // The registration's owner is the handler that holds it; presses go back to that handler.
-    hotkeys_.setSink([this](NativeHandle handler, HotkeyId id) { press(handler, id); });
-    hotkeys_.setPasses([this](NativeHandle handler, HotkeyId id) {
-        const auto found = handlers_.find(static_cast<platform::HandlerId>(handler.value));
-        return found != handlers_.end() && found->second->passes(id);
-    });
+    : InputThreadCore(platform::LendingRules{}),
+      display_(display),
+      wakeFd_(wakeFd),
+      grabs_(display),
+      keys_(display) {
     thread_ = std::thread([this] { loop(); });
 }
 
 XInputThread::~XInputThread() {
+    shutDown();
     post([this] {
-        while (!handlers_.empty()) detachOnThread(handlers_.begin()->first);
-        hotkeys_.unregisterAll();
+        grabs_.ungrabAll();
         scheduler_.clear();
         XSync(display_, False);
         stopping_ = true;
@@ -50,77 +49,8 @@ XInputThread::~XInputThread() {
     ::close(wakeFd_);
 }
 
-platform::HandlerId XInputThread::attach(std::unique_ptr<platform::PressHandler> handler) {
-    platform::HandlerId id = platform::kNoHandler;
-    runAndWait([&] {
-        id = ++lastHandler_;
-        handlers_.emplace(id, std::move(handler));
-    });
-    return id;
-}
-
-HotkeyId XInputThread::registerHotkey(platform::HandlerId handler, platform::ModifierSet modifiers,
-                                      HotkeyValue key) {
-    HotkeyId id = kNoHotkeyId;
-    runAndWait([&] {
-        if (!handlers_.contains(handler) || !namesKey(key)) return;
-        const NativeHandle owner{handler};
-        id = hotkeys_.registerHotkey(owner, owner, modifiers, key);
-    });
-    return id;
-}
-
-void XInputThread::unregisterHotkey(platform::HandlerId handler, HotkeyId id) {
-    runAndWait([&] { hotkeys_.unregisterHotkey(NativeHandle{handler}, id); });
-}
-
-void XInputThread::detach(platform::HandlerId handler) {
-    runAndWait([&] { detachOnThread(handler); });
-}
-
-void XInputThread::detachOnThread(platform::HandlerId handler) {
-    hotkeys_.unregisterAllOf(NativeHandle{handler});
-    const auto found = handlers_.find(handler);
-    if (found == handlers_.end()) return;
-    // Out of the table first: its destructor cancels its steps, and may find itself gone.
-    std::unique_ptr<platform::PressHandler> gone = std::move(found->second);
-    handlers_.erase(found);
-}
-
-void XInputThread::press(NativeHandle handler, HotkeyId id) {
-    const auto found = handlers_.find(static_cast<platform::HandlerId>(handler.value));
-    if (found != handlers_.end()) found->second->onPress(id);
-}
-
-void XInputThread::post(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        posted_.push_back(std::move(task));
-    }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
-}
-
-void XInputThread::runAndWait(const std::function<void()>& task) {
-    if (isCurrentThread()) {
-        task();
-        return;
-    }
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
-    bool done = false;
-    post([&] {
-        task();
-        std::lock_guard lock(doneMutex);
-        done = true;
-        doneSignal.notify_one();
-    });
-    std::unique_lock lock(doneMutex);
-    doneSignal.wait(lock, [&] { return done; });
-}
-
 void XInputThread::sync() {
-    runAndWait([this] {
+    call([this] {
         // A handled press answers with requests of its own (let the keyboard go, replay the
         // key), whose events need one more round trip; a few rounds settle any burst of keys.
         for (int round = 0; round < 16; ++round) {
@@ -131,22 +61,91 @@ void XInputThread::sync() {
     });
 }
 
-void XInputThread::runPosted() {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
-    std::vector<std::function<void()>> tasks;
-    {
-        std::lock_guard lock(mutex_);
-        tasks.swap(posted_);
+// --- The hooks of the core ------------------------------------------------------------------
+
+bool XInputThread::holdKey(HotkeyId id, platform::ModifierSet modifiers, HotkeyValue key) {
+    return grabs_.grab(id, modifiers, key);
+}
+
+// Flushed at once: once uninstall returns, another program may take the key.
+void XInputThread::releaseKey(HotkeyId id) {
+    if (heldBack_) letTakenPressGo();
+    grabs_.ungrab(id);
+    XFlush(display_);
+}
+
+// The core has lent the grabs of these keys already; it takes them back when this returns.
+platform::SentKeys XInputThread::sendToSystem(std::span<const HotkeyValue> keys) {
+    if (heldBack_) letTakenPressGo();
+    return {keys_.send(keys), false};
+}
+
+void XInputThread::wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+}
+
+bool XInputThread::onInputThread() const {
+    return std::this_thread::get_id() == thread_.get_id();
+}
+
+// --- Events ---------------------------------------------------------------------------------
+
+void XInputThread::keyPressed(const XEvent& event) {
+    const XKeyEvent& key = event.xkey;
+    heldBack_ = HeldBack{key.keycode, key.time};
+    const Verdict verdict =
+        keyDown(grabs_.keyOf(key.keycode, key.state), XGrabHotkeys::modifiersOf(key.state));
+    if (!heldBack_) return;  // let go by the answer's first request
+    if (verdict == Verdict::Take) {
+        letTakenPressGo();
+        return;
     }
-    for (auto& task : tasks) task();
+    // Let pass, or no longer ours (released while the press was on its way): the focused
+    // window gets it, and its key-up, as if we held no grab.
+    XAllowEvents(display_, ReplayKeyboard, key.time);
+    XFlush(display_);
+    heldBack_.reset();
+}
+
+// A press of a grabbed key grabs the whole keyboard until the key goes up, which would keep
+// every other key, and the keys we send for this one, from the game; the keyboard's events wait
+// until we let them go, so this comes before any request of the answer. Releasing the key
+// through XTest while the grab still holds ends the grab and brings the key-up to us instead of
+// to the game; the key is then up for the server, which drops the user's own key-up when it
+// comes.
+void XInputThread::letTakenPressGo() {
+    const HeldBack press = *heldBack_;
+    heldBack_.reset();
+    XAllowEvents(display_, AsyncKeyboard, press.time);
+    keys_.release(press.keycode);
+    // Not flushed here: the keys of the answer follow in the same write, and the poll loop
+    // flushes whatever is left before it sleeps.
+    XUngrabKeyboard(display_, press.time);
+}
+
+void XInputThread::handleEvent(const XEvent& event) {
+    switch (event.type) {
+        case KeyPress:
+            keyPressed(event);
+            break;
+        case KeyRelease:
+            // Only the key-ups of the presses we took reach us: the grab ends with them.
+            keyUp(grabs_.keyOf(event.xkey.keycode, event.xkey.state));
+            break;
+        case MappingNotify:
+            grabs_.followNewKeyboardMap(event);
+            break;
+        default:
+            break;
+    }
 }
 
 void XInputThread::dispatchEvents() {
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
-        hotkeys_.handleEvent(event);
+        handleEvent(event);
     }
 }
 
@@ -161,8 +160,13 @@ void XInputThread::loop() {
         if (::poll(fds, 3, stepIsNear ? 0 : -1) < 0 && errno != EINTR) break;
         if (fds[0].revents & (POLLHUP | POLLERR)) break;
         if (stepIsNear || (fds[1].revents & POLLIN)) scheduler_.runDue();
-        if (fds[2].revents & POLLIN) runPosted();
+        if (fds[2].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
+            runRequests();
+        }
     }
+    running_ = false;
 }
 
 }  // namespace km::gtk

@@ -1,28 +1,35 @@
 #pragma once
 
-#include <functional>
-#include <map>
+#include <atomic>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "platform/InputThread.h"
+#include "platform/core/InputThreadCore.h"
 #include "platform/gtk/x11/XGrabHotkeys.h"
 #include "platform/gtk/x11/XTestKeys.h"
 #include "platform/posix/TimerfdScheduler.h"
 
 struct _XDisplay;
+union _XEvent;
 
 namespace km::gtk {
 
-// The input thread of the X11 backend (see platform/InputThread.h for the contract): its own X
-// connection, whose root-window grabs take the registered keys, XTest on the same connection
-// for the keys we send, and a timerfd for the steps of a sequence, all in one poll loop (the X
-// connection, the timer, and an eventfd that wakes it for requests). It runs nothing else and
-// never waits for the user-interface thread.
-class XInputThread final : public platform::InputThread {
+// The input thread of the X11 backend, on the input thread core (platform/InputThread.h has
+// the contract): its own X connection, whose root-window grabs hold the registered keys, XTest
+// on the same connection for the keys we send, and a timerfd for the steps of a sequence, all
+// in one poll loop (the X connection, the timer, and an eventfd that wakes it for requests).
+// It runs nothing else and never waits for the user-interface thread.
+//
+// A press of a grabbed key activates a grab of the whole keyboard, which holds the keyboard's
+// events back until the thread has decided: a press that passes is replayed to the focused
+// window as if nothing had grabbed it (its key-up then goes there too); one that is taken lets
+// the keyboard go and ends the grab at once, so that the keys we send next, and the user's
+// other keys, reach the focused window, and the key-up of the press is taken with it. Our own
+// keys never reach our grabs: the core lends the grabs of the keys of a request while it goes
+// out, and the server carries out the requests of one connection in order.
+class XInputThread final : public platform::InputThreadCore {
   public:
     // Connects to `displayName` ($DISPLAY when empty) and starts the thread; null when there is
     // no display to connect to.
@@ -32,45 +39,43 @@ class XInputThread final : public platform::InputThread {
     XInputThread(const XInputThread&) = delete;
     XInputThread& operator=(const XInputThread&) = delete;
 
-    platform::InputServices services() override { return {keys_, scheduler_}; }
-    platform::HandlerId attach(std::unique_ptr<platform::PressHandler> handler) override;
-    HotkeyId registerHotkey(platform::HandlerId handler, platform::ModifierSet modifiers,
-                            HotkeyValue key) override;
-    void unregisterHotkey(platform::HandlerId handler, HotkeyId id) override;
-    // From any thread; tasks run in the order posted, after the requests made before them.
-    void post(std::function<void()> task) override;
-    void detach(platform::HandlerId handler) override;
-
-    // Runs `task` on the thread and returns when it has run (at once when called on it).
-    void runAndWait(const std::function<void()>& task);
-    bool isCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
     // Returns once the server has carried out every request the thread made before the call,
     // and the thread has handled every event the server sent it until then (with the requests
     // that handling makes): what is still to come after it was caused later.
     void sync();
 
+  protected:
+    bool holdKey(HotkeyId id, platform::ModifierSet modifiers, HotkeyValue key) override;
+    void releaseKey(HotkeyId id) override;
+    platform::SentKeys sendToSystem(std::span<const HotkeyValue> keys) override;
+    void wake() override;
+    bool onInputThread() const override;
+    bool running() const override { return running_.load(); }
+    platform::Scheduler& scheduler() override { return scheduler_; }
+
   private:
+    // The press that holds the keyboard's events back until the thread answers it.
+    struct HeldBack {
+        unsigned keycode = 0;
+        unsigned long time = 0;
+    };
+
     XInputThread(_XDisplay* display, int wakeFd);
     void loop();
-    void runPosted();
     void dispatchEvents();
-    void press(NativeHandle handler, HotkeyId id);
-    void detachOnThread(platform::HandlerId handler);
+    void handleEvent(const _XEvent& event);
+    void keyPressed(const _XEvent& event);
+    void letTakenPressGo();
 
     _XDisplay* display_;
     int wakeFd_;
-    XGrabHotkeys hotkeys_;
+    XGrabHotkeys grabs_;
     XTestKeys keys_;
-    // Woken this long before a step, and the rest waited out awake: the step is on time
-    // although the thread sleeps between steps.
-    platform::TimerfdScheduler scheduler_{std::chrono::microseconds{300}};
-    std::mutex mutex_;
-    std::vector<std::function<void()>> posted_;
-
+    platform::TimerfdScheduler scheduler_{platform::kTimerfdWakeAhead};
     // Touched on the thread only.
-    std::map<platform::HandlerId, std::unique_ptr<platform::PressHandler>> handlers_;
-    platform::HandlerId lastHandler_ = platform::kNoHandler;
+    std::optional<HeldBack> heldBack_;
     bool stopping_ = false;
+    std::atomic<bool> running_{true};
     std::thread thread_;
 };
 

@@ -6,24 +6,19 @@
 #include <vector>
 
 #include "platform/gtk/x11/KeysymTable.h"
-#include "platform/gtk/x11/XGrabHotkeys.h"
 
 namespace km::gtk {
 
-XTestKeys::XTestKeys(Display* display, XGrabHotkeys* grabs) : display_(display), grabs_(grabs) {
+XTestKeys::XTestKeys(Display* display) : display_(display) {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     available_ = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) == True;
 }
 
-// The server drops the press of a key that is down already (a key the user holds while we send
-// it), and the game would see no key at all: every key is released first, so that our press
-// counts. The server drops the release of a key that is up just as it drops a second press, so
-// this costs no event and, unlike asking which keys are down, no round trip.
-void XTestKeys::releaseIfDown(std::span<const unsigned> keycodes) {
-    for (unsigned keycode : keycodes) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+void XTestKeys::release(unsigned keycode) {
+    if (available_) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
 }
 
-bool XTestKeys::sendKeys(std::span<const HotkeyValue> keys) {
+bool XTestKeys::send(std::span<const HotkeyValue> keys) {
     bool allSent = true;
     std::vector<unsigned> keycodes;
     for (HotkeyValue key : keys) {
@@ -38,12 +33,13 @@ bool XTestKeys::sendKeys(std::span<const HotkeyValue> keys) {
     }
     if (keycodes.empty()) return allSent;
 
-    if (grabs_ != nullptr) grabs_->liftGrabs(keycodes);
-    releaseIfDown(keycodes);
+    // The server drops the press of a key that is down already (a key the user holds while we
+    // send it), and the game would see no key at all: every key is released first, so that our
+    // press counts. The server drops the release of a key that is up just as it drops a second
+    // press, so this costs no event and, unlike asking which keys are down, no round trip.
+    for (unsigned keycode : keycodes) release(keycode);
     for (unsigned keycode : keycodes) XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
-    for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode)
-        XTestFakeKeyEvent(display_, *keycode, False, CurrentTime);
-    if (grabs_ != nullptr) grabs_->restoreGrabs(keycodes);
+    for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode) release(*keycode);
     XFlush(display_);
     return allSent;
 }

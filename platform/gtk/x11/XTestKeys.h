@@ -2,32 +2,30 @@
 
 #include <span>
 
-#include "platform/KeySynthesis.h"
+#include "platform/Types.h"
 
 struct _XDisplay;
 
 namespace km::gtk {
 
-class XGrabHotkeys;
-
 // Key synthesis through the XTest extension on one X connection, used only on the thread that
-// owns it. The keys go to the window that has the keyboard focus, as a real keyboard's do; the
-// hotkeys of the same connection lift their grabs on the keys of a request while it goes out,
-// so our own keys never come back to us as hotkey presses.
-class XTestKeys final : public platform::KeySynthesizer {
+// owns it. The keys go to the window that has the keyboard focus, as a real keyboard's do. The
+// input thread lifts its grabs of the keys of a request before it goes out, so our own keys
+// never come back to it as presses.
+class XTestKeys {
   public:
-    // `grabs` may be null when the connection holds no hotkeys.
-    XTestKeys(_XDisplay* display, XGrabHotkeys* grabs);
+    explicit XTestKeys(_XDisplay* display);
 
     // False without the XTest extension; then every request fails.
     bool available() const { return available_; }
-    bool sendKeys(std::span<const HotkeyValue> keys) override;
+    // Presses the keys in order and releases them in reverse, as KeySynthesizer::sendKeys
+    // describes; false when a key that names one could not be sent. Flushed at once.
+    bool send(std::span<const HotkeyValue> keys);
+    // Releases one key code, not flushed: the requests that follow go in the same write.
+    void release(unsigned keycode);
 
   private:
-    void releaseIfDown(std::span<const unsigned> keycodes);
-
     _XDisplay* display_;
-    XGrabHotkeys* grabs_;
     bool available_ = false;
 };
 

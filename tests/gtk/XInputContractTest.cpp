@@ -1,0 +1,80 @@
+// The input thread contract over the X11 input thread on a real X server of the test's own: the
+// user's keyboard and another program are other clients that type through XTest (as xdotool
+// does), the focused window is a third client's, and another copy is a second input thread.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gtk/x11/XInputThread.h"
+#include "tests/contract/InputContract.h"
+#include "tests/gtk/XTestDisplay.h"
+
+namespace km::contract {
+namespace {
+
+using gtk::test::keysymNameOf;
+
+struct XRig {
+    static constexpr const char* kCannotTellAnotherCopysKeys =
+        "XTest input carries no sender: another copy's keys reach our grabs as the user's do";
+
+    XRig() { focused.openFocusedWindow(); }
+
+    platform::InputThread& input() { return *thread; }
+    platform::InputThread& anotherCopy() {
+        if (!copy) copy = gtk::XInputThread::start();
+        return *copy;
+    }
+    void userKey(HotkeyValue key, bool down) { typeOn(user, key, down); }
+    void otherProgramKey(HotkeyValue key, bool down) { typeOn(otherProgram, key, down); }
+    bool otherProgramTakes(HotkeyValue key) {
+        return otherProgram.grabKey(keysymNameOf(key).c_str());
+    }
+    void otherProgramLetsGo(HotkeyValue key) { otherProgram.ungrabKey(keysymNameOf(key).c_str()); }
+    std::vector<SeenKey> received() {
+        std::vector<SeenKey> seen;
+        for (const gtk::test::SeenKey& key : focused.keysSeenUntilNow())
+            seen.push_back({gtk::test::virtualKeyNamed(key.key), key.down});
+        return seen;
+    }
+    // The clients' XTest keys are in the server when their calls return; each thread's sync
+    // then sees what they caused, the other copy's keys included, and our answers to them.
+    void settle() {
+        thread->sync();
+        if (copy) {
+            copy->sync();
+            thread->sync();
+        }
+    }
+    void letTimePass(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+    std::string failSends() {
+        return "the X server inserts every XTest key it is given: no send can insert nothing";
+    }
+
+    // A grab that fires holds the keyboard's events back until the thread has answered, and
+    // a key that comes meanwhile is handled under the grab; a keyboard's keys, its auto-repeat
+    // included, come milliseconds apart, long after the answer. So each key waits for the
+    // threads to have handled the one before, and a key-down of a key that is down already
+    // comes after the thread has let it go, as a repeat of the user's held key would.
+    void typeOn(gtk::test::OtherClient& client, HotkeyValue key, bool down) {
+        if (down) {
+            client.press(keysymNameOf(key).c_str());
+        } else {
+            client.release(keysymNameOf(key).c_str());
+        }
+        settle();
+    }
+
+    gtk::test::OtherClient focused;
+    gtk::test::OtherClient user;
+    gtk::test::OtherClient otherProgram;
+    std::unique_ptr<gtk::XInputThread> thread = gtk::XInputThread::start();
+    std::unique_ptr<gtk::XInputThread> copy;
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(X11, InputContract, XRig);
+
+}  // namespace
+}  // namespace km::contract
