@@ -12,7 +12,7 @@ struct FakeInput::Desktop {
     std::string focus = "desktop";
     std::set<HotkeyValue> takenElsewhere;
     std::set<HotkeyValue> failingPresses;
-    std::set<HotkeyValue> held;
+    std::map<std::string, std::set<HotkeyValue>> held;  // by window
     std::set<HotkeyValue> physicallyDown;
     std::vector<KeyEvent> received;
 
@@ -29,9 +29,9 @@ struct FakeInput::Desktop {
         KeyEvent event{time, key, down, focus};
         received.push_back(event);
         if (down) {
-            held.insert(key);
+            held[focus].insert(key);
         } else {
-            held.erase(key);
+            held[focus].erase(key);
         }
         return event;
     }
@@ -165,8 +165,15 @@ bool FakeInput::isRegistered(HotkeyValue key) const {
                        [&](const auto& entry) { return entry.second == key; });
 }
 
-const std::set<HotkeyValue>& FakeInput::keysHeld() const {
-    return desktop_->held;
+std::set<HotkeyValue> FakeInput::keysHeld() const {
+    std::set<HotkeyValue> all;
+    for (const auto& [window, keys] : desktop_->held) all.insert(keys.begin(), keys.end());
+    return all;
+}
+
+std::set<HotkeyValue> FakeInput::keysHeldBy(const std::string& target) const {
+    const auto found = desktop_->held.find(target);
+    return found == desktop_->held.end() ? std::set<HotkeyValue>{} : found->second;
 }
 
 void FakeInput::clearRecords() {

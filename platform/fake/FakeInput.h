@@ -77,8 +77,11 @@ class FakeInput final : public platform::InputThreadCore {
     bool isRegistered(HotkeyValue key) const;
     std::size_t activeRegistrationCount() const { return systemHeld_.size(); }
     std::size_t attachedCount() const { return attachedHandlerCount(); }
-    // Keys that some window saw go down and not yet up, synthesised or physical.
-    const std::set<HotkeyValue>& keysHeld() const;
+    // Keys that some window saw go down and not yet up, synthesised or physical. A key-up goes
+    // to the window that has the focus then, so a window that lost the focus meanwhile keeps
+    // the key down, as a real one does.
+    std::set<HotkeyValue> keysHeld() const;
+    std::set<HotkeyValue> keysHeldBy(const std::string& target) const;
     void clearRecords();
 
   protected:

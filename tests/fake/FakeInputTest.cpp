@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/fake/FakeInput.h"
@@ -61,6 +62,20 @@ TEST_F(FakeInputTest, InputGoesToWhicheverWindowHasTheFocusAtThatMoment) {
                                                                  {{}, kB, false, "editor"},
                                                                  {{}, kC, true, "editor"},
                                                                  {{}, kC, false, "editor"}}));
+}
+
+TEST_F(FakeInputTest, WindowThatLostTheFocusBeforeAKeyUpStillHoldsTheKey) {
+    input.physicalKeyDown(kA);
+    input.setFocus("editor");
+    input.physicalKeyUp(kA);
+
+    EXPECT_EQ(input.keysHeldBy("game"), std::set<HotkeyValue>{kA});
+    EXPECT_TRUE(input.keysHeldBy("editor").empty());
+    EXPECT_EQ(input.keysHeld(), std::set<HotkeyValue>{kA});
+    input.setFocus("game");
+    input.physicalKeyDown(kA);
+    input.physicalKeyUp(kA);
+    EXPECT_TRUE(input.keysHeld().empty());
 }
 
 TEST_F(FakeInputTest, PressTheSystemRefusesFailsTheSendAndTheOtherKeysStillGoOutAndUp) {
