@@ -236,7 +236,31 @@ void InputThreadCore::takeBackLent(HotkeyValue key) {
     }
 }
 
+namespace {
+
+bool namesAKeyTwice(std::span<const HotkeyValue> keys) {
+    for (auto key = keys.begin(); key != keys.end(); ++key)
+        if (namesKey(*key) && std::find(keys.begin(), key, *key) != key) return true;
+    return false;
+}
+
+// A key named twice in one chord (two actions bound to one key) goes down once: pressed twice,
+// the window would get its second key-up while the key is already up.
+std::vector<HotkeyValue> eachKeyOnce(std::span<const HotkeyValue> keys) {
+    std::vector<HotkeyValue> once;
+    for (HotkeyValue key : keys)
+        if (!namesKey(key) || std::find(once.begin(), once.end(), key) == once.end())
+            once.push_back(key);
+    return once;
+}
+
+}  // namespace
+
 bool InputThreadCore::send(std::span<const HotkeyValue> keys) {
+    if (namesAKeyTwice(keys)) {
+        const std::vector<HotkeyValue> once = eachKeyOnce(keys);
+        return send(once);
+    }
     for (HotkeyValue key : keys) {
         if (!namesKey(key)) continue;
         for (auto& [id, registration] : registrations_)
