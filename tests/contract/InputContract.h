@@ -44,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -276,22 +277,39 @@ TYPED_TEST_P(InputContract, KeyUpGoesWhereItsKeyDownWentWhateverHappensWhileItIs
         bool passingAtDown;
         std::function<void()> meanwhile;
         std::vector<SeenKey> received;  // from J's key-down to its key-up
+        // A repeat of a key that went down before it was taken may or may not be a press: an X
+        // server activates no grab for the repeat of a key that was down before the grab.
+        std::optional<std::size_t> presses;
         std::function<void()> after = nullptr;
     };
     std::vector<HotkeyId> ids;
+    const auto repeat = [&] { this->rig.userKey(kJ, true); };
     const std::vector<Case> cases = {
-        {"the pause flag rose", true, false, [&] { this->record->passing = true; }, {}},
-        {"the pause flag fell", true, true, [&] { this->record->passing = false; }, tapOf(kJ)},
-        {"the key was uninstalled", true, false, [&] { this->uninstall(ids); }, {}},
-        {"the key was installed", false, false, [&] { ids = this->install({{kJ}}); }, tapOf(kJ)},
+        {"the pause flag rose", true, false, [&] { this->record->passing = true; }, {}, 1},
+        {"the pause flag fell", true, true, [&] { this->record->passing = false; }, tapOf(kJ), 0},
+        {"the pause flag fell and the key repeated", true, true,
+         [&] {
+             this->record->passing = false;
+             repeat();
+         },
+         tapOf(kJ), std::nullopt},
+        {"the key was uninstalled", true, false, [&] { this->uninstall(ids); }, {}, 1},
+        {"the key was installed", false, false, [&] { ids = this->install({{kJ}}); }, tapOf(kJ), 0},
+        {"the key was installed and repeated", false, false,
+         [&] {
+             ids = this->install({{kJ}});
+             repeat();
+         },
+         tapOf(kJ), std::nullopt},
         {"a repeat passed with Shift held",
          true,
          false,
          [&] {
              this->rig.userKey(kLeftShift, true);
-             this->rig.userKey(kJ, true);
+             repeat();
          },
          {{kLeftShift, true}, {kJ, true}, {kJ, false}},
+         1,
          [&] { this->rig.userKey(kLeftShift, false); }},
     };
     for (const Case& c : cases) {
@@ -312,8 +330,9 @@ TYPED_TEST_P(InputContract, KeyUpGoesWhereItsKeyDownWentWhateverHappensWhileItIs
         EXPECT_EQ(
             std::vector<SeenKey>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
             c.received);
-        const bool taken = c.installedAtDown && !c.passingAtDown;
-        EXPECT_EQ(this->presses().size(), pressesBefore + (taken ? 1u : 0u));
+        if (c.presses) {
+            EXPECT_EQ(this->presses().size(), pressesBefore + *c.presses);
+        }
         if (c.after) c.after();
         this->record->passing = false;
         this->uninstall(ids);
@@ -347,17 +366,20 @@ TYPED_TEST_P(InputContract, OurOwnKeysAreNoPressAndReachTheFocusedWindowWhileThe
     EXPECT_EQ(this->record->sends(), (std::vector<bool>{true, true}));
 }
 
-TYPED_TEST_P(InputContract, ChordPressesInOrderReleasesInReverseAndSkipsWhatNamesNoKey) {
+TYPED_TEST_P(InputContract, ChordPressesInOrderReleasesInReverseAndPressesEachKeyOnce) {
     this->send({kX, kK, kC});
     this->send({kX, 0, kC});
     this->send({256, kK, -7});
     this->send({0});
+    this->send({kC, kX, kC});
 
     const std::vector<SeenKey> chord = {{kX, true},  {kK, true},  {kC, true},
                                         {kC, false}, {kK, false}, {kX, false}};
     const std::vector<SeenKey> pair = {{kX, true}, {kC, true}, {kC, false}, {kX, false}};
-    EXPECT_EQ(this->received(), chord + pair + tapOf(kK));
-    EXPECT_EQ(this->record->sends(), (std::vector<bool>{true, true, true, true}))
+    const std::vector<SeenKey> twice = {{kC, true}, {kX, true}, {kX, false}, {kC, false}};
+    EXPECT_EQ(this->received(), chord + pair + tapOf(kK) + twice)
+        << "a key named twice in a chord goes down once";
+    EXPECT_EQ(this->record->sends(), (std::vector<bool>{true, true, true, true, true}))
         << "a value that names no key is no failure";
 }
 
@@ -611,7 +633,7 @@ REGISTER_TYPED_TEST_SUITE_P(InputContract,
                             KeyUpGoesWhereItsKeyDownWentWhateverHappensWhileItIsHeld,
                             KeyUpOfAKeyTakenBeforeDetachIsTakenToo,
                             OurOwnKeysAreNoPressAndReachTheFocusedWindowWhileTheirKeyIsHeld,
-                            ChordPressesInOrderReleasesInReverseAndSkipsWhatNamesNoKey,
+                            ChordPressesInOrderReleasesInReverseAndPressesEachKeyOnce,
                             TriggerThatSendsItselfGivesExactlyOneKeyWhileItIsDown,
                             AnotherCopysKeysAreNoPressAndReachTheFocusedWindow,
                             GenericModifierMatchesEitherSideAndASidedOneOnlyItself,
