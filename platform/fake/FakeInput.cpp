@@ -15,6 +15,7 @@ struct FakeInput::Desktop {
     std::map<std::string, std::set<HotkeyValue>> held;  // by window
     std::set<HotkeyValue> physicallyDown;
     std::vector<KeyEvent> received;
+    std::vector<KeyEvent> receivedFromKeyboard;  // of those, what no copy of the program sent
 
     bool heldByACopy(HotkeyValue key) const {
         return std::any_of(copies.begin(), copies.end(),
@@ -25,9 +26,10 @@ struct FakeInput::Desktop {
         for (HotkeyValue key : physicallyDown) down |= platform::modifierOf(key);
         return down;
     }
-    KeyEvent deliver(platform::MonotonicTime time, HotkeyValue key, bool down) {
+    KeyEvent deliver(platform::MonotonicTime time, HotkeyValue key, bool down, bool fromKeyboard) {
         KeyEvent event{time, key, down, focus};
         received.push_back(event);
+        if (fromKeyboard) receivedFromKeyboard.push_back(event);
         if (down) {
             held[focus].insert(key);
         } else {
@@ -111,11 +113,11 @@ platform::SentKeys FakeInput::sendToSystem(std::span<const HotkeyValue> keys) {
             allSent = false;
             continue;
         }
-        synthesised_.push_back(desktop_->deliver(scheduler_.now(), key, true));
+        synthesised_.push_back(desktop_->deliver(scheduler_.now(), key, true, false));
         pressed.push_back(key);
     }
     for (auto it = pressed.rbegin(); it != pressed.rend(); ++it)
-        synthesised_.push_back(desktop_->deliver(scheduler_.now(), *it, false));
+        synthesised_.push_back(desktop_->deliver(scheduler_.now(), *it, false, false));
     return {allSent, false};
 }
 
@@ -132,7 +134,7 @@ void FakeInput::physicalKeyDown(HotkeyValue key) {
             return;
         }
     }
-    desktop_->deliver(scheduler_.now(), key, true);
+    desktop_->deliver(scheduler_.now(), key, true, true);
 }
 
 // Every copy hears of the key-up, so that each forgets the key; it is taken when the copy that
@@ -143,7 +145,7 @@ void FakeInput::physicalKeyUp(HotkeyValue key) {
     const std::vector<FakeInput*> copies = desktop_->copies;
     for (FakeInput* copy : copies)
         if (copy->keyUp(key) == Verdict::Take) taken = true;
-    if (!taken) desktop_->deliver(scheduler_.now(), key, false);
+    if (!taken) desktop_->deliver(scheduler_.now(), key, false, true);
 }
 
 void FakeInput::pressPhysicalKey(HotkeyValue key) {
@@ -153,11 +155,23 @@ void FakeInput::pressPhysicalKey(HotkeyValue key) {
 
 // --- Records ------------------------------------------------------------------------------
 
-std::vector<KeyEvent> FakeInput::receivedBy(const std::string& target) const {
+namespace {
+
+std::vector<KeyEvent> eventsOf(const std::vector<KeyEvent>& events, const std::string& target) {
     std::vector<KeyEvent> result;
-    std::copy_if(desktop_->received.begin(), desktop_->received.end(), std::back_inserter(result),
+    std::copy_if(events.begin(), events.end(), std::back_inserter(result),
                  [&](const KeyEvent& e) { return e.target == target; });
     return result;
+}
+
+}  // namespace
+
+std::vector<KeyEvent> FakeInput::receivedBy(const std::string& target) const {
+    return eventsOf(desktop_->received, target);
+}
+
+std::vector<KeyEvent> FakeInput::keyboardKeysReceivedBy(const std::string& target) const {
+    return eventsOf(desktop_->receivedFromKeyboard, target);
 }
 
 bool FakeInput::isRegistered(HotkeyValue key) const {
@@ -182,6 +196,7 @@ void FakeInput::clearRecords() {
     requests_.clear();
     synthesised_.clear();
     desktop_->received.clear();
+    desktop_->receivedFromKeyboard.clear();
     notifications_.clear();
 }
 

@@ -72,6 +72,8 @@ class FakeInput final : public platform::InputThreadCore {
     // What this copy sent, as it reached the windows.
     const std::vector<KeyEvent>& synthesised() const { return synthesised_; }
     std::vector<KeyEvent> receivedBy(const std::string& target) const;
+    // Of those, the keys of the keyboard and of other programs: what no copy of this one sent.
+    std::vector<KeyEvent> keyboardKeysReceivedBy(const std::string& target) const;
     const std::vector<HotkeyId>& notifications() const { return notifications_; }
     // Whether a registration of this copy holds the key with the system now.
     bool isRegistered(HotkeyValue key) const;
