@@ -88,16 +88,16 @@ RemapRig::RemapRig(const platform::TextCodec& codec, platform::KeySynthesizer& k
     : scheduler_(scheduler),
       input_(keys, scheduler_),
       ini_(files_, codec),
-      window_(windows_.create(windowWith("主窗口", {"标签1", engine::kStartButton,
-                                                    engine::kStopButton, engine::kStatusBar}),
+      window_(windows_.create(windowWith("主窗口", {"标签1", chrome::kStartButton,
+                                                    chrome::kStopButton, chrome::kStatusBar}),
                               nullptr)) {
     engine::Bindings bindings{};
     for (std::size_t i = 0; i < bindings.size(); ++i)
         bindings[i] = 0x41 + static_cast<HotkeyValue>(i);
     engine::saveBindings(files_, ini_, bindings);
     remap_ =
-        std::make_unique<engine::RemapMode>(engine::RemapServices{input_, files_, ini_}, *window_,
-                                            engine::Edition{"Vantorel V2.1版", true});
+        std::make_unique<chrome::RemapMode>(engine::RemapServices{input_, files_, ini_}, *window_,
+                                            chrome::Edition{"Vantorel V2.1版", true});
     remap_->start();
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/RemapMode.h"
+#include "chrome/RemapMode.h"
 #include "engine/SequencePlayer.h"
 #include "enhancement/MacroPlayback.h"
 #include "platform/TextCodec.h"
@@ -102,7 +102,7 @@ class RemapRig {
     platform::IniFileStore ini_;
     fake::FakeWindowSystem windows_;
     std::unique_ptr<platform::Window> window_;
-    std::unique_ptr<engine::RemapMode> remap_;
+    std::unique_ptr<chrome::RemapMode> remap_;
 };
 
 // Key enhancement started with macro 1 holding ten keys and the given delay text; the

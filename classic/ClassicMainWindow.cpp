@@ -11,7 +11,7 @@ namespace km::classic {
 using platform::Event;
 
 namespace {
-const engine::Edition kClassicEdition{kClassicCaption, false};
+const chrome::Edition kClassicEdition{kClassicCaption, false};
 }
 
 ClassicMainWindow::ClassicMainWindow(platform::Platform& platform)
@@ -37,8 +37,8 @@ void ClassicMainWindow::bindCommand(const char* menuItem, const char* button,
 }
 
 void ClassicMainWindow::bindHandlers() {
-    bindCommand(kMenuStart, engine::kStartButton, &ClassicMainWindow::startRemap);
-    bindCommand(kMenuStop, engine::kStopButton, &ClassicMainWindow::stopRemap);
+    bindCommand(kMenuStart, chrome::kStartButton, &ClassicMainWindow::startRemap);
+    bindCommand(kMenuStop, chrome::kStopButton, &ClassicMainWindow::stopRemap);
     bindCommand(kMenuExit, nullptr, &ClassicMainWindow::exit);
     bindCommand(kMenuKeySettings, nullptr, &ClassicMainWindow::openKeySettings);
     bindCommand(kMenuRefresh, nullptr, &ClassicMainWindow::loadMakerGamePage);
@@ -74,7 +74,7 @@ void ClassicMainWindow::startRemap() {
     typingPause_.loadOption();
     remap_.start();
     if (auto notice = remap_.takenKeysNotice())
-        platform_.desktop.showMessage(window_.get(), *notice, engine::kKeysTakenTitle);
+        platform_.desktop.showMessage(window_.get(), *notice, chrome::kKeysTakenTitle);
 }
 void ClassicMainWindow::stopRemap() {
     remap_.stop();

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/RemapMode.h"
-#include "engine/TypingPauseControl.h"
+#include "chrome/RemapMode.h"
+#include "chrome/TypingPauseControl.h"
 #include "platform/Platform.h"
 #include "settings_window/KeySettingsWindow.h"
 
@@ -26,8 +26,8 @@ class ClassicMainWindow {
     void startUp();
 
     platform::Window& window() { return *window_; }
-    const engine::RemapMode& remapMode() const { return remap_; }
-    const engine::TypingPauseControl& typingPause() const { return typingPause_; }
+    const chrome::RemapMode& remapMode() const { return remap_; }
+    const chrome::TypingPauseControl& typingPause() const { return typingPause_; }
     const settings_window::KeySettingsWindow& keySettings() const { return keySettings_; }
 
   private:
@@ -52,8 +52,8 @@ class ClassicMainWindow {
     platform::Platform& platform_;
     std::unique_ptr<platform::Window> window_;
     engine::SharedPauseFlag pauseFlag_;
-    engine::RemapMode remap_;
-    engine::TypingPauseControl typingPause_;
+    chrome::RemapMode remap_;
+    chrome::TypingPauseControl typingPause_;
     settings_window::KeySettingsWindow keySettings_;
     // Set when the session ends: the process is about to go, and no browser may start then.
     bool sessionEnding_ = false;

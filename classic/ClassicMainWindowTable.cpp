@@ -1,8 +1,8 @@
 #include "classic/ClassicMainWindowTable.h"
 
+#include "chrome/RemapMode.h"
 #include "chrome/WindowChrome.h"
 #include "classic/ClassicAddresses.h"
-#include "engine/RemapMode.h"
 
 namespace km::classic {
 
@@ -59,8 +59,8 @@ std::vector<UnitSpec> units() {
         pictureLabel("标签3", kOfficialPicture, {0, 72, 24, 48}, "点我进OlvendraZenkaro"),
         pictureLabel("标签2", kMakerPicture, {80, 32, 24, 48}, "点我进MorvaneZenkaro"),
         unit(kMakerPicture, UnitKind::PictureBox, {0, 552, 152, 112}, "picture1"),
-        disabled(unit(engine::kStopButton, UnitKind::Button, {560, 550, 88, 20}, "停止改键(F12)")),
-        unit(engine::kStartButton, UnitKind::Button, {232, 548, 96, 20}, "启动改键(F10)"),
+        disabled(unit(chrome::kStopButton, UnitKind::Button, {560, 550, 88, 20}, "停止改键(F12)")),
+        unit(chrome::kStartButton, UnitKind::Button, {232, 548, 96, 20}, "启动改键(F10)"),
         unit(kGamePane, UnitKind::BrowserPane, {0, -10, 1024, 560}, kOfficialGameSite),
         unit("标签8", UnitKind::Label, {0, 548, 384, 28}, "即时消息"),
         unit("标签4", UnitKind::Label, {560, 549, 296, 32}),

@@ -15,14 +15,14 @@ KeymapperMainWindow::KeymapperMainWindow(platform::Platform& platform)
       window_(platform.windows.create(mainWindowSpec(), nullptr)),
       pauseFlag_(std::make_shared<engine::PauseFlag>()),
       remap_({platform.input, platform.files, platform.ini, pauseFlag_}, *window_,
-             engine::Edition{kMainCaption, true}),
+             chrome::Edition{kMainCaption, true}),
       typingPause_({platform.files, platform.ini, platform.desktop}, *window_, kGamePane,
                    pauseFlag_, [this](bool paused) { remap_.showTypingPause(paused); }),
       keySettings_(platform, window_.get()),
       enhancementWindow_(
           platform, window_.get(),
           [this](std::string_view text) {
-              window_->setStatusText(engine::kStatusBar, kEnhancementStatusPart, text);
+              window_->setStatusText(chrome::kStatusBar, kEnhancementStatusPart, text);
           },
           pauseFlag_) {
     bindHandlers();
@@ -41,8 +41,8 @@ void KeymapperMainWindow::bindCommand(const char* menuItem, const char* button,
 
 void KeymapperMainWindow::bindHandlers() {
     using Self = KeymapperMainWindow;
-    bindCommand(kMenuStart, engine::kStartButton, &Self::startRemap);
-    bindCommand(kMenuStop, engine::kStopButton, &Self::stopRemap);
+    bindCommand(kMenuStart, chrome::kStartButton, &Self::startRemap);
+    bindCommand(kMenuStop, chrome::kStopButton, &Self::stopRemap);
     bindCommand(kMenuKeySettings, nullptr, &Self::openKeySettings);
     bindCommand(kMenuKeyEnhancement, nullptr, &Self::openKeyEnhancement);
     bindCommand(kMenuRefresh, nullptr, &Self::reloadGamePage);
@@ -78,7 +78,7 @@ void KeymapperMainWindow::startRemap() {
     typingPause_.loadOption();
     remap_.start();
     if (auto notice = remap_.takenKeysNotice())
-        platform_.desktop.showMessage(window_.get(), *notice, engine::kKeysTakenTitle);
+        platform_.desktop.showMessage(window_.get(), *notice, chrome::kKeysTakenTitle);
 }
 
 void KeymapperMainWindow::stopRemap() {

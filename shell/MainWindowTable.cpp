@@ -1,7 +1,7 @@
 #include "shell/MainWindowTable.h"
 
+#include "chrome/RemapMode.h"
 #include "chrome/WindowChrome.h"
-#include "engine/RemapMode.h"
 #include "shell/WebAddresses.h"
 
 namespace km::shell {
@@ -25,18 +25,18 @@ UnitSpec minimiseButton() {
 
 UnitSpec stopButton() {
     UnitSpec spec =
-        unit(engine::kStopButton, UnitKind::Button, {5, 31, 96, 20}, "停止改键(F12)", kButtonBar);
+        unit(chrome::kStopButton, UnitKind::Button, {5, 31, 96, 20}, "停止改键(F12)", kButtonBar);
     spec.enabled = false;
     return spec;
 }
 
 UnitSpec statusBar() {
     // Docked along the bottom edge of the client area by the platform; the rectangle says where.
-    UnitSpec spec = unit(engine::kStatusBar, UnitKind::StatusBar, {0, 648, 950, 20});
+    UnitSpec spec = unit(chrome::kStatusBar, UnitKind::StatusBar, {0, 648, 950, 20});
     // The remap part is wide enough for its longest text, "输入中，改键暂停": eight 12-pixel
     // characters and the part's margins.
     spec.statusParts = {
-        {60, "当前状态"}, {104, engine::kRemapWaitingText}, {90, "增强功能状态"}, {25, ""}};
+        {60, "当前状态"}, {104, chrome::kRemapWaitingText}, {90, "增强功能状态"}, {25, ""}};
     return spec;
 }
 
@@ -83,7 +83,7 @@ std::vector<UnitSpec> units() {
         unit(kTickerGroup, UnitKind::CaptionlessGroup, {384, 648, 182, 16}),
         unit(kTickerPane, UnitKind::BrowserPane, {-7, -16, 208, 35}, kTickerPage, kTickerGroup),
         unit(kButtonBar, UnitKind::CaptionlessGroup, {842, 562, 108, 56}),
-        unit(engine::kStartButton, UnitKind::Button, {5, 9, 96, 20}, "启动改键(F10)", kButtonBar),
+        unit(chrome::kStartButton, UnitKind::Button, {5, 9, 96, 20}, "启动改键(F10)", kButtonBar),
         stopButton(),
         statusBar(),
         opacitySlider(),

@@ -21,8 +21,8 @@
 
 #include "bench/Summary.h"
 #include "bench/x11/BenchClients.h"
+#include "chrome/RemapMode.h"
 #include "engine/BindingSlots.h"
-#include "engine/RemapMode.h"
 #include "enhancement/MacroPlayback.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/fake/MemoryFileSystem.h"
@@ -52,16 +52,16 @@ class Remapper {
   public:
     explicit Remapper(gtk::XInputThread& input)
         : ini_(files_, codec_),
-          window_(windows_.create(windowWith("主窗口", {"标签1", engine::kStartButton,
-                                                        engine::kStopButton, engine::kStatusBar}),
+          window_(windows_.create(windowWith("主窗口", {"标签1", chrome::kStartButton,
+                                                        chrome::kStopButton, chrome::kStatusBar}),
                                   nullptr)) {
         engine::Bindings bindings{};
         bindings[0] = 0x4A;  // key1, attack: J
         bindings[2] = 0x4B;  // key3, jump kick: K
         engine::saveBindings(files_, ini_, bindings);
         remap_ =
-            std::make_unique<engine::RemapMode>(engine::RemapServices{input, files_, ini_},
-                                                *window_, engine::Edition{"Vantorel V2.1版", true});
+            std::make_unique<chrome::RemapMode>(engine::RemapServices{input, files_, ini_},
+                                                *window_, chrome::Edition{"Vantorel V2.1版", true});
         remap_->start();
     }
     ~Remapper() { remap_->end(); }
@@ -72,7 +72,7 @@ class Remapper {
     platform::IniFileStore ini_;
     fake::FakeWindowSystem windows_;
     std::unique_ptr<platform::Window> window_;
-    std::unique_ptr<engine::RemapMode> remap_;
+    std::unique_ptr<chrome::RemapMode> remap_;
 };
 
 // Key enhancement on the input thread: macro 1, on the key 0, taps Q W E R T Y U I O P.

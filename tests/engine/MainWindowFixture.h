@@ -7,9 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "chrome/RemapMode.h"
 #include "engine/BindingSlots.h"
-#include "engine/RemapMode.h"
 #include "platform/fake/FakePlatform.h"
+
+namespace km::engine {
+
+// The window side of remap mode, which these tests drive together with the engine.
+using chrome::Edition;
+using chrome::kRemapKeysTakenText;
+using chrome::kRemapOffText;
+using chrome::kRemapOnText;
+using chrome::kRemapStatusPart;
+using chrome::kRemapWaitingText;
+using chrome::kStartButton;
+using chrome::kStatusBar;
+using chrome::kStopButton;
+using chrome::RemapMode;
+
+}  // namespace km::engine
 
 namespace km::engine::testing_support {
 

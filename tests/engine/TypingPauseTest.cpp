@@ -4,14 +4,28 @@
 #include <string>
 #include <vector>
 
+#include "chrome/RemapMode.h"
+#include "chrome/TypingPauseControl.h"
 #include "engine/BindingSlots.h"
-#include "engine/RemapMode.h"
 #include "engine/TypingPause.h"
-#include "engine/TypingPauseControl.h"
 #include "tests/engine/MainWindowFixture.h"
 
 namespace km::engine {
 namespace {
+
+// The window side of remap mode, which these tests drive together with the engine.
+using chrome::Edition;
+using chrome::kRemapKeysTakenText;
+using chrome::kRemapOffText;
+using chrome::kRemapOnText;
+using chrome::kRemapStatusPart;
+using chrome::kRemapWaitingText;
+using chrome::kStartButton;
+using chrome::kStatusBar;
+using chrome::kStopButton;
+using chrome::RemapMode;
+using chrome::TypingPauseControl;
+using chrome::TypingPauseServices;
 
 constexpr char kPath[] = "/prog/KeySetting.hh";
 constexpr char kGamePane[] = "游戏主窗口";

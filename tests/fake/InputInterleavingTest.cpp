@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "chrome/RemapMode.h"
 #include "engine/BindingSlots.h"
-#include "engine/RemapMode.h"
 #include "engine/TypingPause.h"
 #include "enhancement/EnhancementSettings.h"
 #include "enhancement/MacroPlayback.h"
@@ -85,8 +85,8 @@ class Program {
     engine::SharedPauseFlag pause = std::make_shared<engine::PauseFlag>();
     enhancement::EnhancementSettings settings = enhancement::EnhancementSettings::initial();
     enhancement::SettingsMacroSource source{settings};
-    engine::RemapMode remap{engine::RemapServices{fake.input, fake.files, fake.ini, pause},
-                            *mainWindow, engine::Edition{"Vantorel V2.1版", true}};
+    chrome::RemapMode remap{engine::RemapServices{fake.input, fake.files, fake.ini, pause},
+                            *mainWindow, chrome::Edition{"Vantorel V2.1版", true}};
     enhancement::KeyEnhancement macros{fake.input, *macroWindow, source, pause};
 };
 

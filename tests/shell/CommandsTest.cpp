@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, CommandWhileRemapping,
     ::testing::Values(
         CommandCase{"StopMenu", [](auto& w) { menu(w, kMenuStop); }, false, true},
-        CommandCase{"StopButton", [](auto& w) { EXPECT_TRUE(w.click(engine::kStopButton)); }, false,
+        CommandCase{"StopButton", [](auto& w) { EXPECT_TRUE(w.click(chrome::kStopButton)); }, false,
                     true},
         CommandCase{"StartMenuAgain", [](auto& w) { menu(w, kMenuStart); }, true, true},
         CommandCase{"PauseWhileTyping", [](auto& w) { menu(w, engine::kPauseWhileTypingMenuItem); },
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     Starts, StartFromWaiting,
     ::testing::Values(CommandCase{"StartMenu", [](auto& w) { menu(w, kMenuStart); }, true, true},
                       CommandCase{"StartButton",
-                                  [](auto& w) { EXPECT_TRUE(w.click(engine::kStartButton)); }, true,
+                                  [](auto& w) { EXPECT_TRUE(w.click(chrome::kStartButton)); }, true,
                                   true}),
     [](const auto& row) { return std::string(row.param.label); });
 
@@ -91,7 +91,7 @@ TEST_F(Commands, KeysAnotherProgramHoldsAreNamedOnceAndTheOtherKeysStillRemap) {
     main->chooseMenu(kMenuStart);
 
     EXPECT_EQ(fake.input.activeRegistrationCount(), 12u);
-    EXPECT_EQ(main->statusText(engine::kStatusBar, 1), engine::kRemapKeysTakenText);
+    EXPECT_EQ(main->statusText(chrome::kStatusBar, 1), chrome::kRemapKeysTakenText);
     EXPECT_EQ(main->caption(), kOnCaption);
     ASSERT_EQ(fake.desktop.messages().size(), 1u);
     EXPECT_EQ(fake.desktop.messages()[0].text, "以下按键已被其他程序占用：B、F");
@@ -126,7 +126,7 @@ TEST_F(Commands, KeyEnhancementStopsRemapModeThenShowsItsWindowAndWritesOn) {
     const std::size_t shown = step("enhancement.window show");
     EXPECT_LT(step(mainStep("status 1 已经取消改键")), shown);
     EXPECT_LT(shown, step(mainStep("status 3 ON")));
-    EXPECT_EQ(main->statusText(engine::kStatusBar, kEnhancementStatusPart), "ON");
+    EXPECT_EQ(main->statusText(chrome::kStatusBar, kEnhancementStatusPart), "ON");
 }
 
 TEST_F(Commands, ClosingTheKeyEnhancementWindowWritesOffIntoPartThree) {
@@ -134,8 +134,8 @@ TEST_F(Commands, ClosingTheKeyEnhancementWindowWritesOffIntoPartThree) {
     main->chooseMenu(kMenuKeyEnhancement);
     EXPECT_TRUE(enhancementWindow()->click(enhancement::kCloseWindowButton));
     EXPECT_FALSE(enhancementWindow()->isVisible());
-    EXPECT_EQ(main->statusText(engine::kStatusBar, kEnhancementStatusPart), "OFF");
-    EXPECT_EQ(main->statusText(engine::kStatusBar, 1), engine::kRemapOffText);
+    EXPECT_EQ(main->statusText(chrome::kStatusBar, kEnhancementStatusPart), "OFF");
+    EXPECT_EQ(main->statusText(chrome::kStatusBar, 1), chrome::kRemapOffText);
 }
 
 TEST_F(Commands, RefreshNavigatesTheGamePaneToTheGamePageAgain) {

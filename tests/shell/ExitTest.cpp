@@ -93,7 +93,7 @@ TEST_F(ExitOrder, HotkeysGoBeforeTheKeyEnhancementWindowAndTheButtonsAreLeftAlon
     for (std::size_t i = before; i < after.size(); ++i) {
         EXPECT_EQ(after[i].find("status"), std::string::npos) << after[i];
     }
-    EXPECT_FALSE(main->isEnabled(engine::kStartButton))
+    EXPECT_FALSE(main->isEnabled(chrome::kStartButton))
         << "release alone, no off state on the buttons";
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "chrome/RemapMode.h"
 #include "chrome/WindowChrome.h"
-#include "engine/RemapMode.h"
 #include "shell/MainWindowTable.h"
 #include "shell/WebAddresses.h"
 
@@ -100,7 +100,7 @@ TEST(MainWindowSpec, UnitsStandInStackingOrderWithKindParentRectAndCaption) {
 TEST(MainWindowSpec, NamesThatTheHandlersAndTheEngineAddressAreThere) {
     for (const char* name :
          {kMinimiseButton, kMenuTab, kTickerGroup, kTickerPane, kButtonBar, kGamePane, kAdvertGroup,
-          kAdvertPane, engine::kStartButton, engine::kStopButton, "标签1", engine::kStatusBar,
+          kAdvertPane, chrome::kStartButton, chrome::kStopButton, "标签1", chrome::kStatusBar,
           chrome::kOpacitySlider}) {
         EXPECT_NE(findUnit(name), nullptr) << name;
     }
@@ -116,12 +116,12 @@ TEST(MainWindowSpec, MinimiseButtonShowsABold12PixelSongDash) {
 }
 
 TEST(MainWindowSpec, StartButtonEnabledStopButtonDisabled) {
-    EXPECT_TRUE(findUnit(engine::kStartButton)->enabled);
-    EXPECT_FALSE(findUnit(engine::kStopButton)->enabled);
+    EXPECT_TRUE(findUnit(chrome::kStartButton)->enabled);
+    EXPECT_FALSE(findUnit(chrome::kStopButton)->enabled);
 }
 
 TEST(MainWindowSpec, StatusBarHasFourPartsWithWidthsAndInitialTexts) {
-    const UnitSpec* bar = findUnit(engine::kStatusBar);
+    const UnitSpec* bar = findUnit(chrome::kStatusBar);
     ASSERT_NE(bar, nullptr);
     std::vector<std::string> parts;
     for (const auto& part : bar->statusParts)

@@ -75,16 +75,16 @@ class ShellFixture : public ::testing::Test {
     void expectRemapOn() const {
         EXPECT_EQ(fake.input.activeRegistrationCount(), 14u);
         EXPECT_EQ(main->caption(), kOnCaption);
-        EXPECT_FALSE(main->isEnabled(engine::kStartButton));
-        EXPECT_TRUE(main->isEnabled(engine::kStopButton));
-        EXPECT_EQ(main->statusText(engine::kStatusBar, 1), engine::kRemapOnText);
+        EXPECT_FALSE(main->isEnabled(chrome::kStartButton));
+        EXPECT_TRUE(main->isEnabled(chrome::kStopButton));
+        EXPECT_EQ(main->statusText(chrome::kStatusBar, 1), chrome::kRemapOnText);
     }
     void expectRemapOff() const {
         EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
         EXPECT_EQ(main->caption(), kOffCaption);
-        EXPECT_TRUE(main->isEnabled(engine::kStartButton));
-        EXPECT_FALSE(main->isEnabled(engine::kStopButton));
-        EXPECT_EQ(main->statusText(engine::kStatusBar, 1), engine::kRemapOffText);
+        EXPECT_TRUE(main->isEnabled(chrome::kStartButton));
+        EXPECT_FALSE(main->isEnabled(chrome::kStopButton));
+        EXPECT_EQ(main->statusText(chrome::kStatusBar, 1), chrome::kRemapOffText);
     }
 
     fake::FakePlatform fake;

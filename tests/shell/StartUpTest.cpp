@@ -44,9 +44,9 @@ TEST_F(StartUp, AppliesTheSlidersOpacityOnceAndShowsTheWindowInTheWaitingState) 
     EXPECT_FALSE(main->isUnitVisible(chrome::kOpacitySlider));
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->caption(), "Vantorel V2.1版");
-    EXPECT_EQ(main->statusText(engine::kStatusBar, 1), "等待改键中...");
-    EXPECT_TRUE(main->isEnabled(engine::kStartButton));
-    EXPECT_FALSE(main->isEnabled(engine::kStopButton));
+    EXPECT_EQ(main->statusText(chrome::kStatusBar, 1), "等待改键中...");
+    EXPECT_TRUE(main->isEnabled(chrome::kStartButton));
+    EXPECT_FALSE(main->isEnabled(chrome::kStopButton));
     EXPECT_EQ(fake.input.registrations().size(), 0u) << "remap mode never starts by itself";
 }
 
@@ -111,7 +111,7 @@ TEST_F(StartUp, TheKeyEnhancementWindowStaysHiddenAfterStartUp) {
     launch();
     ASSERT_NE(enhancementWindow(), nullptr);
     EXPECT_FALSE(enhancementWindow()->isVisible());
-    EXPECT_EQ(main->statusText(engine::kStatusBar, kEnhancementStatusPart), "");
+    EXPECT_EQ(main->statusText(chrome::kStatusBar, kEnhancementStatusPart), "");
 }
 
 TEST_F(StartUp, RunKeymapperRunsTheLoopAndLeavesByTheOrdinaryExit) {

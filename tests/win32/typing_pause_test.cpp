@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "chrome/RemapMode.h"
+#include "chrome/TypingPauseControl.h"
 #include "engine/BindingSlots.h"
-#include "engine/RemapMode.h"
-#include "engine/TypingPauseControl.h"
 #include "platform/ini/IniFileStore.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
@@ -92,11 +92,11 @@ platform::WindowSpec mainWindow() {
     spec.outerSize = {640, 480};
     spec.menus = {{"主菜单", {{engine::kPauseWhileTypingMenuItem, "", true}}, false}};
     platform::UnitSpec status = unit(kStatusBar, UnitKind::StatusBar, {0, 0, 0, 20});
-    status.statusParts = {{60, "当前状态"}, {120, engine::kRemapWaitingText}};
+    status.statusParts = {{60, "当前状态"}, {120, chrome::kRemapWaitingText}};
     spec.units = {unit(kGamePane, UnitKind::BrowserPane, {0, 0, 300, 200}, "about:blank"),
                   unit(kAdvertPane, UnitKind::BrowserPane, {300, 0, 300, 200}, "about:blank"),
-                  unit(engine::kStartButton, UnitKind::Button, {5, 220, 96, 20}, "启动改键"),
-                  unit(engine::kStopButton, UnitKind::Button, {105, 220, 96, 20}, "停止改键"),
+                  unit(chrome::kStartButton, UnitKind::Button, {5, 220, 96, 20}, "启动改键"),
+                  unit(chrome::kStopButton, UnitKind::Button, {105, 220, 96, 20}, "停止改键"),
                   unit("标签1", UnitKind::Label, {0, 250, 16, 16}),
                   status};
     return spec;
@@ -141,8 +141,8 @@ class TypingPauseOnWindows : public ::testing::Test {
     std::unique_ptr<platform::Window> window = windows.create(mainWindow(), nullptr);
     KeyTarget target;
     engine::SharedPauseFlag flag = std::make_shared<engine::PauseFlag>();
-    engine::RemapMode remap{{input, files, ini, flag}, *window, {"Vantorel V2.1版", true}};
-    engine::TypingPauseControl control{
+    chrome::RemapMode remap{{input, files, ini, flag}, *window, {"Vantorel V2.1版", true}};
+    chrome::TypingPauseControl control{
         {files, ini, desktop}, *window, kGamePane, flag, [this](bool paused) {
             remap.showTypingPause(paused);
         }};

@@ -6,15 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/HotkeyHolder.h"
-#include "engine/RemapTables.h"
-#include "engine/TypingPause.h"
-#include "platform/Files.h"
-#include "platform/IniStore.h"
-#include "platform/InputThread.h"
+#include "engine/RemapSession.h"
 #include "platform/Window.h"
 
-namespace km::engine {
+namespace km::chrome {
 
 // Units of the main window that remap mode writes, the same in both editions.
 inline constexpr char kStartButton[] = "启动改键";
@@ -29,21 +24,9 @@ inline constexpr char kRemapWaitingText[] = "等待改键中...";
 inline constexpr char kRemapKeysTakenText[] = "按键被占用";
 inline constexpr char kKeysTakenTitle[] = "提示";
 
-// What the player is told of bound keys that another program holds:
-// "以下按键已被其他程序占用：J、L".
-std::string takenKeysMessage(std::span<const HotkeyValue> keys);
-
 struct Edition {
     std::string captionText;    // "Vantorel V2.1版"
     bool hasStatusBar = false;  // the full program shows the remap state in 状态条1 too
-};
-
-struct RemapServices {
-    platform::InputThread& input;
-    const platform::FileSystem& files;
-    const platform::IniStore& ini;
-    // While set, the trigger keys reach the focused window unchanged; none: never.
-    SharedPauseFlag pause = nullptr;
 };
 
 // Remap mode: the fourteen trigger keys of KeySetting.hh registered as system-wide hotkeys, and
@@ -52,7 +35,7 @@ struct RemapServices {
 // file, registers, hands over and shows the state, and is never between a press and its keys.
 class RemapMode {
   public:
-    RemapMode(RemapServices services, platform::Window& mainWindow, Edition edition);
+    RemapMode(engine::RemapServices services, platform::Window& mainWindow, Edition edition);
     ~RemapMode();
     RemapMode(const RemapMode&) = delete;
     RemapMode& operator=(const RemapMode&) = delete;
@@ -73,28 +56,25 @@ class RemapMode {
     // status bar, or after the remap text of the caption in an edition without one.
     void showTypingPause(bool paused);
 
-    const RemapTables& tables() const { return tables_; }
+    const engine::RemapTables& tables() const { return session_.tables(); }
     // The bound trigger keys that the last start could not hold, in table order, each once: a
     // key that another program holds. Remap mode is on with the other keys.
-    const std::vector<HotkeyValue>& keysTakenElsewhere() const { return takenElsewhere_; }
+    const std::vector<HotkeyValue>& keysTakenElsewhere() const {
+        return session_.keysTakenElsewhere();
+    }
     // The message for those keys, once: nothing when there are none, or when the player was
     // told of the same keys at an earlier start.
-    std::optional<std::string> takenKeysNotice();
+    std::optional<std::string> takenKeysNotice() { return session_.takenKeysNotice(); }
 
   private:
-    class Presses;
     void showState(const char* stateText, bool on);
     const char* onText() const;
 
-    RemapServices services_;
+    engine::RemapSession session_;
     platform::Window& window_;
     Edition edition_;
-    RemapTables tables_;
-    std::vector<HotkeyValue> takenElsewhere_;
-    std::vector<HotkeyValue> takenNoticed_;
     bool typingPaused_ = false;
     bool ended_ = false;
-    std::unique_ptr<HotkeyHolder<Presses>> holder_;
 };
 
-}  // namespace km::engine
+}  // namespace km::chrome

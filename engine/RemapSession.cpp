@@ -1,8 +1,7 @@
-#include "engine/RemapMode.h"
+#include "engine/RemapSession.h"
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <utility>
 
 #include "engine/BindingSlots.h"
@@ -11,9 +10,7 @@
 #include "platform/core/KeyCaps.h"
 
 namespace km::engine {
-
 namespace {
-constexpr char kCaptionSeparator[] = "    ";
 
 // A bound key that no registration of this start holds. Two entries with one key are the
 // player's own clash, not another program's key: the first of them holds it.
@@ -44,7 +41,7 @@ std::string takenKeysMessage(std::span<const HotkeyValue> keys) {
 
 // The input thread's side: the tables of the last start, which arrive with their keys, and the
 // player of their actions.
-class RemapMode::Presses final : public PausablePresses {
+class RemapSession::Presses final : public PausablePresses {
   public:
     Presses(platform::InputServices input, SharedPauseFlag pause)
         : PausablePresses(std::move(pause)), player_(input.keys, input.scheduler) {}
@@ -56,13 +53,11 @@ class RemapMode::Presses final : public PausablePresses {
     SequencePlayer player_;
 };
 
-RemapMode::RemapMode(RemapServices services, platform::Window& mainWindow, Edition edition)
-    : services_(services), window_(mainWindow), edition_(std::move(edition)) {}
+RemapSession::RemapSession(RemapServices services) : services_(services) {}
 
-RemapMode::~RemapMode() = default;
+RemapSession::~RemapSession() = default;
 
-void RemapMode::start() {
-    ended_ = false;
+void RemapSession::start() {
     if (!holder_)
         holder_ = std::make_unique<HotkeyHolder<Presses>>(
             services_.input,
@@ -75,9 +70,7 @@ void RemapMode::start() {
     }
     std::array<HotkeyValue, kTriggerSlots.size()> keys{};
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = tables_.triggers[i].key;
-    // Started again while on, the earlier registrations are released first: they would hold
-    // those keys system-wide until the program ends. The tables travel with the keys, so the
-    // first press after this is answered from them.
+    // The tables travel with the keys, so the first press after this is answered from them.
     const auto& ids =
         holder_->hold(keys, [tables = tables_](Presses& presses, std::span<const HotkeyId> held) {
             RemapTables copy = tables;
@@ -88,59 +81,20 @@ void RemapMode::start() {
     for (std::size_t i = 0; i < tables_.triggers.size() && i < ids.size(); ++i)
         tables_.triggers[i].id = ids[i];
     takenElsewhere_ = keysNotHeld(tables_);
-    showState(kRemapOnText, true);
-    if (typingPaused_) showTypingPause(true);
 }
 
-std::optional<std::string> RemapMode::takenKeysNotice() {
+void RemapSession::release() {
+    if (holder_) holder_->release();
+}
+
+void RemapSession::end() {
+    holder_.reset();
+}
+
+std::optional<std::string> RemapSession::takenKeysNotice() {
     if (takenElsewhere_.empty() || takenElsewhere_ == takenNoticed_) return std::nullopt;
     takenNoticed_ = takenElsewhere_;
     return takenKeysMessage(takenElsewhere_);
-}
-
-void RemapMode::stop() {
-    releaseHotkeys();
-    window_.setEnabled(kStartButton, true);
-    window_.setEnabled(kStopButton, false);
-    if (edition_.hasStatusBar) window_.setStatusText(kStatusBar, kRemapStatusPart, kRemapOffText);
-}
-
-void RemapMode::releaseHotkeys() {
-    if (holder_) holder_->release();
-    window_.setCaption(std::string(kRemapOffText) + kCaptionSeparator + edition_.captionText);
-}
-
-void RemapMode::end() {
-    if (ended_) return;
-    releaseHotkeys();
-    holder_.reset();
-    ended_ = true;
-}
-
-void RemapMode::showTypingPause(bool paused) {
-    typingPaused_ = paused;
-    if (!holder_ || !holder_->holding()) return;
-    if (edition_.hasStatusBar) {
-        window_.setStatusText(kStatusBar, kRemapStatusPart, paused ? kTypingPausedText : onText());
-    } else {
-        // Without a status bar the caption is the only place that shows the remap state.
-        const std::string state =
-            paused ? std::string(kRemapOnText) + "（" + kTypingPausedText + "）" : kRemapOnText;
-        window_.setCaption(state + kCaptionSeparator + edition_.captionText);
-    }
-}
-
-void RemapMode::showState(const char* stateText, bool on) {
-    window_.setCaption(std::string(stateText) + kCaptionSeparator + edition_.captionText);
-    window_.setEnabled(kStartButton, !on);
-    window_.setEnabled(kStopButton, on);
-    if (edition_.hasStatusBar)
-        window_.setStatusText(kStatusBar, kRemapStatusPart, on ? onText() : stateText);
-}
-
-// The caption says remap mode is on either way; the status bar says when keys are missing.
-const char* RemapMode::onText() const {
-    return takenElsewhere_.empty() ? kRemapOnText : kRemapKeysTakenText;
 }
 
 }  // namespace km::engine

@@ -7,7 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/Window.h"
 
-namespace km::engine {
+namespace km::chrome {
 
 struct TypingPauseServices {
     const platform::FileSystem& files;
@@ -24,7 +24,7 @@ class TypingPauseControl {
   public:
     // `showPaused` hears each change of the pause, for the status bar.
     TypingPauseControl(TypingPauseServices services, platform::Window& mainWindow,
-                       std::string gamePane, SharedPauseFlag flag,
+                       std::string gamePane, engine::SharedPauseFlag flag,
                        std::function<void(bool paused)> showPaused);
 
     // Reads the option from KeySetting.hh again, where the other program may have changed it,
@@ -42,11 +42,11 @@ class TypingPauseControl {
 
     TypingPauseServices services_;
     platform::Window& window_;
-    SharedPauseFlag flag_;
+    engine::SharedPauseFlag flag_;
     std::function<void(bool)> showPaused_;
     bool option_ = false;
     bool typing_ = false;
     bool shownPaused_ = false;
 };
 
-}  // namespace km::engine
+}  // namespace km::chrome
