@@ -127,13 +127,8 @@ void FakeInput::physicalKeyDown(HotkeyValue key) {
     desktop_->physicallyDown.insert(key);
     const platform::ModifierSet held = desktop_->modifiersDown();
     const std::vector<FakeInput*> copies = desktop_->copies;
-    for (FakeInput* copy : copies) {
-        HotkeyId pressed = kNoHotkeyId;
-        if (copy->keyDown(key, held, &pressed) == Verdict::Take) {
-            copy->notifications_.push_back(pressed);
-            return;
-        }
-    }
+    for (FakeInput* copy : copies)
+        if (copy->keyDown(key, held) == Verdict::Take) return;
     desktop_->deliver(scheduler_.now(), key, true, true);
 }
 
@@ -197,7 +192,6 @@ void FakeInput::clearRecords() {
     synthesised_.clear();
     desktop_->received.clear();
     desktop_->receivedFromKeyboard.clear();
-    notifications_.clear();
 }
 
 }  // namespace km::fake

@@ -74,7 +74,6 @@ class FakeInput final : public platform::InputThreadCore {
     std::vector<KeyEvent> receivedBy(const std::string& target) const;
     // Of those, the keys of the keyboard and of other programs: what no copy of this one sent.
     std::vector<KeyEvent> keyboardKeysReceivedBy(const std::string& target) const;
-    const std::vector<HotkeyId>& notifications() const { return notifications_; }
     // Whether a registration of this copy holds the key with the system now.
     bool isRegistered(HotkeyValue key) const;
     std::size_t activeRegistrationCount() const { return systemHeld_.size(); }
@@ -105,7 +104,6 @@ class FakeInput final : public platform::InputThreadCore {
     std::vector<Unregistration> unregistrations_;
     std::vector<std::vector<HotkeyValue>> requests_;
     std::vector<KeyEvent> synthesised_;
-    std::vector<HotkeyId> notifications_;
 };
 
 }  // namespace km::fake

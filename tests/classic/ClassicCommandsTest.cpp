@@ -98,7 +98,6 @@ TEST_F(ClassicKeySettingsCommand, OpensTheWindowWithoutWaitingAndKeepsTheTrigger
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(settings->wasModal());
     EXPECT_EQ(settings->owner(), main);
-    EXPECT_TRUE(fake.input.unregistrations().empty());
     for (int slot : engine::kTriggerSlots) {
         EXPECT_TRUE(fake.input.isRegistered(0x40 + slot)) << "key" << slot;
     }

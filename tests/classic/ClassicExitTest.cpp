@@ -24,16 +24,12 @@ TEST_P(ClassicExit, ReleasesTheHotkeysOpensTheMakersSiteOnceAndEndsTheLoop) {
     launch();
     main->chooseMenu("启动");
     ASSERT_EQ(fake.input.activeRegistrationCount(), 14u);
-    std::vector<HotkeyId> ids;
-    for (const auto& entry : app->remapMode().tables().triggers) ids.push_back(entry.id);
 
     GetParam().leave(*this, *main);
 
     EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
-    ASSERT_EQ(fake.input.unregistrations().size(), 14u);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(fake.input.unregistrations()[i].id, ids[i]);
-    }
+    for (int slot : engine::kTriggerSlots)
+        EXPECT_TRUE(fake.input.takeByOtherProgram(0x40 + slot)) << "key" << slot << " is free";
     EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));
     EXPECT_TRUE(fake.windows.quitRequested());
     EXPECT_EQ(fake.windows.find(kClassicMainWindowName), nullptr);
@@ -102,10 +98,13 @@ TEST_F(ClassicSessionEnd, ReleasesTheHotkeysAndOpensNoBrowserNowOrWhenTheWindowG
     main->fire("", platform::Event::SessionEnding);
     EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
     EXPECT_TRUE(fake.desktop.openedAddresses().empty());
+    ASSERT_TRUE(fake.input.takeByOtherProgram(0x40 + engine::kTriggerSlots[0]));
 
     main->destroy();
     EXPECT_TRUE(fake.desktop.openedAddresses().empty());
-    EXPECT_EQ(fake.input.unregistrations().size(), 14u) << "released once";
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    EXPECT_FALSE(fake.input.isRegistered(0x40 + engine::kTriggerSlots[0]))
+        << "the key another program took meanwhile stays theirs";
     EXPECT_TRUE(fake.windows.quitRequested());
 }
 

@@ -117,9 +117,10 @@ TEST_F(ClassicStartUpOrder, ThemedLookOneComesFirstAndTheFirstRunWindowAfterTheM
 class ClassicStartUp : public ClassicFixture {};
 
 TEST_F(ClassicStartUp, NothingElseHappensAtStart) {
-    launchWithSettings();
+    givenBindings(distinctBindings());
+    launch();
     EXPECT_EQ(main->caption(), "Vantorel V2.00Beat2版");
-    EXPECT_TRUE(fake.input.registrations().empty()) << "remap mode never starts by itself";
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u) << "remap mode never starts by itself";
     EXPECT_TRUE(main->isEnabled("启动改键"));
     EXPECT_FALSE(main->isEnabled("停止改键"));
     EXPECT_EQ(main->browserAddress(kGamePane), kOfficialGameSite);

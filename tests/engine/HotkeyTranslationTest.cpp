@@ -195,7 +195,10 @@ TEST_F(TranslationFixture, AttackBoundToCSendsExactlyOneCAndDoesNotFeedBack) {
     fake.scheduler.runAll();
 
     EXPECT_EQ(seen(), tapAt(0, kC));
-    EXPECT_EQ(fake.input.notifications().size(), 1u);
+    EXPECT_TRUE(fake.input.isRegistered(kC)) << "C is held again after our C went out";
+    fake.input.pressPhysicalKey(kC);
+    fake.scheduler.runAll();
+    EXPECT_EQ(seen(), joined({tapAt(0, kC), tapAt(0, kC)})) << "the next C is attack again";
 }
 
 TEST_F(TranslationFixture, LateStepShiftsTheStepsAfterItByItsLateness) {

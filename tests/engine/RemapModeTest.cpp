@@ -217,7 +217,8 @@ TEST_F(RemapModeTest, KeyHeldByAnotherProgramStaysTheirsWhileTheOtherTriggersWor
     fake.input.pressPhysicalKey(kK);
     EXPECT_EQ(gameReceived(),
               (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kKeyJump), up(kKeyJump)}));
-    ASSERT_EQ(fake.input.requests().size(), 1u);
+    EXPECT_FALSE(fake.input.isRegistered(kJ));
+    EXPECT_TRUE(fake.input.isRegistered(kK));
 }
 
 // The tables reach the input thread in the same hand-over as their keys: the first presses
@@ -252,8 +253,7 @@ TEST_F(RemapModeTest, AfterStopAnOldTriggerReachesTheFocusedWindowAndNothingIsSe
 
     EXPECT_EQ(gameReceived(),
               (std::vector<fake::KeyEvent>{down(kJ), up(kJ), down(kK), up(kK), down(kL), up(kL)}));
-    EXPECT_TRUE(fake.input.requests().empty());
-    EXPECT_TRUE(fake.input.notifications().empty());
+    EXPECT_TRUE(fake.input.synthesised().empty()) << "no press answered, no key of ours sent";
 }
 
 TEST_F(RemapModeTest, ReleaseAloneSetsTheCaptionButLeavesButtonsAndStatus) {

@@ -213,7 +213,7 @@ TEST_F(TypingPauseTest, TriggerTypesItselfInTheFieldAndIsRemappedAgainOnceTheFoc
 
     window.pageTextFieldFocus(kGamePane, true);
     EXPECT_EQ(keysDownFromOnePressOfJ(), std::vector<HotkeyValue>{kJ});
-    EXPECT_TRUE(fake.input.notifications().empty());
+    EXPECT_TRUE(fake.input.synthesised().empty()) << "the trigger was no press";
 
     window.pageTextFieldFocus(kGamePane, false);
     EXPECT_EQ(keysDownFromOnePressOfJ(), std::vector<HotkeyValue>{kC});

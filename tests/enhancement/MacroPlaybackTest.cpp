@@ -279,8 +279,8 @@ TEST_F(MacroPlaybackTest, StepEqualToItsOwnTriggerReachesTheGameOncePerPlaybackA
     std::vector<Tap> expected = evenly('A', 0, 10);
     expected[2].key = kTrigger1;
     EXPECT_EQ(taps(), expected);
-    EXPECT_EQ(fake.input.notifications().size(), 1u);
     EXPECT_EQ(fake.scheduler.pendingCount(), 0u);
+    EXPECT_TRUE(fake.input.isRegistered(kTrigger1)) << "held again after its step went out";
 }
 
 TEST_F(MacroPlaybackTest, MacrosHoldingEachOthersTriggersPlayOnceEach) {
@@ -291,16 +291,17 @@ TEST_F(MacroPlaybackTest, MacrosHoldingEachOthersTriggersPlayOnceEach) {
     fake.input.pressPhysicalKey(kTrigger1);
     fake.scheduler.runAll();
 
-    EXPECT_EQ(fake.input.requests().size(), 10u);
-    EXPECT_EQ(taps().front(), (Tap{0, kTrigger2}));
+    std::vector<Tap> macroOne = evenly('A', 0, 10);
+    macroOne[0].key = kTrigger2;
+    EXPECT_EQ(taps(), macroOne) << "macro 1 once, and macro 2 never";
 }
 
 TEST_F(MacroPlaybackTest, SecondMacroOnTheSameTriggerFailsToRegisterAndOnlyMacroOnePlays) {
     settings.macro(2).trigger = kTrigger1;
     playback.startMacros();
 
-    EXPECT_EQ(fake.input.registrations()[1].key, kTrigger1);
     EXPECT_EQ(playback.macroHotkeyIds()[1], kNoHotkeyId);
+    EXPECT_TRUE(fake.input.isRegistered(kTrigger1)) << "macro 1 holds it";
 
     fake.input.pressPhysicalKey(kTrigger1);
     fake.scheduler.runAll();
@@ -313,7 +314,7 @@ TEST_F(MacroPlaybackTest, EmptyTriggerRegistersNothing) {
 
     EXPECT_EQ(playback.macroHotkeyIds()[3], kNoHotkeyId);
     EXPECT_EQ(fake.input.activeRegistrationCount(), 4u);
-    EXPECT_EQ(fake.input.registrations()[3].id, kNoHotkeyId);
+    for (HotkeyValue key : {48, 57, 56, 54}) EXPECT_TRUE(fake.input.isRegistered(key)) << key;
 }
 
 TEST_F(MacroPlaybackTest, RegistersTheFiveTriggersInMacroOrder) {

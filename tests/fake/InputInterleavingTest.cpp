@@ -185,11 +185,11 @@ class Episode {
     void note(const std::string& act) { log_ << act << "\n"; }
 
     std::string keysLeftDown() const {
-        const std::set<HotkeyValue> held = program_.fake.input.keysHeldBy(kGame);
+        const std::set<HotkeyValue> held = program_.fake.input.keysHeld();
         if (held.empty()) return {};
         std::string keys;
         for (HotkeyValue key : held) keys += std::to_string(key) + " ";
-        return "the game window is left holding " + keys;
+        return "a window is left holding " + keys;
     }
     std::string sentAfterTheEnd() const {
         const fake::FakeInput& input = program_.fake.input;

@@ -24,19 +24,13 @@ TEST_P(Exit, ReleasesTheHotkeysDestroysKeyEnhancementOpensTheSiteOnceAndEndsTheL
     launchRemapping();
     GetParam().before(*main);
     ASSERT_EQ(fake.input.activeRegistrationCount(), 14u);
-    std::vector<HotkeyId> ids;
-    for (const auto& entry : app->remapMode().tables().triggers) ids.push_back(entry.id);
     ASSERT_NE(enhancementWindow(), nullptr);
-    const std::size_t unregisteredBefore = fake.input.unregistrations().size();
 
     GetParam().leave(*this, *main);
 
     EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
-    const auto& unregistered = fake.input.unregistrations();
-    ASSERT_EQ(unregistered.size(), unregisteredBefore + 14);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(unregistered[unregisteredBefore + i].id, ids[i]);
-    }
+    for (int slot : engine::kTriggerSlots)
+        EXPECT_TRUE(fake.input.takeByOtherProgram(0x40 + slot)) << "key" << slot << " is free";
     EXPECT_EQ(enhancementWindow(), nullptr);
     EXPECT_THAT(fake.desktop.openedAddresses(), ElementsAre(kMakerSite));
     EXPECT_TRUE(fake.windows.quitRequested());
@@ -121,20 +115,22 @@ TEST_F(SessionEnd, GivesBackEveryKeyAndOpensNothingNowOrWhenTheWindowGoes) {
     EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
     EXPECT_TRUE(fake.desktop.openedAddresses().empty());
 
-    const std::size_t unregistered = fake.input.unregistrations().size();
+    ASSERT_TRUE(fake.input.takeByOtherProgram(0x40 + engine::kTriggerSlots[0]));
     main->destroy();
     EXPECT_TRUE(fake.desktop.openedAddresses().empty());
-    EXPECT_EQ(fake.input.unregistrations().size(), unregistered) << "released once";
     EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    EXPECT_FALSE(fake.input.isRegistered(0x40 + engine::kTriggerSlots[0]))
+        << "the key another program took meanwhile stays theirs";
     EXPECT_TRUE(fake.windows.quitRequested());
 }
 
 TEST_F(SessionEnd, ARepeatedNoticeChangesNothing) {
     launchWithEverythingRegistered();
     main->fire("", platform::Event::SessionEnding);
-    const std::size_t unregistered = fake.input.unregistrations().size();
     main->fire("", platform::Event::SessionEnding);
-    EXPECT_EQ(fake.input.unregistrations().size(), unregistered);
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u);
+    EXPECT_TRUE(fake.desktop.openedAddresses().empty());
+    EXPECT_NE(fake.windows.find(kMainWindowName), nullptr);
 }
 
 TEST_F(SessionEnd, TheProgramsOwnEndAfterwardsOpensNothingEither) {

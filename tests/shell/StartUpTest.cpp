@@ -38,6 +38,7 @@ TEST_F(StartUp, PlacesThePanesTheButtonBarAndTheCornerControls) {
 }
 
 TEST_F(StartUp, AppliesTheSlidersOpacityOnceAndShowsTheWindowInTheWaitingState) {
+    givenBindings(distinctBindings());
     launch();
     EXPECT_THAT(main->opacityWrites(), ElementsAre(255));
     EXPECT_EQ(main->sliderPosition(chrome::kOpacitySlider), 255);
@@ -47,7 +48,7 @@ TEST_F(StartUp, AppliesTheSlidersOpacityOnceAndShowsTheWindowInTheWaitingState) 
     EXPECT_EQ(main->statusText(chrome::kStatusBar, 1), "等待改键中...");
     EXPECT_TRUE(main->isEnabled(chrome::kStartButton));
     EXPECT_FALSE(main->isEnabled(chrome::kStopButton));
-    EXPECT_EQ(fake.input.registrations().size(), 0u) << "remap mode never starts by itself";
+    EXPECT_EQ(fake.input.activeRegistrationCount(), 0u) << "remap mode never starts by itself";
 }
 
 TEST_F(StartUp, ThePanesLoadTheirStartPages) {
