@@ -182,6 +182,11 @@ const InputThreadCore::KeyRegistration* InputThreadCore::matchingRegistration(Ho
     return nullptr;
 }
 
+bool InputThreadCore::couldBePress(HotkeyValue key) const {
+    return std::any_of(registrations_.begin(), registrations_.end(),
+                       [&](const auto& entry) { return sameKey(entry.second.key, key); });
+}
+
 InputThreadCore::Verdict InputThreadCore::keyDown(HotkeyValue key, ModifierSet held,
                                                   HotkeyId* pressed) {
     HotkeyId id = kNoHotkeyId;

@@ -101,6 +101,10 @@ class InputThreadCore : public InputThread {
     // so that no way out of the program can wait for a thread that is gone.
     void inputThreadEnded();
 
+    // Whether a key-down of `key` could be taken with some set of modifiers held: a
+    // registration names it. A backend for which asking the system what is held costs time asks
+    // only then, and reports any other key-down with no modifiers.
+    bool couldBePress(HotkeyValue key) const;
     bool holdsRegistrations() const { return !registrations_.empty(); }
     std::size_t attachedHandlerCount() const { return handlers_.size(); }
 
