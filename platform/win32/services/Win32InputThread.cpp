@@ -33,8 +33,9 @@ platform::ModifierSet heldModifiers() {
 
 }  // namespace
 
-Win32InputThread::Win32InputThread()
-    : InputThreadCore(platform::LendingRules{.lendWhilePassing = true}) {
+Win32InputThread::Win32InputThread(InputInserter insert)
+    : InputThreadCore(platform::LendingRules{.lendWhilePassing = true}),
+      synthesizer_(std::move(insert)) {
     thread_ = std::thread([this] { run(); });
     std::unique_lock lock(startMutex_);
     started_.wait(lock, [this] { return setUpDone_; });

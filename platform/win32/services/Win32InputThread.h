@@ -30,7 +30,8 @@ namespace km::win32 {
 // to the system while it goes through.
 class Win32InputThread final : public platform::InputThreadCore {
   public:
-    Win32InputThread();
+    // `insert` puts our key events into the system's input stream (SendInput but in tests).
+    explicit Win32InputThread(InputInserter insert = insertWithSendInput);
     ~Win32InputThread() override;
 
     // Whether the thread, its window and its hook are up; without them nothing registers.
