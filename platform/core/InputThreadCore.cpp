@@ -214,6 +214,12 @@ InputThreadCore::Verdict InputThreadCore::keyUp(HotkeyValue key) {
     return Verdict::Pass;
 }
 
+void InputThreadCore::ownKeyDown(HotkeyValue key) {
+    if (!rules_.lendWhilePassing) return;
+    for (auto& [id, registration] : registrations_)
+        if (keysOverlap(registration.key, key)) lend(id, registration);
+}
+
 void InputThreadCore::ownKeyUp(HotkeyValue key) {
     takeBackLent(key);
 }

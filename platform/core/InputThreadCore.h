@@ -89,6 +89,10 @@ class InputThreadCore : public InputThread {
     // given, is set to the identifier it was taken for.
     Verdict keyDown(HotkeyValue key, ModifierSet held, HotkeyId* pressed = nullptr);
     Verdict keyUp(HotkeyValue key);
+    // A key-down with our mark reached the system: ours, or another copy's, since every copy
+    // marks its keys alike. Where the system's own hold on a key would swallow it (Windows'
+    // hotkeys), a registration of its key is lent until the key-up.
+    void ownKeyDown(HotkeyValue key);
     // Our own key-up of `key` reached the system: what was lent for it is taken back.
     void ownKeyUp(HotkeyValue key);
     // The system's own hotkey fired for a registration whose press the backend did not see

@@ -153,7 +153,11 @@ bool Win32InputThread::onKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event) 
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const auto key = static_cast<HotkeyValue>(event.vkCode);
     if (event.dwExtraInfo == kOwnInputMark) {
-        if (!down) ownKeyUp(key);
+        if (down) {
+            ownKeyDown(key);
+        } else {
+            ownKeyUp(key);
+        }
         return false;
     }
     if (!down) return keyUp(key) == Verdict::Take;
