@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/InputThreadCore.h"
+#include "platform/core/WakeAhead.h"
 
 namespace km::win32 {
 namespace {
