@@ -54,33 +54,21 @@ void CountingScheduler::cancel(platform::TimerId id) {
     next_.cancel(id);
 }
 
+InlineInput::InlineInput(platform::KeySynthesizer& keys, platform::Scheduler& scheduler)
+    : InputThreadCore(platform::LendingRules{}), keys_(keys), scheduler_(scheduler) {}
+
 InlineInput::~InlineInput() {
-    while (!handlers_.empty()) detach(handlers_.begin()->first);
+    shutDown();
 }
 
-platform::HandlerId InlineInput::attach(std::unique_ptr<platform::PressHandler> handler) {
-    handlers_.emplace(nextHandler_, std::move(handler));
-    return nextHandler_++;
+void InlineInput::press(HotkeyValue key) {
+    keyDown(key, platform::kNoModifiers);
+    keyUp(key);
 }
 
-HotkeyId InlineInput::registerHotkey(platform::HandlerId handler, platform::ModifierSet,
-                                     HotkeyValue key) {
-    if (!namesKey(key)) return kNoHotkeyId;
-    owners_.emplace(nextId_, handler);
-    return nextId_++;
-}
-
-void InlineInput::detach(platform::HandlerId handler) {
-    std::erase_if(owners_, [&](const auto& entry) { return entry.second == handler; });
-    auto found = handlers_.find(handler);
-    if (found == handlers_.end()) return;
-    std::unique_ptr<platform::PressHandler> gone = std::move(found->second);
-    handlers_.erase(found);
-}
-
-void InlineInput::press(HotkeyId id) {
-    const auto owner = owners_.find(id);
-    if (owner != owners_.end()) handlers_.at(owner->second)->onPress(id);
+// The system never hands our keys back, so what was lent for them is taken back at once.
+platform::SentKeys InlineInput::sendToSystem(std::span<const HotkeyValue> keys) {
+    return {.allSent = keys_.sendKeys(keys), .keyUpsComeBack = false};
 }
 
 RemapRig::RemapRig(const platform::TextCodec& codec, platform::KeySynthesizer& keys,

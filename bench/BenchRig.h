@@ -4,9 +4,9 @@
 // synthesiser and the scheduler to measure; presses are made by the rig itself.
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "engine/SequencePlayer.h"
 #include "enhancement/MacroPlayback.h"
 #include "platform/TextCodec.h"
+#include "platform/core/InputThreadCore.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/fake/MemoryFileSystem.h"
 #include "platform/ini/IniFileStore.h"
@@ -34,29 +35,28 @@ class CountingScheduler final : public platform::Scheduler {
     std::set<platform::TimerId> pending_;
 };
 
-// An input thread on the caller's own thread: every key registers with a fresh identifier, no
-// system is asked, and press() answers a press at once, as the hook does.
-class InlineInput final : public platform::InputThread {
+// An input thread on the caller's own thread, a backend of the input thread core like the
+// others: the system holds every key, sends go to the given synthesiser, and press() reports a
+// key-down and its key-up as the hook does, so the press is matched by the core and answered
+// at once.
+class InlineInput final : public platform::InputThreadCore {
   public:
-    InlineInput(platform::KeySynthesizer& keys, platform::Scheduler& scheduler)
-        : keys_(keys), scheduler_(scheduler) {}
+    InlineInput(platform::KeySynthesizer& keys, platform::Scheduler& scheduler);
     ~InlineInput() override;
-    platform::InputServices services() override { return {keys_, scheduler_}; }
-    platform::HandlerId attach(std::unique_ptr<platform::PressHandler> handler) override;
-    HotkeyId registerHotkey(platform::HandlerId handler, platform::ModifierSet,
-                            HotkeyValue key) override;
-    void unregisterHotkey(platform::HandlerId, HotkeyId id) override { owners_.erase(id); }
-    void post(std::function<void()> task) override { task(); }
-    void detach(platform::HandlerId handler) override;
-    void press(HotkeyId id);
+    // A press of `key` with no modifier held.
+    void press(HotkeyValue key);
+
+  protected:
+    bool holdKey(HotkeyId, platform::ModifierSet, HotkeyValue) override { return true; }
+    void releaseKey(HotkeyId) override {}
+    platform::SentKeys sendToSystem(std::span<const HotkeyValue> keys) override;
+    void wake() override { runRequests(); }
+    bool onInputThread() const override { return true; }
+    platform::Scheduler& scheduler() override { return scheduler_; }
 
   private:
     platform::KeySynthesizer& keys_;
     platform::Scheduler& scheduler_;
-    std::map<platform::HandlerId, std::unique_ptr<platform::PressHandler>> handlers_;
-    std::map<HotkeyId, platform::HandlerId> owners_;
-    platform::HandlerId nextHandler_ = 1;
-    HotkeyId nextId_ = 1;
 };
 
 // Sends nothing, so that timing runs type no keys anywhere.
@@ -92,7 +92,7 @@ class RemapRig {
     // The key and identifier of the trigger-table entry (0 to 13).
     HotkeyValue keyOfEntry(std::size_t entry) const { return remap_->tables().triggers[entry].key; }
     HotkeyId idOfEntry(std::size_t entry) const { return remap_->tables().triggers[entry].id; }
-    void pressEntry(std::size_t entry) { input_.press(idOfEntry(entry)); }
+    void pressEntry(std::size_t entry) { input_.press(keyOfEntry(entry)); }
     bool idle() const { return scheduler_.pending() == 0; }
 
   private:
@@ -114,7 +114,7 @@ class MacroRig {
     HotkeyId idOfMacro(int m) const {
         return playback_->macroHotkeyIds()[static_cast<std::size_t>(m - 1)];
     }
-    void pressMacro(int m) { input_.press(idOfMacro(m)); }
+    void pressMacro(int m) { input_.press(keyOfMacro(m)); }
     bool idle() const { return scheduler_.pending() == 0; }
 
   private:

@@ -13,7 +13,7 @@
 #include "bench/BenchRig.h"
 #include "bench/PauseScenarios.h"
 #include "bench/Summary.h"
-#include "platform/win32/services/Win32InputThread.h"
+#include "platform/win32/services/InputThreadScheduler.h"
 #include "platform/win32/services/Win32TextCodec.h"
 
 namespace km::bench {

@@ -182,6 +182,11 @@ const InputThreadCore::KeyRegistration* InputThreadCore::matchingRegistration(Ho
     return nullptr;
 }
 
+bool InputThreadCore::couldBePress(HotkeyValue key) const {
+    return std::any_of(registrations_.begin(), registrations_.end(),
+                       [&](const auto& entry) { return sameKey(entry.second.key, key); });
+}
+
 InputThreadCore::Verdict InputThreadCore::keyDown(HotkeyValue key, ModifierSet held,
                                                   HotkeyId* pressed) {
     HotkeyId id = kNoHotkeyId;
@@ -207,6 +212,12 @@ InputThreadCore::Verdict InputThreadCore::keyUp(HotkeyValue key) {
     // The key-up of a key that passed: what was lent for it comes back now.
     if (rules_.lendWhilePassing) takeBackLent(key);
     return Verdict::Pass;
+}
+
+void InputThreadCore::ownKeyDown(HotkeyValue key) {
+    if (!rules_.lendWhilePassing) return;
+    for (auto& [id, registration] : registrations_)
+        if (keysOverlap(registration.key, key)) lend(id, registration);
 }
 
 void InputThreadCore::ownKeyUp(HotkeyValue key) {

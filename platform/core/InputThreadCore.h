@@ -89,6 +89,10 @@ class InputThreadCore : public InputThread {
     // given, is set to the identifier it was taken for.
     Verdict keyDown(HotkeyValue key, ModifierSet held, HotkeyId* pressed = nullptr);
     Verdict keyUp(HotkeyValue key);
+    // A key-down with our mark reached the system: ours, or another copy's, since every copy
+    // marks its keys alike. Where the system's own hold on a key would swallow it (Windows'
+    // hotkeys), a registration of its key is lent until the key-up.
+    void ownKeyDown(HotkeyValue key);
     // Our own key-up of `key` reached the system: what was lent for it is taken back.
     void ownKeyUp(HotkeyValue key);
     // The system's own hotkey fired for a registration whose press the backend did not see
@@ -101,6 +105,10 @@ class InputThreadCore : public InputThread {
     // so that no way out of the program can wait for a thread that is gone.
     void inputThreadEnded();
 
+    // Whether a key-down of `key` could be taken with some set of modifiers held: a
+    // registration names it. A backend for which asking the system what is held costs time asks
+    // only then, and reports any other key-down with no modifiers.
+    bool couldBePress(HotkeyValue key) const;
     bool holdsRegistrations() const { return !registrations_.empty(); }
     std::size_t attachedHandlerCount() const { return handlers_.size(); }
 

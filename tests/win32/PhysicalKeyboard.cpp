@@ -20,16 +20,21 @@ PhysicalKeyboard::PhysicalKeyboard() {
 
 bool PhysicalKeyboard::startTapping(HWND window, const std::vector<std::wstring>& keyNames,
                                     Pacing pacing) const {
+    std::wstring commands;
+    if (pacing.settleMs > 0) commands += L"sleep " + seconds(pacing.settleMs) + L" ";
+    commands += L"key --delay " + std::to_wstring(pacing.keyDelayMs);
+    for (const std::wstring& name : keyNames) commands += L" " + name;
+    return start(window, commands);
+}
+
+bool PhysicalKeyboard::start(HWND window, const std::wstring& commands) const {
     if (xdotool_.empty()) return false;
     RECT rect;
     if (!GetWindowRect(window, &rect)) return false;
     const LONG x = (rect.left + rect.right) / 2;
     const LONG y = (rect.top + rect.bottom) / 2;
-    std::wstring command =
-        xdotool_ + L" mousemove " + std::to_wstring(x) + L" " + std::to_wstring(y);
-    if (pacing.settleMs > 0) command += L" sleep " + seconds(pacing.settleMs);
-    command += L" key --delay " + std::to_wstring(pacing.keyDelayMs);
-    for (const std::wstring& name : keyNames) command += L" " + name;
+    std::wstring command = xdotool_ + L" mousemove " + std::to_wstring(x) + L" " +
+                           std::to_wstring(y) + L" " + commands;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -42,6 +47,20 @@ bool PhysicalKeyboard::startTapping(HWND window, const std::vector<std::wstring>
 }
 
 std::wstring xKeyName(HotkeyValue key) {
+    switch (key) {
+        case VK_LSHIFT:
+            return L"Shift_L";
+        case VK_RSHIFT:
+            return L"Shift_R";
+        case VK_LCONTROL:
+            return L"Control_L";
+        case VK_RCONTROL:
+            return L"Control_R";
+        case VK_LMENU:
+            return L"Alt_L";
+        default:
+            break;
+    }
     if (key >= 'A' && key <= 'Z') return std::wstring(1, static_cast<wchar_t>(key - 'A' + 'a'));
     return std::wstring(1, static_cast<wchar_t>(key));
 }

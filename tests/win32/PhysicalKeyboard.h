@@ -26,12 +26,15 @@ class PhysicalKeyboard {
     // Starts tapping each named key (X key names: "c", "b") with the pointer over the centre of
     // `window`. Wine cannot tell when a Unix program ends, so the caller waits for the keys.
     bool startTapping(HWND window, const std::vector<std::wstring>& keyNames, Pacing pacing) const;
+    // Starts xdotool's `commands` ("keydown j key b") with the pointer over the centre of
+    // `window`.
+    bool start(HWND window, const std::wstring& commands) const;
 
   private:
     std::wstring xdotool_;
 };
 
-// The X key name of a letter or digit key.
+// The X key name of a letter, digit or sided Shift, Control or Alt key.
 std::wstring xKeyName(HotkeyValue key);
 
 }  // namespace km::win32test

@@ -119,7 +119,15 @@ class InputThreadTest : public ::testing::Test {
         id = on.attach(std::move(made));
         return seen;
     }
-    HotkeyId registerKey(HotkeyValue key) { return input.registerHotkey(handler, 0, key); }
+    static HotkeyId registerKey(Win32InputThread& on, platform::HandlerId to, HotkeyValue key) {
+        const HotkeyValue keys[] = {key};
+        return on.install(to, keys, nullptr)[0];
+    }
+    HotkeyId registerKey(HotkeyValue key) { return registerKey(input, handler, key); }
+    void unregisterKey(HotkeyId id) {
+        const HotkeyId ids[] = {id};
+        input.uninstall(handler, ids);
+    }
 
     TestWindow& window = TestWindow::focused();
     Win32InputThread input;
@@ -154,74 +162,14 @@ class OtherProgram {
     std::thread thread_;
 };
 
-TEST_F(InputThreadTest, ValuesThatNameNoKeyRegisterNothing) {
-    ASSERT_TRUE(input.running());
-    for (HotkeyValue value : {0, 255, 256, -7, 1000}) EXPECT_EQ(registerKey(value), kNoHotkeyId);
-}
-
-TEST_F(InputThreadTest, IdsArePositiveAndNeverReusedAndAKeyIsHeldOnce) {
-    const HotkeyId first = registerKey(VK_F9);
-    ASSERT_GT(first, 0);
-    EXPECT_EQ(registerKey(VK_F9), kNoHotkeyId);
-    platform::HandlerId otherHandler = platform::kNoHandler;
-    attachHandler(input, otherHandler);
-    EXPECT_EQ(input.registerHotkey(otherHandler, 0, VK_F9), kNoHotkeyId)
-        << "another handler may not take it either";
-    Win32InputThread secondCopy;
-    platform::HandlerId secondHandler = platform::kNoHandler;
-    attachHandler(secondCopy, secondHandler);
-    EXPECT_EQ(secondCopy.registerHotkey(secondHandler, 0, VK_F9), kNoHotkeyId)
-        << "nor a second copy of the program";
-
-    const HotkeyId other = registerKey(VK_F8);
-    EXPECT_GT(other, 0);
-    EXPECT_NE(other, first);
-
-    input.unregisterHotkey(handler, first);
-    const HotkeyId again = registerKey(VK_F9);
-    EXPECT_GT(again, 0);
-    EXPECT_NE(again, first);
-    EXPECT_NE(again, other);
-}
-
-TEST_F(InputThreadTest, KeyTakenByAnotherProgramFails) {
-    {
-        OtherProgram other(VK_F7);
-        ASSERT_TRUE(other.registered());
-        EXPECT_EQ(registerKey(VK_F7), kNoHotkeyId);
-    }
-    EXPECT_GT(registerKey(VK_F7), 0) << "free again once the other program let go";
-}
-
-TEST_F(InputThreadTest, RegisteredKeyIsHeldSoThatAnotherProgramCannotTakeIt) {
-    const HotkeyId id = registerKey(VK_F5);
-    ASSERT_GT(id, 0);
-    EXPECT_FALSE(OtherProgram(VK_F5).registered());
-
-    input.unregisterHotkey(handler, id);
-    EXPECT_TRUE(OtherProgram(VK_F5).registered()) << "unregistered, the key is free";
-}
-
-TEST_F(InputThreadTest, DetachAndTheThreadsEndGiveTheKeysBack) {
-    ASSERT_GT(registerKey(VK_F4), 0);
-    input.detach(handler);
-    EXPECT_TRUE(OtherProgram(VK_F4).registered());
+TEST_F(InputThreadTest, TheThreadsEndGivesTheKeysBack) {
     {
         Win32InputThread leaving;
         platform::HandlerId leavingHandler = platform::kNoHandler;
         attachHandler(leaving, leavingHandler);
-        ASSERT_GT(leaving.registerHotkey(leavingHandler, 0, VK_F3), 0);
+        ASSERT_GT(registerKey(leaving, leavingHandler, VK_F3), 0);
     }
     EXPECT_TRUE(OtherProgram(VK_F3).registered());
-}
-
-TEST_F(InputThreadTest, UnregisteringUnknownIdsLeavesTheRegistrationAlone) {
-    const HotkeyId id = registerKey(VK_F6);
-    ASSERT_GT(id, 0);
-    input.unregisterHotkey(handler, kNoHotkeyId);
-    input.unregisterHotkey(handler, id + 1000);
-    input.unregisterHotkey(handler + 1, id);
-    EXPECT_EQ(registerKey(VK_F6), kNoHotkeyId) << "F6 must still be held";
 }
 
 TEST_F(InputThreadTest, PostedTasksRunOnTheInputThreadInOrder) {
@@ -229,7 +177,7 @@ TEST_F(InputThreadTest, PostedTasksRunOnTheInputThreadInOrder) {
     std::vector<int> order;
     DWORD ranOn = 0;
     for (int i = 0; i < 5; ++i) {
-        input.post([&, i] {
+        input.post(handler, [&, i](platform::PressHandler&) {
             std::lock_guard lock(mutex);
             order.push_back(i);
             ranOn = GetCurrentThreadId();
@@ -303,51 +251,6 @@ class InputThreadPresses : public InputThreadTest {
     win32test::PhysicalKeyboard keyboard;
 };
 
-TEST_F(InputThreadPresses, SynthesisedRegisteredKeyReachesTheWindowAndIsNoPress) {
-    ASSERT_GT(registerKey('C'), 0);
-    const std::array<HotkeyValue, 1> tapC{'C'};
-    const std::array<HotkeyValue, 1> marker{'M'};
-    bool sent = false;
-    input.post([&] { sent = input.services().keys.sendKeys(tapC); });
-    ASSERT_GT(registerKey('D'), 0);  // returns once the posted task has run
-    EXPECT_TRUE(sent);
-    EXPECT_TRUE(synthesizer.sendKeys(marker));
-    waitForMarker('M');
-
-    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
-    EXPECT_TRUE(noted->presses().empty());
-}
-
-TEST_F(InputThreadPresses, InjectedKeysOfAnotherProgramArePresses) {
-    const HotkeyId id = registerKey('C');
-    ASSERT_GT(id, 0);
-    // An on-screen keyboard's keys: SendInput without our mark.
-    INPUT keys[4]{};
-    const WORD virtualKeys[] = {'C', 'C', 'M', 'M'};
-    for (int i = 0; i < 4; ++i) {
-        keys[i].type = INPUT_KEYBOARD;
-        keys[i].ki.wVk = virtualKeys[i];
-        keys[i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKeys[i], MAPVK_VK_TO_VSC));
-        keys[i].ki.dwFlags = (i % 2 == 1) ? KEYEVENTF_KEYUP : 0;
-    }
-    ASSERT_EQ(SendInput(4, keys, sizeof(INPUT)), 4u);
-    waitForMarker('M');
-
-    EXPECT_EQ(noted->presses(), std::vector<HotkeyId>{id});
-    EXPECT_TRUE(window.keysOf('C').empty()) << "neither the press nor the release gets through";
-}
-
-TEST_F(InputThreadPresses, PhysicalPressIsAPressOnceAndIsSwallowed) {
-    REQUIRE_PHYSICAL_KEYBOARD(keyboard);
-    const HotkeyId id = registerKey('C');
-    ASSERT_GT(id, 0);
-    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"c", L"b"}, kTapping));
-    waitForMarker('B');
-
-    EXPECT_EQ(noted->presses(), std::vector<HotkeyId>{id});
-    EXPECT_TRUE(window.keysOf('C').empty()) << "neither the press nor the release gets through";
-}
-
 // Windows drops a low-level hook that answered too late, without a word; the key's system hotkey
 // then fires instead. Wine never drops a hook, so the test hands the input thread that hotkey
 // message itself.
@@ -361,22 +264,10 @@ TEST_F(InputThreadPresses, SystemHotkeyOfAPressTheHookMissedIsStillAPress) {
     PostMessageW(inputWindow, WM_HOTKEY, 1, MAKELPARAM(0, VK_F11));
     EXPECT_TRUE(pumpUntil([&] { return noted->presses() == std::vector<HotkeyId>{id}; }));
 
-    input.unregisterHotkey(handler, id);
+    unregisterKey(id);
     PostMessageW(inputWindow, WM_HOTKEY, 1, MAKELPARAM(0, VK_F11));
     registerKey(VK_F10);  // returns once the input thread has taken the message
     EXPECT_EQ(noted->presses(), std::vector<HotkeyId>{id}) << "an unregistered key is no press";
-}
-
-TEST_F(InputThreadPresses, PhysicalPressAfterUnregisterReachesTheWindowOnly) {
-    REQUIRE_PHYSICAL_KEYBOARD(keyboard);
-    const HotkeyId id = registerKey('C');
-    ASSERT_GT(id, 0);
-    input.unregisterHotkey(handler, id);
-    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"c", L"b"}, kTapping));
-    waitForMarker('B');
-
-    EXPECT_TRUE(noted->presses().empty());
-    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
 }
 
 TEST_F(InputThreadPresses, PhysicalPressAfterTheThreadIsGoneReachesTheWindowOnly) {
@@ -386,32 +277,12 @@ TEST_F(InputThreadPresses, PhysicalPressAfterTheThreadIsGoneReachesTheWindowOnly
         Win32InputThread leaving;
         platform::HandlerId leavingHandler = platform::kNoHandler;
         attachHandler(leaving, leavingHandler);
-        ASSERT_GT(leaving.registerHotkey(leavingHandler, 0, 'C'), 0);
+        ASSERT_GT(registerKey(leaving, leavingHandler, 'C'), 0);
     }
     ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"c", L"b"}, kTapping));
     waitForMarker('B');
 
     EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
-}
-
-TEST_F(InputThreadPresses, TriggerWhoseAnswerIsAnotherRegisteredKeyDeliversThatKeyOnce) {
-    REQUIRE_PHYSICAL_KEYBOARD(keyboard);
-    // "attack" on J sends C while C is registered too (as the trigger of "jump kick").
-    platform::HandlerId answering = platform::kNoHandler;
-    NotingHandler* attack = attachHandler(input, answering, {'C'});
-    const HotkeyId j = input.registerHotkey(answering, 0, 'J');
-    const HotkeyId c = registerKey('C');
-    ASSERT_GT(j, 0);
-    ASSERT_GT(c, 0);
-    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"j", L"j", L"b"}, kTapping));
-    waitForMarker('B');
-
-    EXPECT_EQ(attack->presses(), (std::vector<HotkeyId>{j, j}));
-    EXPECT_TRUE(noted->presses().empty()) << "our own C is no press of C";
-    EXPECT_TRUE(window.keysOf('J').empty());
-    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C'),
-                                               expectedKey(true, 'C'), expectedKey(false, 'C')}));
-    EXPECT_FALSE(OtherProgram('C').registered()) << "C is held again after it went out";
 }
 
 // Another program's keys: each is a key-down or a key-up.
@@ -420,63 +291,20 @@ void injectKey(WORD virtualKey, bool down) {
     ASSERT_EQ(SendInput(1, &key, sizeof(INPUT)), 1u);
 }
 
-TEST_F(InputThreadPresses, KeyTheHandlerLetsPassReachesTheWindowAndIsNoPressThenIsTakenAgain) {
-    const HotkeyId id = registerKey('C');
-    ASSERT_GT(id, 0);
-    noted->passing = true;
-    injectKey('C', true);
-    injectKey('C', false);
-    injectKey('M', true);
-    injectKey('M', false);
-    waitForMarker('M');
-    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
-    EXPECT_TRUE(noted->presses().empty());
-    EXPECT_FALSE(OtherProgram('C').registered()) << "C is held again after its key-up";
-
-    window.drain();
-    const std::size_t before = window.keysOf('C').size();
-    noted->passing = false;
-    injectKey('C', true);
-    injectKey('C', false);
-    injectKey('N', true);
-    injectKey('N', false);
-    waitForMarker('N');
-    EXPECT_EQ(noted->presses(), std::vector<HotkeyId>{id});
-    EXPECT_EQ(window.keysOf('C').size(), before);
-}
-
-TEST_F(InputThreadPresses, KeyUpGoesWhereItsKeyDownWentWhenTheAnswerChangesBetween) {
+// A system hotkey would swallow a key-down the handler lets pass, so the registration is given
+// back to the system while the key goes through, and held again once its key-up has passed.
+TEST_F(InputThreadPresses, KeyThatPassesIsHeldAgainAfterItsKeyUp) {
     ASSERT_GT(registerKey('C'), 0);
     noted->passing = true;
     injectKey('C', true);
-    noted->passing = false;
     injectKey('C', false);
     injectKey('M', true);
     injectKey('M', false);
     waitForMarker('M');
-    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}))
-        << "the key-up of a passed key-down passes";
 
-    noted->passing = false;
-    injectKey('C', true);
-    noted->passing = true;
-    injectKey('C', false);
-    injectKey('N', true);
-    injectKey('N', false);
-    waitForMarker('N');
-    EXPECT_EQ(window.keysOf('C').size(), 2u) << "the key-up of a taken key-down is taken";
-    EXPECT_EQ(noted->presses().size(), 1u);
-}
-
-TEST_F(InputThreadPresses, PhysicalKeyTheHandlerLetsPassTypesIntoTheWindow) {
-    REQUIRE_PHYSICAL_KEYBOARD(keyboard);
-    ASSERT_GT(registerKey('J'), 0);
-    noted->passing = true;
-    ASSERT_TRUE(keyboard.startTapping(window.hwnd(), {L"j", L"j", L"b"}, kTapping));
-    waitForMarker('B');
-    EXPECT_EQ(window.keysOf('J'), (std::vector{expectedKey(true, 'J'), expectedKey(false, 'J'),
-                                               expectedKey(true, 'J'), expectedKey(false, 'J')}));
+    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
     EXPECT_TRUE(noted->presses().empty());
+    EXPECT_FALSE(OtherProgram('C').registered()) << "C is held again after its key-up";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -45,12 +45,15 @@ INPUT keyEvent(HotkeyValue key, bool release) {
     return input;
 }
 
-UINT send(const INPUT* inputs, std::size_t count) {
-    if (count == 0) return 0;
-    return SendInput(static_cast<UINT>(count), const_cast<INPUT*>(inputs), sizeof(INPUT));
+}  // namespace
+
+UINT insertWithSendInput(std::span<INPUT> events) {
+    return SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
 }
 
-}  // namespace
+UINT Win32KeySynthesizer::send(std::span<INPUT> events) const {
+    return events.empty() ? 0 : insert_(events);
+}
 
 bool Win32KeySynthesizer::sendKeys(std::span<const HotkeyValue> keys) {
     std::vector<HotkeyValue> pressed;
@@ -63,7 +66,7 @@ bool Win32KeySynthesizer::sendKeys(std::span<const HotkeyValue> keys) {
     for (auto key = pressed.rbegin(); key != pressed.rend(); ++key)
         inputs.push_back(keyEvent(*key, true));
 
-    const UINT inserted = send(inputs.data(), inputs.size());
+    const UINT inserted = send(inputs);
     if (inserted == inputs.size()) return true;
 
     // The system stopped part-way: release every key whose press went in, last pressed first,
@@ -74,7 +77,7 @@ bool Win32KeySynthesizer::sendKeys(std::span<const HotkeyValue> keys) {
     std::vector<INPUT> missingUps;
     for (std::size_t i = downsIn; i-- > 0;)
         if (pressed.size() - 1 - i >= upsIn) missingUps.push_back(keyEvent(pressed[i], true));
-    send(missingUps.data(), missingUps.size());
+    send(missingUps);
     return false;
 }
 
