@@ -61,56 +61,6 @@ class TemporaryFile {
     std::string path_;
 };
 
-std::string describeError(int error) {
-    switch (error) {
-        case ENOENT:
-            return "目录不存在";
-        case ENOTDIR:
-            return "路径中有一部分不是目录";
-        case EACCES:
-        case EPERM:
-            return "没有权限";
-        case EROFS:
-            return "文件系统是只读的";
-        case ENOSPC:
-            return "磁盘空间不足";
-        case EDQUOT:
-            return "超出磁盘配额";
-        case EISDIR:
-            return "这是一个目录";
-        case EIO:
-            return "输入输出错误";
-        case ENAMETOOLONG:
-            return "路径太长";
-        case ELOOP:
-            return "符号链接太多";
-        case EEXIST:
-            return "文件已存在";
-        case EBUSY:
-        case ETXTBSY:
-            return "文件正被使用";
-        case EFBIG:
-            return "文件太大";
-        case EMFILE:
-        case ENFILE:
-            return "打开的文件太多";
-        case ENOMEM:
-            return "内存不足";
-        case EXDEV:
-            return "不在同一个文件系统上";
-        case EINVAL:
-            return "参数无效";
-        case ESTALE:
-        case ENOTCONN:
-        case ETIMEDOUT:
-        case EHOSTDOWN:
-            return "网络文件系统不可用";
-        default:
-            // The system's own text is English; the number at least names the reason exactly.
-            return "系统错误（错误码 " + std::to_string(error) + "）";
-    }
-}
-
 Status writeFailure(std::string_view path, std::string_view reason, std::string_view step = {}) {
     std::string text = joined({"无法写入文件 ", path, "：", reason});
     if (!step.empty()) text.append(joined({"（", step, "）"}));
@@ -118,7 +68,7 @@ Status writeFailure(std::string_view path, std::string_view reason, std::string_
 }
 
 Status errnoFailure(std::string_view path, int error, std::string_view step) {
-    return writeFailure(path, describeError(error), step);
+    return writeFailure(path, describeFileError(error), step);
 }
 
 // umask() can only be read by setting it, which would race with other threads creating files;
@@ -240,6 +190,56 @@ void removeLeftovers(const std::string& directory, std::string_view name) {
 }
 
 }  // namespace
+
+std::string describeFileError(int error) {
+    switch (error) {
+        case ENOENT:
+            return "目录不存在";
+        case ENOTDIR:
+            return "路径中有一部分不是目录";
+        case EACCES:
+        case EPERM:
+            return "没有权限";
+        case EROFS:
+            return "文件系统是只读的";
+        case ENOSPC:
+            return "磁盘空间不足";
+        case EDQUOT:
+            return "超出磁盘配额";
+        case EISDIR:
+            return "这是一个目录";
+        case EIO:
+            return "输入输出错误";
+        case ENAMETOOLONG:
+            return "路径太长";
+        case ELOOP:
+            return "符号链接太多";
+        case EEXIST:
+            return "文件已存在";
+        case EBUSY:
+        case ETXTBSY:
+            return "文件正被使用";
+        case EFBIG:
+            return "文件太大";
+        case EMFILE:
+        case ENFILE:
+            return "打开的文件太多";
+        case ENOMEM:
+            return "内存不足";
+        case EXDEV:
+            return "不在同一个文件系统上";
+        case EINVAL:
+            return "参数无效";
+        case ESTALE:
+        case ENOTCONN:
+        case ETIMEDOUT:
+        case EHOSTDOWN:
+            return "网络文件系统不可用";
+        default:
+            // The system's own text is English; the number at least names the reason exactly.
+            return "系统错误（错误码 " + std::to_string(error) + "）";
+    }
+}
 
 std::string PosixFileSystem::programDirectory() const {
     std::vector<char> buffer(256);
