@@ -300,5 +300,41 @@ TEST(DpiBrowserPanes, SamePartOfThePageShowsAtEveryScaling) {
     EXPECT_NEAR((shown.bottom - place.top) * pagePerDevice, 112, 1);
 }
 
+// --- The window's icons ---
+
+// The width of the window's icon of that kind, as it was drawn.
+int iconWidth(HWND window, WPARAM kind) {
+    auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, kind, 0));
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) return 0;
+    BITMAP picture{};
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(picture), &picture);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+    return picture.bmWidth;
+}
+
+// 16 and 32 pixels at 96 DPI, and as many more as the monitor's scaling asks, when the window
+// opens and when it moves to a monitor of another scaling.
+TEST(DpiIcons, WindowIconsHaveTheSizesOfTheWindowsMonitor) {
+    windowSystem();
+    WindowSpec spec = smallWindowSpec();
+    spec.icon = "app";
+    auto window = Win32Window::create(spec, nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND frame = reinterpret_cast<HWND>(window->handle().value);
+    const int dpi = static_cast<int>(dpiForWindow(frame));
+    EXPECT_EQ(iconWidth(frame, ICON_SMALL), 16 * dpi / 96);
+    EXPECT_EQ(iconWidth(frame, ICON_BIG), 32 * dpi / 96);
+
+    const int otherDpi = dpi == 192 ? 144 : 192;
+    RECT suggested{};
+    GetWindowRect(frame, &suggested);
+    SendMessageW(frame, WM_DPICHANGED, MAKEWPARAM(otherDpi, otherDpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(iconWidth(frame, ICON_SMALL), 16 * otherDpi / 96);
+    EXPECT_EQ(iconWidth(frame, ICON_BIG), 32 * otherDpi / 96);
+}
+
 }  // namespace
 }  // namespace km::win32

@@ -94,11 +94,12 @@ class Win32Window final : public platform::WindowCore {
 
     // --- Win32 ---
     void applyIcons();
+    Icon loadSpecIcon(int pixelSize) const;
+    HICON trayPicture();
     void stackUnitsAsListed();
     HFONT fontFor(const std::optional<platform::FontSpec>& spec);
     UINT currentDpi() const { return static_cast<UINT>(dpi()); }
     std::optional<std::size_t> unitOfWindow(HWND window) const;
-    HICON smallIcon() const;
     void enableModalOwner();
 
     static ATOM classAtom();
@@ -131,6 +132,7 @@ class Win32Window final : public platform::WindowCore {
     MenuSet menus_;
     Icon bigIcon_;
     Icon smallIcon_;
+    Icon trayIcon_;
     std::unique_ptr<TrayIcon> tray_;
     HWND modalOwner_ = nullptr;
     HWND focusBeforeLeaving_ = nullptr;
