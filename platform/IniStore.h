@@ -18,8 +18,8 @@ struct IniItem {
 // INI items in settings files, with the rules players' hand-edited files have always followed:
 // section and key names match without regard to case, the first occurrence wins, blanks around
 // names and values are ignored, ';' lines are comments, a value ends at a NUL and loses one
-// pair of matching quotes around it, LF, CRLF and CR lines and UTF-8 and UTF-16LE byte-order
-// marks are accepted. Names and values are UTF-8 here and GBK on disk unless a mark says
+// pair of matching quotes around it, LF, CRLF and CR lines and the UTF-8, UTF-16LE and UTF-16BE
+// byte-order marks are accepted. Names and values are UTF-8 here and GBK on disk unless a mark says
 // otherwise.
 class IniStore {
   public:

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the INI text functions. The first three bytes give the lengths of a
 // section name, a key name and a value taken from the bytes after them; the rest is the file,
-// decoded as the settings store decodes it (a UTF-16LE file must encode back to its bytes).
+// decoded as the settings store decodes it (a UTF-16 file must encode back to its bytes).
 // Each write must read back as stored, leave every other probed item as it was, and be a
 // no-op when repeated.
 #include <cctype>

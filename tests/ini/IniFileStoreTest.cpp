@@ -143,14 +143,21 @@ TEST_F(IniFileStoreTest, TextGbkCannotHoldOrDecodeStillLoads) {
     EXPECT_EQ(store.readItem(kPath, "S", "k"), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }
 
-// UTF-16LE bytes behind the UTF-16LE byte-order mark, as an editor's "Unicode" save writes them.
-std::string utf16File(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
+// UTF-16 bytes behind their byte-order mark, as an editor's "Unicode" (little-endian) or
+// "Unicode big endian" save writes them.
+std::string utf16File(std::u16string_view text, bool bigEndian = false) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes.push_back(bigEndian ? high : low);
+        bytes.push_back(bigEndian ? low : high);
     }
     return bytes;
+}
+
+std::string utf16BeFile(std::u16string_view text) {
+    return utf16File(text, true);
 }
 
 struct FileCase {
@@ -207,6 +214,14 @@ TEST_F(IniFileStoreTest, ReadsFilesAsTheSystemReaderDoes) {
                                   9)),
          "S", "k", "5"},
         {"UTF-16LE missing key", utf16File(u"[S]\r\nk=5\r\n"), "S", "j", std::nullopt},
+        {"UTF-16BE file", utf16BeFile(u"[UserSetting]\r\nkey1=74\r\n"), "UserSetting", "key1",
+         "74"},
+        {"UTF-16BE Chinese names and value", utf16BeFile(u"[延迟]\r\n时间=2.9 毫秒\r\n"), "延迟",
+         "时间", "2.9 毫秒"},
+        {"UTF-16BE character beyond GBK", utf16BeFile(u"[S]\r\nk=a\U0001F600\r\n"), "S", "k",
+         "a\U0001F600"},
+        {"UTF-16BE odd last byte", utf16BeFile(u"[S]\r\nk=5\r\n") + "\x01", "S", "k", "5"},
+        {"UTF-16BE missing key", utf16BeFile(u"[S]\r\nk=5\r\n"), "S", "j", std::nullopt},
         {"UTF-8 file with its mark", "\xEF\xBB\xBF[延迟]\n时间=\"25\"\n", "延迟", "时间", "25"},
         {"GBK file",
          "[\xC8\xC8\xBC\xFC]\r\n\xC8\xC8\xBC\xFC"
@@ -219,18 +234,22 @@ TEST_F(IniFileStoreTest, ReadsFilesAsTheSystemReaderDoes) {
     }
 }
 
-TEST_F(IniFileStoreTest, SavingIntoAUtf16FileKeepsItUtf16WithItsMark) {
-    const std::string before =
-        utf16File(u"; 我的键\r\n[延迟]\r\n时间=10\r\n[其他]\r\nx=\xDC00\r\n");
-    files.setFile(kPath, before + "\x07");
-    std::vector<IniItem> items = {
-        {"延迟", "时间", "25 毫秒"}, {"热键", "热键1", "48"}, {"延迟", "备注", "a\U0001F600"}};
-    ASSERT_TRUE(store.writeItems(kPath, items).ok);
-    EXPECT_EQ(files.contents(kPath),
-              utf16File(u"; 我的键\r\n[延迟]\r\n时间=25 毫秒\r\n备注=a\U0001F600\r\n[其他]\r\n"
-                        u"x=\xDC00\r\n[热键]\r\n热键1=48\r\n") +
-                  "\x07");
-    EXPECT_EQ(store.readItem(kPath, "延迟", "备注"), "a\U0001F600");
+TEST_F(IniFileStoreTest, SavingIntoAUtf16FileKeepsItUtf16InItsByteOrderWithItsMark) {
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::string before =
+            utf16File(u"; 我的键\r\n[延迟]\r\n时间=10\r\n[其他]\r\nx=\xDC00\r\n", bigEndian);
+        files.setFile(kPath, before + "\x07");
+        std::vector<IniItem> items = {
+            {"延迟", "时间", "25 毫秒"}, {"热键", "热键1", "48"}, {"延迟", "备注", "a\U0001F600"}};
+        ASSERT_TRUE(store.writeItems(kPath, items).ok);
+        EXPECT_EQ(files.contents(kPath),
+                  utf16File(u"; 我的键\r\n[延迟]\r\n时间=25 毫秒\r\n备注=a\U0001F600\r\n[其他]"
+                            u"\r\nx=\xDC00\r\n[热键]\r\n热键1=48\r\n",
+                            bigEndian) +
+                      "\x07");
+        EXPECT_EQ(store.readItem(kPath, "延迟", "备注"), "a\U0001F600");
+    }
 }
 
 TEST_F(IniFileStoreTest, SavedValuesReadBackAsGiven) {
