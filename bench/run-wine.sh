@@ -20,7 +20,7 @@ if [[ "$quick" == "--quick" ]]; then
   kicks=5
 fi
 
-"$here/tools/install-deps.sh"
+"$here/tools/install-deps.sh" bench
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)" \

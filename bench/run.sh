@@ -4,7 +4,7 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$here/build-bench"}
 quick=${2:-}
-"$here/tools/install-deps.sh"
+"$here/tools/install-deps.sh" bench
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=OFF -DKM_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target km_bench_latency km_bench_timing
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(uname -sr)"

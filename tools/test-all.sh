@@ -7,7 +7,7 @@
 # root script that CI runs this command in (.ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh all
 jobs=$(nproc)
 
 step() { printf '\n=== %s (at %d s) ===\n' "$*" "$SECONDS"; }
