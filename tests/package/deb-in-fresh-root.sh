@@ -46,8 +46,9 @@ done
 mapfile -t entries < <(grep '^/usr/share/applications/.*\.desktop$' /tmp/package-paths)
 for program in "${programs[@]}"; do
   name=$(basename "$program")
-  grep -Eqx "Exec=(/usr/bin/)?$name( .*)?" "${entries[@]}" /dev/null ||
-    fail "no menu entry of the package starts $name"
+  # by its full path, so that a desktop whose PATH lacks /usr/bin still starts it
+  grep -Eqx "Exec=/usr/bin/$name( .*)?" "${entries[@]}" /dev/null ||
+    fail "no menu entry of the package starts /usr/bin/$name"
 done
 grep '/icons/' /tmp/package-paths | grep -q '\.\(png\|svg\)$' || fail "the package installs no icon"
 
