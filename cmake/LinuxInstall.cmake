@@ -2,7 +2,7 @@
 # in share/applications/ (with the installed program's full path) and the program icon (from the
 # Windows icon file, 16 and 32 pixels) in the hicolor theme, where Linux desktops look for them.
 # share/keymapper/ beside bin/ tells the programs that they are installed copies, which keep
-# their settings in $XDG_CONFIG_HOME/keymapper/ (platform/gtk/services/SettingsFolder.h).
+# their settings in $XDG_CONFIG_HOME/keymapper/ (platform/posix/SettingsFolder.h).
 #
 # The install first builds what it installs, so that it works after a build of one program
 # alone (tools/run-keymapper.sh builds only the program it starts).
