@@ -1,8 +1,8 @@
 # km_linux_install(<program>...): `cmake --install` puts the programs in bin/, their menu entries
 # in share/applications/ (with the installed program's full path) and the program icon (from the
-# Windows icon file, 16 and 32 pixels) in the hicolor theme, where Linux desktops look for them.
-# share/keymapper/ beside bin/ tells the programs that they are installed copies, which keep
-# their settings in $XDG_CONFIG_HOME/keymapper/ (platform/posix/SettingsFolder.h).
+# icon file both backends use, 16 and 32 pixels) in the hicolor theme, where Linux desktops look
+# for them. share/keymapper/ beside bin/ tells the programs that they are installed copies, which
+# keep their settings in $XDG_CONFIG_HOME/keymapper/ (platform/posix/SettingsFolder.h).
 #
 # The install first builds what it installs, so that it works after a build of one program
 # alone (tools/run-keymapper.sh builds only the program it starts).
@@ -30,7 +30,7 @@ function(km_linux_install)
   endforeach()
 
   find_program(KM_MAGICK convert REQUIRED)
-  set(icon ${PROJECT_SOURCE_DIR}/platform/win32/resources/keymapper.ico)
+  set(icon ${PROJECT_SOURCE_DIR}/resources/keymapper.ico)
   set(icons)
   foreach(layer_size 0:16 1:32)
     string(REPLACE ":" ";" pair ${layer_size})
