@@ -11,7 +11,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/controls/BrowserPane.h"
 #include "platform/win32/services/Win32Desktop.h"
-#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
 #include "platform/win32/window/Win32Window.h"
 #include "platform/win32/window/Win32WindowSystem.h"
 #include "tests/win32/MessagePump.h"

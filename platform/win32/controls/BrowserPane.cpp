@@ -16,8 +16,8 @@
 #include "platform/win32/controls/ComHelpers.h"
 #include "platform/win32/controls/DocumentFocusWatch.h"
 #include "platform/win32/services/BrowserEmulation.h"
-#include "platform/win32/window/Win32Dpi.h"
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

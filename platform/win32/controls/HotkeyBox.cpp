@@ -15,9 +15,9 @@
 #include "platform/core/KeyCaps.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32SystemFunction.h"
-#include "platform/win32/window/Win32Dpi.h"
-#include "platform/win32/window/Win32Fonts.h"
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Fonts.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

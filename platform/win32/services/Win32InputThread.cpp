@@ -3,7 +3,7 @@
 #include <future>
 #include <vector>
 
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

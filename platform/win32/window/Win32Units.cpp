@@ -7,8 +7,8 @@
 #include "platform/core/Placement.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/window/Win32Dpi.h"
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

@@ -9,10 +9,10 @@
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/BrowserPane.h"
 #include "platform/win32/services/BrowserEmulation.h"
-#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 #include "platform/win32/window/Win32Resources.h"
 #include "platform/win32/window/Win32Units.h"
-#include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/Window.h"
 #include "platform/core/WindowCore.h"
 #include "platform/win32/services/Win32Tray.h"
-#include "platform/win32/window/Win32Fonts.h"
+#include "platform/win32/toolkit/Win32Fonts.h"
 #include "platform/win32/window/Win32Menus.h"
 #include "platform/win32/window/Win32Units.h"
 

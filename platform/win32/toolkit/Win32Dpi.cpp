@@ -1,4 +1,4 @@
-#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
 
 #include "platform/core/Scaling.h"
 #include "platform/win32/Win32SystemFunction.h"
