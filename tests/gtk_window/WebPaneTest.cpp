@@ -1,5 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <vector>
@@ -151,6 +155,65 @@ TEST_F(WebPaneTest, PaneAtANegativeOffsetPaintsItsWholeOpening) {
         EXPECT_TRUE(red(x, y)) << x << "," << y;
     EXPECT_FALSE(red(281, 100));
     EXPECT_FALSE(red(100, 161));
+}
+
+// What a script of the page gives back, as text.
+std::string evaluate(GtkWidget* pane, const std::string& script) {
+    struct Answer {
+        bool done = false;
+        std::string text;
+    } answer;
+    webkit_web_view_evaluate_javascript(
+        WEBKIT_WEB_VIEW(pane), script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            auto& reply = *static_cast<Answer*>(data);
+            JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            if (value != nullptr) {
+                gchar* text = jsc_value_to_string(value);
+                reply.text = text ? text : "";
+                g_free(text);
+                g_object_unref(value);
+            }
+            reply.done = true;
+        },
+        &answer);
+    pumpUntil([&] { return answer.done; });
+    return answer.text;
+}
+
+// A port of this machine that nothing listens on (it was free a moment ago), so that a load from
+// it fails at once.
+int closedPort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+// The pane shows our page where the pane shows, not under the part its offset hides.
+TEST_F(WebPaneTest, PageThatCannotBeLoadedShowsOursInTheShownPart) {
+    GtkWidget* pane = webPaneNew("");
+    webPaneOnShownPart(pane, [] { return platform::Rect{20, 18, 280, 40}; });
+    exactLayoutPut(layout_, pane, {-20, -18, 300, 200});
+    gtk_widget_show_all(window_);
+    const std::string address = "http://127.0.0.1:" + std::to_string(closedPort()) + "/game.html";
+    webPaneNavigate(pane, address);
+    ASSERT_TRUE(waitForTitle(pane, "无法打开页面")) << titleOf(pane);
+    const std::string lines = evaluate(pane, "document.querySelector('div').innerText");
+    EXPECT_EQ(lines.substr(0, lines.find('\n')), "无法打开页面：" + address);
+    EXPECT_NE(lines.find("服务器拒绝连接"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("F5"), std::string::npos) << lines;
+    EXPECT_EQ(evaluate(pane,
+                       "var r=document.querySelector('div').getBoundingClientRect();"
+                       "[r.left,r.top,r.width,r.height].join(',')"),
+              "20,18,280,40");
+    EXPECT_EQ(webPaneAddress(pane), address);
 }
 
 TEST_F(WebPaneTest, KeysReachThePageWhileItHasTheFocus) {
