@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Placement.h"
 #include "platform/gtk/controls/HotkeyEntry.h"
 #include "platform/gtk/controls/WebPane.h"
 #include "platform/gtk/window/ExactLayout.h"
@@ -124,6 +125,8 @@ bool GtkTableWindow::createFrame(const Window* owner) {
     gtk_widget_show_all(column);
 
     g_signal_connect(toplevel_, "delete-event", G_CALLBACK(onDelete), this);
+    // After the unit with the focus has had the key: a hotkey box keeps Enter and Esc.
+    g_signal_connect_after(toplevel_, "key-press-event", G_CALLBACK(onKeyPress), this);
     g_signal_connect(toplevel_, "destroy", G_CALLBACK(onDestroy), this);
     g_signal_connect(client_, "size-allocate", G_CALLBACK(onClientAllocate), this);
     units_.resize(unitCount());
@@ -160,6 +163,13 @@ void GtkTableWindow::unitsCreated() {
         }
         exactLayoutRestack(container, topFirst);
     }
+    for (std::size_t index = 0; index < units_.size(); ++index) {
+        if (unitSpec(index).kind != UnitKind::Button || !unitSpec(index).defaultButton) continue;
+        gtk_widget_set_can_default(units_[index].control, TRUE);
+        gtk_window_set_default(GTK_WINDOW(toplevel_), units_[index].control);
+    }
+    if (const auto first = initialFocusUnit())
+        gtk_window_set_focus(GTK_WINDOW(toplevel_), units_[*first].control);
 }
 
 GtkWidget* GtkTableWindow::containerOf(std::size_t index) const {
@@ -182,6 +192,7 @@ void GtkTableWindow::connectUnitEvents(std::size_t index) {
                          ref);
     }
     if (kind == UnitKind::BrowserPane) {
+        webPaneOnShownPart(unit.control, [this, index] { return shownPartOf(index); });
         webPaneOnTextFieldFocus(
             unit.control, [this, index](bool focused) { reportTextFieldFocus(index, focused); });
     }
@@ -211,6 +222,36 @@ void GtkTableWindow::connectUnitEvents(std::size_t index) {
                          return FALSE;
                      }),
                      ref);
+}
+
+Rect GtkTableWindow::clientRectOf(std::size_t index) const {
+    Rect place = unitPlace(index);
+    for (auto parent = parentOf(index); parent; parent = parentOf(*parent)) {
+        const Rect outer = unitPlace(*parent);
+        place.left += outer.left;
+        place.top += outer.top;
+    }
+    return place;
+}
+
+// What shows of a unit: its place less what its containers and the client area clip, and less
+// the units that lie above it in the client area, relative to the unit's own corner.
+Rect GtkTableWindow::shownPartOf(std::size_t index) const {
+    const Rect place = clientRectOf(index);
+    Rect shown = platform::intersectionOf(place, {0, 0, gtk_widget_get_allocated_width(client_),
+                                                  gtk_widget_get_allocated_height(client_)});
+    std::size_t topLevel = index;
+    for (auto parent = parentOf(index); parent; parent = parentOf(*parent)) {
+        shown = platform::intersectionOf(shown, clientRectOf(*parent));
+        topLevel = *parent;
+    }
+    std::vector<Rect> above;
+    for (std::size_t other = 0; other < topLevel; ++other) {
+        if (!parentOf(other) && gtk_widget_get_visible(units_[other].placed))
+            above.push_back(clientRectOf(other));
+    }
+    const Rect free = platform::largestUncovered(shown, above);
+    return {free.left - place.left, free.top - place.top, free.width, free.height};
 }
 
 NativeHandle GtkTableWindow::frameHandle() const {
@@ -422,6 +463,22 @@ void GtkTableWindow::placeTrayIcon(std::string_view tip) {
     GdkPixbuf* icon = loadAppIcon(kTrayIconSize);
     tray_->place(icon, tip);
     if (icon) g_object_unref(icon);
+}
+
+gboolean GtkTableWindow::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    const auto modifiers = static_cast<guint>(event->state) &
+                           static_cast<guint>(gtk_accelerator_get_default_mod_mask());
+    if (modifiers != 0) return FALSE;
+    auto* window = static_cast<GtkTableWindow*>(self);
+    switch (event->keyval) {
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+            return window->reportDialogKey(platform::DialogKey::Enter);
+        case GDK_KEY_Escape:
+            return window->reportDialogKey(platform::DialogKey::Escape);
+        default:
+            return FALSE;
+    }
 }
 
 gboolean GtkTableWindow::onDelete(GtkWidget*, GdkEvent*, gpointer self) {

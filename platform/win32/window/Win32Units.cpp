@@ -23,7 +23,7 @@ DWORD kindStyle(const platform::UnitSpec& spec) {
             if (spec.drawnSign) return SS_OWNERDRAW | SS_NOTIFY;
             return kStaticTextStyle | (spec.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
         case UnitKind::Button:
-            return BS_PUSHBUTTON | WS_TABSTOP;
+            return (spec.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP;
         case UnitKind::FlatButton:
         case UnitKind::ImageButton:
             return BS_OWNERDRAW | WS_TABSTOP;

@@ -125,6 +125,9 @@ void dispatchMessage(MSG& message) {
     if (const Win32Window* window = Win32Window::fromHandle(root)) {
         if (window->translateAccelerator(message)) return;
     }
+    if (Win32Window* window = Win32Window::fromHandle(root)) {
+        if (window->translateDialogKey(message)) return;
+    }
     // The menu shortcuts came first; what is left may be the page's own keys.
     if (translateBrowserKey(message)) return;
     TranslateMessage(&message);
@@ -242,9 +245,12 @@ void Win32Window::createUnit(std::size_t index, const platform::Rect& devicePlac
     SetWindowSubclass(unit.window, unitProc, index, reinterpret_cast<DWORD_PTR>(this));
 }
 
-// The table lists units from the top of the stacking order down.
+// The table lists units from the top of the stacking order down. The unit the table gives the
+// focus takes it when the window is first activated, as the one the user left would.
 void Win32Window::unitsCreated() {
     stackUnitsAsListed();
+    if (const std::optional<std::size_t> first = initialFocusUnit())
+        focusBeforeLeaving_ = units_[*first].window;
 }
 
 void Win32Window::stackUnitsAsListed() {
@@ -473,6 +479,20 @@ bool Win32Window::translateAccelerator(MSG& message) const {
     HACCEL accelerators = menus_.accelerators();
     return window_ != nullptr && accelerators != nullptr &&
            TranslateAcceleratorW(window_, accelerators, &message) != 0;
+}
+
+bool Win32Window::translateDialogKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN ||
+        (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE))
+        return false;
+    // A unit that asks for every key (a hotkey box, a page) keeps Enter and Esc.
+    HWND focus = GetFocus();
+    if (focus != nullptr && focus != window_ &&
+        (SendMessageW(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message)) &
+         DLGC_WANTALLKEYS) != 0)
+        return false;
+    return reportDialogKey(message.wParam == VK_RETURN ? platform::DialogKey::Enter
+                                                       : platform::DialogKey::Escape);
 }
 
 // --- Messages ---

@@ -41,6 +41,8 @@ class Win32Window final : public platform::WindowCore {
 
     const MenuSet& menus() const { return menus_; }
     bool translateAccelerator(MSG& message) const;
+    // Enter and Esc that the unit with the focus leaves alone, as a dialog takes them.
+    bool translateDialogKey(const MSG& message);
 
   private:
     struct Unit {
