@@ -129,6 +129,7 @@ bool GtkTableWindow::createFrame(const Window* owner) {
     g_signal_connect_after(toplevel_, "key-press-event", G_CALLBACK(onKeyPress), this);
     g_signal_connect(toplevel_, "destroy", G_CALLBACK(onDestroy), this);
     g_signal_connect(client_, "size-allocate", G_CALLBACK(onClientAllocate), this);
+    g_signal_connect(toplevel_, "map-event", G_CALLBACK(onMapped), this);
     units_.resize(unitCount());
 
     int left = 0;
@@ -396,15 +397,23 @@ void GtkTableWindow::setFrameOpacity(int level) {
 
 void GtkTableWindow::showFrame() {
     gtk_widget_show(toplevel_);
-    // The window manager learns its frame only now: keep the outer size of the table.
-    int extraWidth = 0;
-    int extraHeight = 0;
-    frameExtents(extraWidth, extraHeight);
-    if (extraWidth != 0 || extraHeight != 0) placeFrame(place_);
 }
 
+// Where the window stood, so that it comes back there: a window manager places a window that
+// maps again anew.
 void GtkTableWindow::hideFrame() {
+    if (gtk_widget_get_mapped(toplevel_)) place_ = framePlace();
     gtk_widget_hide(toplevel_);
+}
+
+// Only once the window is mapped has the window manager framed it and placed it where it
+// likes: the client area becomes the table's outer size less that frame, and the window goes
+// back where the program put it (a window manager keeps a new window inside the screen, but
+// lets the program move it off the top afterwards, where keymapper's hides its menu strip).
+gboolean GtkTableWindow::onMapped(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* window = static_cast<GtkTableWindow*>(self);
+    window->placeFrame(window->place_);
+    return FALSE;
 }
 
 bool GtkTableWindow::frameVisible() const {

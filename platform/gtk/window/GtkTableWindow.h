@@ -89,6 +89,7 @@ class GtkTableWindow final : public platform::WindowCore {
     void onToplevelDestroyed();
 
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean onMapped(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static void onDestroy(GtkWidget*, gpointer self);
     static void onClientAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
