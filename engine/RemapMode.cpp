@@ -65,16 +65,17 @@ void RemapMode::attachPresses() {
 void RemapMode::start() {
     if (registered_) releaseHotkeys();
     if (handler_ == platform::kNoHandler) attachPresses();
-    for (std::size_t i = 0; i < kTriggerSlots.size(); ++i) {
-        tables_.triggers[i].key = readBinding(services_.files, services_.ini, kTriggerSlots[i]);
-    }
+    // One read of the file for all 26 slots.
+    const Bindings slots = loadBindings(services_.files, services_.ini);
+    const auto slotValue = [&slots](int slot) { return slots[static_cast<std::size_t>(slot - 1)]; };
+    for (std::size_t i = 0; i < kTriggerSlots.size(); ++i)
+        tables_.triggers[i].key = slotValue(kTriggerSlots[i]);
     for (auto& entry : tables_.triggers) {
         entry.id = services_.input.registerHotkey(handler_, platform::kNoModifiers, entry.key);
     }
     registered_ = true;
-    for (std::size_t i = 0; i < kGameKeySlots.size(); ++i) {
-        tables_.gameKeys[i] = readBinding(services_.files, services_.ini, kGameKeySlots[i]);
-    }
+    for (std::size_t i = 0; i < kGameKeySlots.size(); ++i)
+        tables_.gameKeys[i] = slotValue(kGameKeySlots[i]);
     // A press that arrives before this copy lands carries an identifier the old copy lacks; it
     // waits for this copy, and never plays the old copy's keys.
     services_.input.post([presses = presses_, tables = tables_] { presses->hold(tables); });

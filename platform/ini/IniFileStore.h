@@ -19,8 +19,8 @@ class IniFileStore final : public IniStore {
   public:
     IniFileStore(FileSystem& files, const TextCodec& codec) : files_(files), codec_(codec) {}
 
-    std::optional<std::string> readItem(std::string_view path, std::string_view section,
-                                        std::string_view key) const override;
+    std::vector<std::optional<std::string>> readItems(std::string_view path,
+                                                      std::span<const IniKey> keys) const override;
     Status writeItems(std::string_view path, std::span<const IniItem> items) override;
 
   private:

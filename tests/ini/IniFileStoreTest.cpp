@@ -315,5 +315,47 @@ TEST_F(IniFileStoreTest, DamagedFilesLoadAndSave) {
     }
 }
 
+TEST_F(IniFileStoreTest, ReadsManyItemsFromOneReadAsEachAloneReadsIt) {
+    files.setFile(kPath,
+                  "[\xD1\xD3\xB3\xD9]\r\n\xCA\xB1\xBC\xE4=\"25\"\r\n[UserSetting]\r\nkey1=74\r\n"
+                  "key1=75\r\n[usersetting]\r\nkey2=9\r\n");
+    const std::vector<IniKey> keys = {{"UserSetting", "key1"},
+                                      {"延迟", "时间"},
+                                      {"UserSetting", "key2"},
+                                      {"热键", "热键1"},
+                                      {"USERSETTING", "KEY1"}};
+    const int readsBefore = files.readCount();
+    const std::vector<std::optional<std::string>> values = store.readItems(kPath, keys);
+    EXPECT_EQ(files.readCount(), readsBefore + 1);
+    ASSERT_EQ(values.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(values[i], store.readItem(kPath, keys[i].section, keys[i].key)) << i;
+    }
+    EXPECT_EQ(values, (std::vector<std::optional<std::string>>{"74", "25", std::nullopt,
+                                                               std::nullopt, "74"}));
+    EXPECT_EQ(store.readItems("/prog/missing.ini", keys),
+              std::vector<std::optional<std::string>>(keys.size()));
+}
+
+// However many items a load or a save has, the file is read once and written once.
+TEST_F(IniFileStoreTest, LoadAndSaveOfEveryItemReadAndWriteTheFileOnce) {
+    files.setFile(kPath, hugeFile());
+    std::vector<IniItem> items;
+    for (int i = 1; i <= 56; ++i)
+        items.push_back({"热键" + intToText(i % 6), "k" + intToText(i), intToText(i)});
+    std::vector<IniKey> keys;
+    for (const IniItem& item : items) keys.push_back({item.section, item.key});
+
+    const int readsBefore = files.readCount();
+    const int replacementsBefore = files.replaceCount();
+    ASSERT_TRUE(store.writeItems(kPath, items).ok);
+    EXPECT_EQ(files.readCount() - readsBefore, 1);
+    EXPECT_EQ(files.replaceCount() - replacementsBefore, 1);
+    const std::vector<std::optional<std::string>> values = store.readItems(kPath, keys);
+    EXPECT_EQ(files.readCount() - readsBefore, 2);
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(values[i], items[i].value) << i;
+    EXPECT_EQ(store.readItem(kPath, "UserSetting", "key1"), "9") << "the file's own items stay";
+}
+
 }  // namespace
 }  // namespace km::platform
