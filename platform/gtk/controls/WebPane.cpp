@@ -8,6 +8,7 @@
 #include "platform/core/FailedPage.h"
 #include "platform/core/GamePage.h"
 #include "platform/gtk/controls/ExternalLinks.h"
+#include "platform/gtk/controls/WebEngine.h"
 
 namespace km::gtk {
 namespace {
@@ -223,15 +224,6 @@ gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, g
 }
 
 void configure(WebKitWebView* view) {
-    WebKitSettings* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
-    // The accelerated path paints a pane whose top lies above its container's only as many
-    // rows as show, starting from the pane's own top, so the lowest rows of the opening stay
-    // blank (the game pane at -18 lost its bottom 18 rows). Software painting has no such fault.
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
     g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), nullptr);
@@ -243,8 +235,7 @@ void configure(WebKitWebView* view) {
 
 GtkWidget* webPaneNew(std::string_view address) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    GtkWidget* pane =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, nullptr));
+    GtkWidget* pane = newSharedWebView(manager);
     g_object_unref(manager);  // the view holds it
     configure(WEBKIT_WEB_VIEW(pane));
     watchTextFields(WEBKIT_WEB_VIEW(pane), manager);
