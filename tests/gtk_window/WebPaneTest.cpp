@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -6,6 +7,9 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "platform/core/GamePage.h"
@@ -37,6 +41,28 @@ std::size_t toplevelCount() {
     }
     g_list_free(windows);
     return count;
+}
+
+// The web processes this test program has started and that still run.
+std::set<int> webProcesses() {
+    std::set<int> found;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos)
+            continue;
+        int parent = 0;
+        char state = 0;
+        std::istringstream(line.substr(close + 1)) >> state >> parent;
+        if (parent == getpid()) found.insert(pid);
+    }
+    closedir(proc);
+    return found;
 }
 
 // Each test has a folder with its pages and a stand-in for xdg-open that writes down what it
@@ -214,6 +240,24 @@ TEST_F(WebPaneTest, PageThatCannotBeLoadedShowsOursInTheShownPart) {
                        "[r.left,r.top,r.width,r.height].join(',')"),
               "20,18,280,40");
     EXPECT_EQ(webPaneAddress(pane), address);
+}
+
+// The main windows hold three panes: they share one web process instead of starting three.
+TEST_F(WebPaneTest, PanesOfTheProgramShowTheirPagesFromOneWebProcess) {
+    const std::set<int> before = webProcesses();
+    std::vector<GtkWidget*> panes;
+    for (int index = 0; index < 3; ++index) {
+        const std::string name = "pane" + std::to_string(index);
+        panes.push_back(showPane(page(name + ".html", "<title>" + name + "</title>"),
+                                 {index * 130, 0, 130, 300}));
+    }
+    for (int index = 0; index < 3; ++index)
+        EXPECT_TRUE(
+            waitForTitle(panes[static_cast<std::size_t>(index)], "pane" + std::to_string(index)));
+    std::set<int> started;
+    for (int pid : webProcesses())
+        if (!before.contains(pid)) started.insert(pid);
+    EXPECT_LE(started.size(), 1u) << "web processes started for three panes";
 }
 
 TEST_F(WebPaneTest, KeysReachThePageWhileItHasTheFocus) {

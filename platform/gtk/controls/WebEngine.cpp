@@ -1,6 +1,8 @@
 #include "platform/gtk/controls/WebEngine.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace km::gtk {
 namespace {
@@ -13,7 +15,8 @@ struct Storage {
 struct Engine {
     std::optional<Storage> storage;
     WebKitWebContext* context = nullptr;  // made with the first view, kept for the program's life
-    WebKitSettings* settings = nullptr;   // one for every view
+    WebKitSettings* settings = nullptr;   // one for every view, as views sharing a process need
+    std::vector<GtkWidget*> views;        // the living views, oldest first
 };
 
 Engine& engine() {
@@ -34,7 +37,8 @@ WebKitWebContext* sharedContext() {
     return e.context;
 }
 
-// Given to each view as it is made.
+// Given to each view as it is made: a view of a shared web process whose settings change after
+// it was made takes that process down (seen with the hardware acceleration policy).
 WebKitSettings* sharedSettings() {
     Engine& e = engine();
     if (e.settings != nullptr) return e.settings;
@@ -49,6 +53,12 @@ WebKitSettings* sharedSettings() {
     return e.settings;
 }
 
+void forgetView(gpointer, GObject* view) {
+    auto& views = engine().views;
+    views.erase(std::remove(views.begin(), views.end(), reinterpret_cast<GtkWidget*>(view)),
+                views.end());
+}
+
 }  // namespace
 
 void storeWebPagesIn(std::string dataFolder, std::string cacheFolder) {
@@ -56,8 +66,18 @@ void storeWebPagesIn(std::string dataFolder, std::string cacheFolder) {
 }
 
 GtkWidget* newSharedWebView(WebKitUserContentManager* manager) {
-    return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext(), "settings",
-                                   sharedSettings(), "user-content-manager", manager, nullptr));
+    Engine& e = engine();
+    // A related view takes its context from the view it is related to.
+    GtkWidget* view = e.views.empty()
+                          ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                    sharedContext(), "settings", sharedSettings(),
+                                                    "user-content-manager", manager, nullptr))
+                          : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+                                                    e.views.front(), "settings", sharedSettings(),
+                                                    "user-content-manager", manager, nullptr));
+    e.views.push_back(view);
+    g_object_weak_ref(G_OBJECT(view), forgetView, nullptr);
+    return view;
 }
 
 }  // namespace km::gtk

@@ -13,7 +13,8 @@ namespace km::gtk {
 void storeWebPagesIn(std::string dataFolder, std::string cacheFolder);
 
 // A new view for a browser pane. All of a program's views share one engine context with the
-// storage above.
+// storage above and, while another view lives, its web process (a view made with the living one
+// as its related view), so that a window of three panes runs one web process, not three.
 GtkWidget* newSharedWebView(WebKitUserContentManager* manager);
 
 }  // namespace km::gtk
