@@ -137,6 +137,12 @@ keymapper-wine|--wine|keymapper|wine|Vantorel V2.1版
 keymapper-classic-wine|classic --wine|keymapper-classic|wine|Vantorel V2.00Beat2版
 EOF
 
+# A copy in a folder of its own keeps its browser engine's data there too.
+for program in keymapper keymapper-classic; do
+  [[ -d "${run_folder[native]:-build/run/linux}/browser-data/$program" ]] ||
+    fail "$program keeps no browser data beside itself"
+done
+
 # Optimised and stripped builds of their own.
 for build in linux-release windows-release; do
   grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "build/$build/CMakeCache.txt" ||
@@ -185,6 +191,12 @@ done
 xdotool search --onlyvisible --name '^首次运行$' >/dev/null 2>&1 ||
   fail "the installed keymapper-classic showed no first-run prompt"
 [[ -d "$home/.config/keymapper" ]] || fail "the installed copy made no $home/.config/keymapper"
+# and its browser engine's data under keymapper/ of the data and cache folders, nowhere else
+[[ -d "$home/.local/share/keymapper/keymapper-classic" ]] ||
+  fail "the installed copy keeps no browser data in $home/.local/share/keymapper/keymapper-classic"
+strays=$(find "$home/.cache" "$home/.local/share" -mindepth 1 -maxdepth 1 -name '*keymapper*' \
+  ! -name keymapper 2>/dev/null || true)
+[[ -z "$strays" ]] || fail "the installed copy wrote outside its folders: $strays"
 written=$(find "$prefix_dir/bin" -mindepth 1 ! -name keymapper ! -name keymapper-classic)
 [[ -z "$written" ]] || fail "the installed copy wrote into its bin/: $written"
 kill "$installed_pid" 2>/dev/null || true
