@@ -15,6 +15,6 @@ else
   "$build/bench/km_bench_latency"
 fi
 echo "== sendKeys call − planned moment on LoopScheduler (CLOCK_MONOTONIC), keys dropped, first call of each sequence included"
-"$build/bench/km_bench_timing" $quick
+"$build/bench/km_bench_timing" ${quick:+"$quick"}
 echo "== settings files on the real disk (/tmp): the user-interface thread's time per operation"
 "$build/bench/km_bench_settings_file" ${quick:+"$quick"}

@@ -82,10 +82,11 @@ group_all() {
     # the native tests
     libgtest-dev
     libgmock-dev
-    # the fuzzer and the sanitizers; the format check
+    # the fuzzer and the sanitizers; the format check and the shell scripts' check
     clang
     libclang-rt-14-dev
     clang-format
+    shellcheck
     # the end-to-end runs: typed keys, screenshots, the windows' names
     xdotool
     imagemagick

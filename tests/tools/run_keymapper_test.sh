@@ -17,7 +17,6 @@ mkdir -p "$output_dir"
 # tools/run-keymapper.sh --wine builds in build/windows and runs with that build's Wine prefix.
 prefix="$(realpath -m build/windows/wineprefix)"
 
-xvfb_pid=""
 script_pid=""
 
 # Ends the program that a run of tools/run-keymapper.sh started, the script's own child. A native
@@ -47,21 +46,14 @@ stop_everything() {
     kill "$script_pid" 2>/dev/null || true
     wait "$script_pid" 2>/dev/null || true
   fi
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  km_display_stop
 }
-trap stop_everything EXIT
 
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$output_dir/xvfb.display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 300); do
-  [[ -s "$output_dir/xvfb.display" ]] && break
-  sleep 0.1
-done
-[[ -s "$output_dir/xvfb.display" ]] || { echo "run_keymapper_test: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$output_dir/xvfb.display")"
+unset DISPLAY
+KM_XVFB_SCREEN=1366x768x24
+# shellcheck source=tools/display-env.sh
+source tools/display-env.sh
+trap stop_everything EXIT
 
 failures=0
 fail() {
