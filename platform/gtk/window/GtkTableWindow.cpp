@@ -79,7 +79,7 @@ std::unique_ptr<GtkTableWindow> GtkTableWindow::create(GtkWindowSystem& system,
 }
 
 GtkTableWindow::GtkTableWindow(GtkWindowSystem& system, platform::WindowSpec spec)
-    : WindowCore(std::move(spec)), system_(system), serial_(system.nextSerial()) {}
+    : WindowCore(std::move(spec)), system_(system), serial_(system.takeSerial()) {}
 
 GtkTableWindow::~GtkTableWindow() {
     system_.remove(this);
@@ -87,6 +87,7 @@ GtkTableWindow::~GtkTableWindow() {
     if (toplevel_ != nullptr) gtk_widget_destroy(toplevel_);
     tray_.reset();
     menus_.reset();
+    system_.releaseSerial(serial_);
 }
 
 bool GtkTableWindow::createFrame(const Window* owner) {
