@@ -20,7 +20,7 @@ if [[ "$quick" == "--quick" ]]; then
   kicks=5
 fi
 
-"$here/tools/install-deps.sh"
+"$here/tools/install-deps.sh" bench
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)" \
@@ -45,8 +45,8 @@ trap stop_all EXIT
 
 probe() { wine "$build/tests/win32/e2e/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 wait_window() {
-  local tries
-  for tries in $(seq 1 300); do
+  local _
+  for _ in $(seq 1 300); do
     [[ "$(probe client "$1" | awk '{print $5}')" == visible ]] && return 0
     sleep 0.1
   done
@@ -85,7 +85,7 @@ row latency "no remapper (floor): J → WM_KEYDOWN J" "$arrivals" j 74 "$presses
 wine "$build/bench/wine/naive_remapper.exe" >"$run_dir/naive.out" 2>&1 &
 naive=$!
 started+=("$naive")
-for tries in $(seq 1 100); do grep -q ready "$run_dir/naive.out" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 1 100); do grep -q ready "$run_dir/naive.out" 2>/dev/null && break; sleep 0.1; done
 grep -q ready "$run_dir/naive.out" || { echo "run-wine: the naive remapper did not start" >&2; exit 1; }
 row latency "naive remapper, J remapped to C: J → WM_KEYDOWN C" "$arrivals" j 67 "$presses" 50
 row latency "naive remapper on, unmapped U: U → WM_KEYDOWN U" "$arrivals" u 85 "$presses" 50
@@ -130,13 +130,13 @@ gap_rows() {
 remap_rows idle
 gap_rows idle
 
-hold_ms=$(((presses * 2 * 50 + kicks * 1100 + 10000) ))
+hold_ms=$((presses * 2 * 50 + kicks * 1100 + 10000))
 wine "$build/tests/win32/e2e/ui_blocker.exe" "$on_caption" "$hold_ms" >"$run_dir/blocker.out" 2>&1 &
 started+=("$!")
-for tries in $(seq 1 100); do grep -q blocking "$run_dir/blocker.out" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 1 100); do grep -q blocking "$run_dir/blocker.out" 2>/dev/null && break; sleep 0.1; done
 grep -q blocking "$run_dir/blocker.out" || { echo "run-wine: the UI thread could not be held" >&2; exit 1; }
 remap_rows "held"
 gap_rows "held"
 
 echo "== in-process figures of the input thread's timer (bench/wine)"
-timeout --kill-after=10 300 wine "$build/bench/wine/km_bench_win32.exe" $quick
+timeout --kill-after=10 300 wine "$build/bench/wine/km_bench_win32.exe" ${quick:+"$quick"}

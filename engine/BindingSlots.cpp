@@ -21,10 +21,13 @@ HotkeyValue readBinding(const platform::FileSystem& files, const platform::IniSt
 }
 
 Bindings loadBindings(const platform::FileSystem& files, const platform::IniStore& ini) {
+    std::vector<platform::IniKey> keys;
+    keys.reserve(kSlotCount);
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        keys.push_back({kKeySettingsSection, slotName(slot)});
+    const auto texts = ini.readItems(keySettingsPath(files), keys);
     Bindings values{};
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        values[static_cast<std::size_t>(slot - 1)] = readBinding(files, ini, slot);
-    }
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = textToInt(texts[i].value_or(""));
     return values;
 }
 

@@ -26,7 +26,7 @@ std::string keySettingsPath(const platform::FileSystem& files);
 // The slot's value as the file holds it at this moment; 0 for a missing file or item.
 HotkeyValue readBinding(const platform::FileSystem& files, const platform::IniStore& ini, int slot);
 
-// readBinding for slots 1 to 26.
+// readBinding for slots 1 to 26, from one read of the file.
 Bindings loadBindings(const platform::FileSystem& files, const platform::IniStore& ini);
 
 // Writes all 26 items in slot order, in one atomic replacement of the file. Other sections and

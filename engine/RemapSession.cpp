@@ -62,12 +62,13 @@ void RemapSession::start() {
         holder_ = std::make_unique<HotkeyHolder<Presses>>(
             services_.input,
             std::make_unique<Presses>(services_.input.services(), services_.pause));
-    for (std::size_t i = 0; i < kTriggerSlots.size(); ++i) {
-        tables_.triggers[i].key = readBinding(services_.files, services_.ini, kTriggerSlots[i]);
-    }
-    for (std::size_t i = 0; i < kGameKeySlots.size(); ++i) {
-        tables_.gameKeys[i] = readBinding(services_.files, services_.ini, kGameKeySlots[i]);
-    }
+    // One read of the file for all 26 slots.
+    const Bindings slots = loadBindings(services_.files, services_.ini);
+    const auto slotValue = [&slots](int slot) { return slots[static_cast<std::size_t>(slot - 1)]; };
+    for (std::size_t i = 0; i < kTriggerSlots.size(); ++i)
+        tables_.triggers[i].key = slotValue(kTriggerSlots[i]);
+    for (std::size_t i = 0; i < kGameKeySlots.size(); ++i)
+        tables_.gameKeys[i] = slotValue(kGameKeySlots[i]);
     std::array<HotkeyValue, kTriggerSlots.size()> keys{};
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = tables_.triggers[i].key;
     // The tables travel with the keys, so the first press after this is answered from them.

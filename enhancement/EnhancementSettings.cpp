@@ -44,17 +44,20 @@ Status saveEnhancementSettings(const platform::FileSystem& files, platform::IniS
 
 void loadEnhancementSettings(const platform::FileSystem& files, const platform::IniStore& ini,
                              EnhancementSettings& settings) {
-    const std::string path = enhancementFilePath(files);
-    settings.delayText = ini.readItem(path, kDelaySection, kDelayKey).value_or(settings.delayText);
-    for (int m = 1; m <= kMacroCount; ++m) {
-        settings.macro(m).trigger =
-            textToInt(ini.readItem(path, kTriggerSection, macroName(m)).value_or(""));
-    }
+    // One read of the file for all fifty-six items, taken in the order they are listed here.
+    std::vector<platform::IniKey> keys = {{kDelaySection, kDelayKey}};
+    for (int m = 1; m <= kMacroCount; ++m) keys.push_back({kTriggerSection, macroName(m)});
     for (int s = 1; s <= kStepsPerMacro; ++s) {
-        for (int m = 1; m <= kMacroCount; ++m) {
-            const auto text = ini.readItem(path, macroName(m), stepName(m, s)).value_or("");
-            settings.step(m, s) = truncateToInt(textToNumber(text));
-        }
+        for (int m = 1; m <= kMacroCount; ++m) keys.push_back({macroName(m), stepName(m, s)});
+    }
+    const auto texts = ini.readItems(enhancementFilePath(files), keys);
+    auto text = texts.begin();
+    settings.delayText = text++->value_or(settings.delayText);
+    for (int m = 1; m <= kMacroCount; ++m)
+        settings.macro(m).trigger = textToInt(text++->value_or(""));
+    for (int s = 1; s <= kStepsPerMacro; ++s) {
+        for (int m = 1; m <= kMacroCount; ++m)
+            settings.step(m, s) = truncateToInt(textToNumber(text++->value_or("")));
     }
 }
 

@@ -72,6 +72,7 @@ struct UnitSpec {
     // Labels whose caption is one sign ("=" or "→") in a unit too small for a legible glyph:
     // the sign is drawn as strokes that fill the unit, in the text colour.
     bool drawnSign = false;
+    bool defaultButton = false;  // buttons: Enter presses it wherever the focus is in the window
     std::string tag;
     int rangeMin = 0;  // sliders
     int rangeMax = 0;
@@ -121,6 +122,8 @@ struct WindowSpec {
     Size outerSize;    // at 96 DPI; backends scale with the monitor
     std::string icon;  // picture name of the program icon, empty for none
     bool taskbarButton = true;
+    bool closeOnEscape = false;  // Esc asks to close the window, as its close box does
+    std::string initialFocus;    // the unit that has the keyboard focus when the window shows
     std::vector<MenuSpec> menus;
     std::vector<UnitSpec> units;
 };

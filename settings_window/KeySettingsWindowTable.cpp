@@ -169,6 +169,7 @@ platform::WindowSpec buildSpec() {
     spec.caption = kKeySettingsCaption;
     spec.frame = platform::Frame::FixedDialog;
     spec.outerSize = {300, 488};
+    spec.initialFocus = engine::slotName(1);
     spec.units = units();
     return spec;
 }

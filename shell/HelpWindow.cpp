@@ -12,6 +12,7 @@ platform::WindowSpec buildSpec() {
     spec.caption = kHelpCaption;
     spec.frame = platform::Frame::FixedTool;
     spec.outerSize = {380, 461};
+    spec.closeOnEscape = true;
 
     platform::UnitSpec text;
     text.name = kHelpTextBox;
@@ -24,6 +25,7 @@ platform::WindowSpec buildSpec() {
     ok.kind = platform::UnitKind::Button;
     ok.rect = {136, 408, 88, 20};
     ok.caption = "确定";
+    ok.defaultButton = true;
 
     spec.units = {text, ok};
     return spec;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317  # cleanup and the functions it calls run from the EXIT trap
 # tools/fresh-root.sh [--keep] [--] COMMAND...
 #
 # Runs COMMAND in a brand-new minimal Debian 12 root, as on a machine that has never seen the

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the program's icon and pictures and writes them to platform/win32/resources/.
+"""Draws the program's icon and pictures and writes them to resources/.
 
 Standard library only. Shapes are drawn at four times the size and averaged down, which gives
 smooth edges without an imaging library. Run from anywhere; the output is committed.
@@ -11,7 +11,7 @@ import sys
 
 SUPERSAMPLE = 4
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT_DIR = os.path.join(HERE, "..", "platform", "win32", "resources")
+OUT_DIR = os.path.join(HERE, "..", "resources")
 
 
 class Canvas:

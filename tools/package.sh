@@ -29,7 +29,7 @@ done
 
 build_root=$(realpath -m "$build_root")
 out_dir=$(realpath -m "$out_dir")
-tools/install-deps.sh
+tools/install-deps.sh package
 
 version=$(sed -n 's/^project(keymapper VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no version in CMakeLists.txt's project()" >&2; exit 1; }

@@ -22,37 +22,18 @@ cmake --build "$build_dir" -j "$(nproc)" --target keymapper keymapper-classic ke
 rm -rf "$output_dir"
 mkdir -p "$output_dir"
 
-own_xvfb_pid=""
+# Without DISPLAY a virtual screen of the size the layout checks and click points are made for.
+KM_XVFB_SCREEN=1366x768x24
+KM_XVFB_LOG="$output_dir/xvfb.log"
+# shellcheck source=tools/display-env.sh
+source tools/display-env.sh
 stop_everything() {
   # Only what this script started: the Wine server of its own prefix (and with it every program
   # of that prefix), and its own X server.
   wineserver -k >/dev/null 2>&1 || true
-  if [[ -n "$own_xvfb_pid" ]]; then
-    kill "$own_xvfb_pid" 2>/dev/null || true
-    wait "$own_xvfb_pid" 2>/dev/null || true
-  fi
+  km_display_stop
 }
 trap stop_everything EXIT
-
-# Xvfb picks a free display itself and writes its number to the file, so that two runs at once
-# never share one.
-start_own_xvfb() {
-  local number_file="$output_dir/xvfb.display" tries
-  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$number_file" >"$output_dir/xvfb.log" 2>&1 &
-  own_xvfb_pid=$!
-  for tries in $(seq 1 300); do
-    [[ -s "$number_file" ]] && break
-    kill -0 "$own_xvfb_pid" 2>/dev/null || { echo "run-e2e: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-  done
-  [[ -s "$number_file" ]] || { echo "run-e2e: Xvfb gave no display number" >&2; exit 1; }
-  DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
-  export DISPLAY
-}
-
-if [[ -z "${DISPLAY:-}" ]]; then
-  start_own_xvfb
-fi
 
 # A prefix of its own, so that a Wine server left by another test run is never the one ended.
 export WINEPREFIX="$build_dir/wineprefix-e2e"

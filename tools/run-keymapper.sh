@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds one of the programs and starts it:
 #   tools/run-keymapper.sh [classic] [--wine] [program options...]
-# By default the native Linux program (GTK, preset linux); with --wine the Windows build under
-# Wine. `classic` starts keymapper-classic. Without a DISPLAY both start a virtual X display
-# first. Other options go to the program, e.g. --game-page http://127.0.0.1:8000/game.html.
+# By default the native Linux program (GTK, preset linux-release); with --wine the Windows build
+# under Wine (preset windows-release). Both builds are optimised and stripped, and only what
+# running that edition needs is installed (tools/install-deps.sh run-linux or run-wine).
+# `classic` starts keymapper-classic. Without a DISPLAY both start a virtual X display first.
+# Other options go to the program, e.g. --game-page http://127.0.0.1:8000/game.html.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
 
 program=keymapper
 wine_build=0
@@ -19,13 +20,15 @@ for argument in "$@"; do
   esac
 done
 
-# The program keeps its settings beside itself: give it a folder of its own.
+# Each edition runs from one folder of its own, as a player's unpacked copy does: both programs
+# of an edition sit side by side there and share the settings files beside them.
 if [ "$wine_build" = 1 ]; then
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$(nproc)" --target "$program"
-  run_dir=build/run/$program
+  tools/install-deps.sh run-wine
+  cmake --preset windows-release >/dev/null
+  cmake --build --preset windows-release -j "$(nproc)" --target "$program"
+  run_dir=build/run/windows
   mkdir -p "$run_dir"
-  cp "build/windows/apps/$program.exe" "$run_dir/"
+  install -m 0755 "build/windows-release/apps/$program.exe" "$run_dir/"
   # shellcheck source=tools/wine-env.sh
   source tools/wine-env.sh
   # The virtual display and the Wine server started for this run go when the program ends.
@@ -34,11 +37,12 @@ if [ "$wine_build" = 1 ]; then
   cd "$run_dir"
   wine "./$program.exe" "${options[@]}"
 else
-  cmake --preset linux >/dev/null
-  cmake --build --preset linux -j "$(nproc)" --target "$program"
-  run_dir=build/run/linux-$program
+  tools/install-deps.sh run-linux
+  cmake --preset linux-release >/dev/null
+  cmake --build --preset linux-release -j "$(nproc)" --target "$program"
+  run_dir=build/run/linux
   mkdir -p "$run_dir"
-  cp "build/linux/apps/$program" "$run_dir/"
+  install -m 0755 "build/linux-release/apps/$program" "$run_dir/"
   # shellcheck source=tools/display-env.sh
   source tools/display-env.sh
   trap km_display_stop EXIT

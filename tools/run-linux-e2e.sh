@@ -21,8 +21,9 @@ server_pid=""
 unset DISPLAY
 # shellcheck source=tools/display-env.sh
 source tools/display-env.sh
+# shellcheck disable=SC2317  # run from the EXIT trap
 stop_everything() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  if [[ -n "$server_pid" ]]; then kill "$server_pid" 2>/dev/null || true; fi
   km_display_stop
 }
 trap stop_everything EXIT

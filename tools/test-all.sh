@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the portable code natively (plain and under
-# AddressSanitizer + UndefinedBehaviorSanitizer), the INI reader's fuzzer for a fixed number of
-# runs, the Windows programs cross-built and tested under Wine in a virtual X display, the
-# Windows release archive built twice to show that it is reproducible, the Debian package
-# installed, started and removed in a brand-new Debian 12 root, the run command, and the fresh
-# root script that CI runs this command in (.ci/run).
+# Builds everything and runs every test: the C++ format and the shell scripts checked, the
+# portable code natively (plain and under AddressSanitizer + UndefinedBehaviorSanitizer), the
+# INI reader's fuzzer for a fixed number of runs, the Windows programs cross-built and tested
+# under Wine in a virtual X display, the Windows release archive built twice to show that it is
+# reproducible, the Debian package installed, started and removed in a brand-new Debian 12 root,
+# the run command, and the fresh root script that CI runs this command in (.ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh all
 jobs=$(nproc)
 
 step() { printf '\n=== %s (at %d s) ===\n' "$*" "$SECONDS"; }
 
 step "C++ sources follow the committed .clang-format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
+step "shell scripts pass shellcheck"
+# Every committed script: the .sh files and those without the extension that start with a bash
+# shebang (.ci/run). Sourced files are followed from the repository's root.
+shell_scripts() {
+  git ls-files '*.sh'
+  git ls-files -z | while IFS= read -r -d '' file; do
+    [[ "$file" != *.sh && -f "$file" ]] && head -n 1 "$file" | grep -Eq '^#!.*[/ ](ba)?sh( |$)' &&
+      echo "$file"
+  done
+  return 0
+}
+mapfile -t scripts < <(shell_scripts | sort -u)
+shellcheck -x "${scripts[@]}"
 
 step "native build and tests"
 cmake --preset native >/dev/null

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the Windows programs under Wine:
 #   KM_WINE_BUILD_DIR=build/windows source tools/wine-env.sh   ...   km_wine_env_stop
 # Exports WINEPREFIX (a prefix of its own under the build directory unless already set), quiet
@@ -14,7 +15,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 if command -v xdotool >/dev/null 2>&1; then
-  export KM_XDOTOOL="$(command -v xdotool)"
+  KM_XDOTOOL="$(command -v xdotool)"
+  export KM_XDOTOOL
 fi
 
 # shellcheck source=tools/display-env.sh

@@ -1,12 +1,13 @@
 // The Windows benchmark's in-process part, run under Wine by bench/run-wine.sh after the end-to-end
 // table: how late the input thread's timer makes each sendKeys call of a sequence, keys dropped
-// before SendInput. Prints a table; nothing passes or fails on time. `--quick` runs a tenth of
-// the repetitions.
+// before SendInput, and what the first key of a thread costs. Prints tables; nothing passes or
+// fails on time. `--quick` runs a tenth of the repetitions.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "bench/wine/FirstKey.h"
 #include "bench/wine/PauseErrors.h"
 
 namespace {
@@ -28,5 +29,9 @@ int main(int argc, char** argv) {
         "== input thread's timer, in process: sendKeys call − planned moment, keys dropped "
         "before SendInput, first call of each sequence included\n");
     km::bench::runPauseErrors(quick ? 10 : 1);
+    std::printf(
+        "== key synthesis, in process: the first sendKeys call of a new thread, its synthesiser "
+        "made on another thread beforehand, beside a new thread's first scan-code mapping\n");
+    km::bench::runFirstKey(quick ? 10 : 1);
     return 0;
 }

@@ -4,7 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-"$here/build-bench"}
-"$here/tools/install-deps.sh"
+"$here/tools/install-deps.sh" bench
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=OFF -DKM_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target km_bench_x11 km_bench_page_target
 unset DISPLAY

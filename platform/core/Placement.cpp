@@ -1,6 +1,7 @@
 #include "platform/core/Placement.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace km::platform {
@@ -19,6 +20,76 @@ Rect keptInside(const Rect& window, const Rect& workArea) {
     kept.left = keptStart(window.left, kept.width, workArea.left, workArea.width);
     kept.top = keptStart(window.top, kept.height, workArea.top, workArea.height);
     return kept;
+}
+
+namespace {
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+}  // namespace
+
+Rect intersectionOf(const Rect& a, const Rect& b) {
+    const int left = std::max(a.left, b.left);
+    const int top = std::max(a.top, b.top);
+    const int right = std::min(a.left + a.width, b.left + b.width);
+    const int bottom = std::min(a.top + a.height, b.top + b.height);
+    if (right <= left || bottom <= top) return {left, top, 0, 0};
+    return {left, top, right - left, bottom - top};
+}
+
+namespace {
+
+// The edges where a free rectangle may start or end: the area's and the covers' within it.
+std::vector<int> edges(int start, int length, const std::vector<Rect>& covers, bool across) {
+    std::vector<int> found{start, start + length};
+    for (const Rect& cover : covers) {
+        const std::array<int, 2> coverEdges =
+            across ? std::array<int, 2>{cover.left, cover.left + cover.width}
+                   : std::array<int, 2>{cover.top, cover.top + cover.height};
+        for (const int edge : coverEdges) {
+            if (edge > start && edge < start + length) found.push_back(edge);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+}  // namespace
+
+Rect largestUncovered(const Rect& area, const std::vector<Rect>& covers) {
+    std::vector<Rect> inside;
+    for (const Rect& cover : covers) {
+        const Rect part = intersectionOf(cover, area);
+        if (part.width > 0 && part.height > 0) inside.push_back(part);
+    }
+    const std::vector<int> xs = edges(area.left, area.width, inside, true);
+    const std::vector<int> ys = edges(area.top, area.height, inside, false);
+    Rect best{area.left, area.top, 0, 0};
+    long long bestArea = 0;
+    // A few units lie over a pane: trying every pair of edges is quick enough.
+    for (std::size_t top = 0; top < ys.size(); ++top) {
+        for (std::size_t left = 0; left < xs.size(); ++left) {
+            for (std::size_t bottom = top + 1; bottom < ys.size(); ++bottom) {
+                for (std::size_t right = left + 1; right < xs.size(); ++right) {
+                    const Rect candidate{xs[left], ys[top], xs[right] - xs[left],
+                                         ys[bottom] - ys[top]};
+                    const long long size =
+                        static_cast<long long>(candidate.width) * candidate.height;
+                    if (size <= bestArea) continue;
+                    if (std::any_of(inside.begin(), inside.end(),
+                                    [&](const Rect& cover) { return overlaps(cover, candidate); }))
+                        continue;
+                    best = candidate;
+                    bestArea = size;
+                }
+            }
+        }
+    }
+    return best;
 }
 
 Rect fittedPicture(const Size& picture, const Size& box) {

@@ -12,6 +12,14 @@ namespace km::platform {
 // monitor that no task bar covers); a window larger than the area is cut to the area's size.
 Rect keptInside(const Rect& window, const Rect& workArea);
 
+// Where two rectangles overlap; a rectangle without width or height when they do not.
+Rect intersectionOf(const Rect& a, const Rect& b);
+
+// The largest rectangle of `area` that none of `covers` overlaps (the part of a unit that shows
+// when the units above it are opaque); an empty rectangle when nothing of it shows. Of equally
+// large ones, the topmost, then the leftmost.
+Rect largestUncovered(const Rect& area, const std::vector<Rect>& covers);
+
 // Where a picture of size `picture` is drawn in a box of size `box`, relative to the box: at
 // its own size in the top left corner when it fits, otherwise scaled down, the same in both
 // directions, until it fits. A picture never loses its proportions to fill the box.

@@ -312,6 +312,23 @@ void WindowCore::reportCloseRequested() {
     }
 }
 
+bool WindowCore::reportDialogKey(DialogKey key) {
+    if (!isLive() || destroying_) return false;
+    if (key == DialogKey::Escape) {
+        if (!spec_.closeOnEscape) return false;
+        reportCloseRequested();
+        return true;
+    }
+    for (std::size_t index = 0; index < spec_.units.size(); ++index) {
+        const UnitSpec& unit = spec_.units[index];
+        if (unit.kind != UnitKind::Button || !unit.defaultButton) continue;
+        if (!unitEnabled(index)) return false;
+        report(index, Event::Click);
+        return true;
+    }
+    return false;
+}
+
 void WindowCore::reportDestroying() {
     if (destroying_ || destroyed_) return;
     destroying_ = true;

@@ -13,6 +13,9 @@
 
 namespace km::platform {
 
+// The keys a window takes as a dialog does, when the unit with the focus leaves them.
+enum class DialogKey { Enter, Escape };
+
 // The rules of platform::Window, written once for every backend. A backend derives from this
 // class and implements the hooks below (the "backend" section); it never implements the Window
 // interface itself. The core owns:
@@ -23,6 +26,8 @@ namespace km::platform {
 //   - the handlers: one per name and event, binding again replaces it; a handler is copied
 //     before it runs, so that it may rebind itself or destroy the window;
 //   - the default on close: destroy, unless a CloseRequested handler is bound;
+//   - the dialog keys: Enter clicks the table's default button, Esc asks to close a window whose
+//     table says so, when the unit with the focus did not take the key itself;
 //   - sliders: positions kept within the unit's range, PositionChanged raised only when the
 //     position differs from the one last reported;
 //   - menu check marks: kept here for the checkable items of the tables, shown by the backend;
@@ -110,6 +115,11 @@ class WindowCore : public Window {
     void reportSliderMoved(std::size_t index, int position);
     // The close box or Alt+F4: the bound handler decides, else the window is destroyed.
     void reportCloseRequested();
+    // Enter or Esc reached the window, not taken by the unit with the focus: true when the window
+    // acted on it (clicked its default button, or asked to close).
+    bool reportDialogKey(DialogKey key);
+    // The unit the table gives the keyboard focus when the window shows.
+    std::optional<std::size_t> initialFocusUnit() const { return unitIndex(spec_.initialFocus); }
     // The window is going, whatever the path: raises Destroying once. Afterwards destroy()
     // does nothing.
     void reportDestroying();

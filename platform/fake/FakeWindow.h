@@ -24,6 +24,13 @@ class FakeWindow final : public platform::WindowCore {
     void mouseDown(std::string_view unit);
     void chooseMenu(std::string_view itemCaption);
     void closeBox();  // the close box or Alt+F4
+    // Enter or Esc that no unit took; true when the window acted on it.
+    bool dialogKey(platform::DialogKey key) { return reportDialogKey(key); }
+    // The unit that has the keyboard focus when the window shows, empty for none.
+    std::string initiallyFocused() const {
+        const auto unit = initialFocusUnit();
+        return unit ? unitSpec(*unit).name : std::string();
+    }
     void tray(int kind);
     void fire(std::string_view unit, platform::Event event, std::int32_t argument = 0);
     // The user types a key into a hotkey box.

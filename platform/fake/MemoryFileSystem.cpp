@@ -9,6 +9,7 @@ bool MemoryFileSystem::fileExists(std::string_view path) const {
 }
 
 std::optional<std::string> MemoryFileSystem::readFile(std::string_view path) const {
+    ++readCount_;
     if (unreadable_.contains(path)) return std::nullopt;
     return contents(path);
 }

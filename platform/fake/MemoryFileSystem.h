@@ -32,12 +32,15 @@ class MemoryFileSystem final : public platform::FileSystem {
 
     // How many replaceFile calls were made, failed ones included.
     int replaceCount() const { return replaceCount_; }
+    // How many readFile calls were made, failed ones included.
+    int readCount() const { return readCount_; }
 
   private:
     std::map<std::string, std::string, std::less<>> files_;
     std::set<std::string, std::less<>> unreadable_;
     std::set<std::string, std::less<>> unwritable_;
     int replaceCount_ = 0;
+    mutable int readCount_ = 0;
 };
 
 }  // namespace km::fake

@@ -25,16 +25,22 @@ std::string IniFileStore::toFileText(std::string_view utf8, bool fileIsUtf8) con
     return fileIsUtf8 ? std::string(utf8) : codec_.utf8ToGbk(utf8);
 }
 
-std::optional<std::string> IniFileStore::readItem(std::string_view path, std::string_view section,
-                                                  std::string_view key) const {
+std::vector<std::optional<std::string>> IniFileStore::readItems(
+    std::string_view path, std::span<const IniKey> keys) const {
+    std::vector<std::optional<std::string>> values(keys.size());
     std::optional<std::string> bytes = files_.readFile(path);
-    if (!bytes) return std::nullopt;
-    std::string text = ini::decodeFile(*bytes).text;
-    bool utf8 = isUtf8Text(text);
-    std::optional<std::string> value =
-        ini::findValue(text, toFileText(section, utf8), toFileText(key, utf8));
-    if (!value || utf8) return value;
-    return codec_.gbkToUtf8(*value);
+    if (!bytes) return values;
+    const std::string text = ini::decodeFile(*bytes).text;
+    bytes.reset();
+    const bool utf8 = isUtf8Text(text);
+    const ini::Document document(text);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::optional<std::string> value =
+            document.find(toFileText(keys[i].section, utf8), toFileText(keys[i].key, utf8));
+        if (value && !utf8) value = codec_.gbkToUtf8(*value);
+        values[i] = std::move(value);
+    }
+    return values;
 }
 
 Status IniFileStore::writeItems(std::string_view path, std::span<const IniItem> items) {
@@ -45,18 +51,16 @@ Status IniFileStore::writeItems(std::string_view path, std::span<const IniItem> 
         if (!current) return Status::failure(joined({"无法读取文件 ", path, "，未保存"}));
         file = ini::decodeFile(*current);
     }
-    std::string& text = file.text;
-    bool utf8 = isUtf8Text(text);
+    const bool utf8 = isUtf8Text(file.text);
+    ini::Document document(file.text);
     for (const IniItem& item : items) {
-        std::optional<std::string> changed =
-            ini::setValue(text, toFileText(item.section, utf8), toFileText(item.key, utf8),
-                          toFileText(item.value, utf8));
-        if (!changed) {
+        if (!document.set(toFileText(item.section, utf8), toFileText(item.key, utf8),
+                          toFileText(item.value, utf8))) {
             return Status::failure(
                 joined({"无法写入文件 ", path, "：名称无效 [", item.section, "] ", item.key}));
         }
-        text = std::move(*changed);
     }
+    file.text = document.text();
     Status saved = files_.replaceFile(path, ini::encodeFile(file));
     if (!saved.ok && saved.error.find(path) == std::string::npos) {
         saved.error = joined({"无法写入文件 ", path, "：", saved.error});

@@ -13,13 +13,14 @@ namespace km::platform {
 
 // Settings files on a FileSystem, in GBK through a TextCodec. A file that starts with a UTF-8
 // byte-order mark is taken as UTF-8 throughout and stays UTF-8 when written; one that starts
-// with the UTF-16LE mark is read as UTF-16LE and stays UTF-16LE, with its mark, when written.
+// with a UTF-16 mark is read as UTF-16 in that byte order and stays so, with its mark, when
+// written.
 class IniFileStore final : public IniStore {
   public:
     IniFileStore(FileSystem& files, const TextCodec& codec) : files_(files), codec_(codec) {}
 
-    std::optional<std::string> readItem(std::string_view path, std::string_view section,
-                                        std::string_view key) const override;
+    std::vector<std::optional<std::string>> readItems(std::string_view path,
+                                                      std::span<const IniKey> keys) const override;
     Status writeItems(std::string_view path, std::span<const IniItem> items) override;
 
   private:

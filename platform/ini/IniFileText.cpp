@@ -27,9 +27,11 @@ void appendUtf8(std::string& out, std::uint32_t code) {
     }
 }
 
-void appendUnit(std::string& out, std::uint32_t unit) {
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>(unit >> 8));
+void appendUnit(std::string& out, std::uint32_t unit, bool bigEndian) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    out.push_back(bigEndian ? high : low);
+    out.push_back(bigEndian ? low : high);
 }
 
 bool isHighSurrogate(std::uint32_t unit) {
@@ -40,10 +42,10 @@ bool isLowSurrogate(std::uint32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-std::uint32_t unitAt(std::string_view bytes, std::size_t i) {
-    std::uint32_t low = static_cast<unsigned char>(bytes[i]);
-    std::uint32_t high = static_cast<unsigned char>(bytes[i + 1]);
-    return low | (high << 8);
+std::uint32_t unitAt(std::string_view bytes, std::size_t i, bool bigEndian) {
+    std::uint32_t first = static_cast<unsigned char>(bytes[i]);
+    std::uint32_t second = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (first << 8) | second : first | (second << 8);
 }
 
 std::size_t sequenceLength(unsigned lead) {
@@ -77,14 +79,18 @@ std::uint32_t nextCodePoint(std::string_view text, std::size_t& i) {
 }  // namespace
 
 FileText decodeFile(std::string_view bytes) {
-    if (!bytes.starts_with(kUtf16LeBom)) return {false, std::string(bytes), {}};
-    FileText file{true, std::string(kUtf8Bom), {}};
+    const bool bigEndian = bytes.starts_with(kUtf16BeBom);
+    if (!bigEndian && !bytes.starts_with(kUtf16LeBom))
+        return {false, false, std::string(bytes), {}};
+    FileText file{true, bigEndian, std::string(kUtf8Bom), {}};
+    file.text.reserve(bytes.size() * 3 / 2);
     std::size_t end = bytes.size() - (bytes.size() % 2);
     if (end < bytes.size()) file.oddByte = bytes.substr(end);
+    auto unitAtIndex = [&](std::size_t i) { return unitAt(bytes, i, bigEndian); };
     for (std::size_t i = kUtf16LeBom.size(); i < end; i += 2) {
-        std::uint32_t unit = unitAt(bytes, i);
-        if (isHighSurrogate(unit) && i + 2 < end && isLowSurrogate(unitAt(bytes, i + 2))) {
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (unitAt(bytes, i + 2) - 0xDC00);
+        std::uint32_t unit = unitAtIndex(i);
+        if (isHighSurrogate(unit) && i + 2 < end && isLowSurrogate(unitAtIndex(i + 2))) {
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (unitAtIndex(i + 2) - 0xDC00);
             i += 2;
         }
         appendUtf8(file.text, unit);
@@ -96,18 +102,19 @@ std::string encodeFile(const FileText& file) {
     if (!file.utf16) return file.text;
     std::string_view text = file.text;
     if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-    std::string bytes(kUtf16LeBom);
+    std::string bytes(file.bigEndian ? kUtf16BeBom : kUtf16LeBom);
     bytes.reserve(kUtf16LeBom.size() + text.size() * 2 + file.oddByte.size());
     for (std::size_t i = 0; i < text.size();) {
         std::uint32_t code = nextCodePoint(text, i);
         if (code >= 0x10000) {
-            appendUnit(bytes, 0xD800 + ((code - 0x10000) >> 10));
-            appendUnit(bytes, 0xDC00 + ((code - 0x10000) & 0x3FF));
+            appendUnit(bytes, 0xD800 + ((code - 0x10000) >> 10), file.bigEndian);
+            appendUnit(bytes, 0xDC00 + ((code - 0x10000) & 0x3FF), file.bigEndian);
         } else {
-            appendUnit(bytes, code);
+            appendUnit(bytes, code, file.bigEndian);
         }
     }
-    return bytes + file.oddByte;
+    bytes += file.oddByte;
+    return bytes;
 }
 
 }  // namespace km::platform::ini

@@ -1,5 +1,6 @@
 #include "platform/ini/IniText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 
@@ -57,6 +58,26 @@ bool namesEqual(std::string_view a, std::string_view b, Encoding encoding) {
         i += length;
     }
     return true;
+}
+
+// A hash that names equal to namesEqual share: ASCII letters folded, GBK pairs kept as they are.
+std::uint64_t nameHash(std::string_view name, Encoding encoding) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](char c) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    };
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t length = charLength(name, i, encoding);
+        if (length == 2) {
+            mix(name[i]);
+            mix(name[i + 1]);
+        } else {
+            mix(foldAscii(name[i]));
+        }
+        i += length;
+    }
+    return hash;
 }
 
 std::string_view trimBlanks(std::string_view s) {
@@ -169,41 +190,6 @@ std::string_view lineBreakOf(std::string_view text) {
     return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
-struct Location {
-    bool sectionFound = false;
-    std::optional<ParsedLine> item;
-    std::size_t insertAt = 0;       // after the section's last item line, or its header
-    bool insertNeedsBreak = false;  // that line ends the text without a line break
-};
-
-Location locate(std::string_view text, std::string_view section, std::string_view key,
-                Encoding encoding) {
-    Location found;
-    auto insertAfter = [&found](const Line& line) {
-        found.insertAt = line.next;
-        found.insertNeedsBreak = !line.hasBreak();
-    };
-    for (std::size_t pos = bodyStart(text); pos < text.size();) {
-        Line line = lineAt(text, pos);
-        ParsedLine parsed = parseLine(text, line, encoding);
-        if (parsed.kind == LineKind::Section) {
-            if (found.sectionFound) break;
-            if (namesEqual(parsed.name, section, encoding)) {
-                found.sectionFound = true;
-                insertAfter(line);
-            }
-        } else if (parsed.kind == LineKind::Item && found.sectionFound) {
-            if (namesEqual(parsed.name, key, encoding)) {
-                found.item = parsed;
-                break;
-            }
-            insertAfter(line);
-        }
-        pos = line.next;
-    }
-    return found;
-}
-
 // Whether the header and item lines written for these names read back as the same names.
 bool canStore(std::string_view section, std::string_view key, std::string_view value,
               Encoding encoding) {
@@ -234,41 +220,197 @@ std::string storedForm(std::string_view value) {
 
 std::optional<std::string> findValue(std::string_view text, std::string_view section,
                                      std::string_view key) {
-    Location found = locate(text, cleaned(section), cleaned(key), encodingOf(text));
-    if (!found.item) return std::nullopt;
-    return std::string(readableValue(
-        text.substr(found.item->valueBegin, found.item->valueEnd - found.item->valueBegin)));
+    return Document(text).find(section, key);
 }
 
 std::optional<std::string> setValue(std::string_view text, std::string_view section,
                                     std::string_view key, std::string_view value) {
-    Encoding encoding = encodingOf(text);
-    std::string sectionName = cleaned(section);
-    std::string keyName = cleaned(key);
-    std::string givenValue = valueAsWritten(value);
-    if (!canStore(sectionName, keyName, givenValue, encoding)) return std::nullopt;
-    std::string newValue = valueOnDisk(givenValue);
-    std::string_view lineBreak = lineBreakOf(text);
+    Document document(text);
+    if (!document.set(section, key, value)) return std::nullopt;
+    return document.text();
+}
 
-    Location found = locate(text, sectionName, keyName, encoding);
-    std::string result;
-    result.reserve(text.size() + sectionName.size() + keyName.size() + newValue.size() + 8);
-    if (found.item) {
-        result.append(text.substr(0, found.item->valueBegin));
-        result.append(newValue);
-        result.append(text.substr(found.item->valueEnd));
-    } else if (found.sectionFound) {
-        result.append(text.substr(0, found.insertAt));
-        if (found.insertNeedsBreak) result.append(lineBreak);
-        result.append(keyName).append("=").append(newValue).append(lineBreak);
-        result.append(text.substr(found.insertAt));
-    } else {
-        result.append(text);
-        if (text.size() > bodyStart(text) && !endsWithBreak(text)) result.append(lineBreak);
-        result.append("[").append(sectionName).append("]").append(lineBreak);
-        result.append(keyName).append("=").append(newValue).append(lineBreak);
+Document::Document(std::string_view text)
+    : text_(text), encoding_(encodingOf(text)), lineBreak_(lineBreakOf(text)) {
+    for (std::size_t pos = bodyStart(text); pos < text.size();) {
+        const Line line = lineAt(text, pos);
+        const ParsedLine parsed = parseLine(text, line, encoding_);
+        if (parsed.kind == LineKind::Section) {
+            if (!sections_.empty()) sections_.back().bodyEnd = line.begin;
+            Section section;
+            section.headerBegin = line.begin;
+            section.bodyBegin = line.next;
+            section.bodyEnd = text.size();
+            section.insertAt = line.next;
+            sectionNames_.push_back({nameHash(parsed.name, encoding_), sections_.size()});
+            sections_.push_back(std::move(section));
+        }
+        pos = line.next;
     }
-    return result;
+    std::stable_sort(sectionNames_.begin(), sectionNames_.end(),
+                     [](const NameRef& a, const NameRef& b) { return a.hash < b.hash; });
+}
+
+void Document::indexKeys(Section& section) const {
+    section.indexed = true;
+    for (std::size_t pos = section.bodyBegin; pos < section.bodyEnd;) {
+        const Line line = lineAt(text_, pos);
+        const ParsedLine parsed = parseLine(text_, line, encoding_);
+        if (parsed.kind == LineKind::Item) {
+            section.keys.push_back({nameHash(parsed.name, encoding_), line.begin});
+            section.insertAt = line.next;
+        }
+        pos = line.next;
+    }
+    std::stable_sort(section.keys.begin(), section.keys.end(),
+                     [](const NameRef& a, const NameRef& b) { return a.hash < b.hash; });
+}
+
+Document::Found Document::locate(const std::string& section, const std::string& key) const {
+    Found found;
+    const std::uint64_t sectionHash = nameHash(section, encoding_);
+    auto named =
+        std::lower_bound(sectionNames_.begin(), sectionNames_.end(), sectionHash,
+                         [](const NameRef& ref, std::uint64_t hash) { return ref.hash < hash; });
+    for (; named != sectionNames_.end() && named->hash == sectionHash; ++named) {
+        Section& candidate = sections_[named->at];
+        const ParsedLine header = parseLine(text_, lineAt(text_, candidate.headerBegin), encoding_);
+        if (namesEqual(header.name, section, encoding_)) {
+            found.section = &candidate;
+            break;
+        }
+    }
+    if (found.section == nullptr) {
+        for (Section& candidate : sections_) {
+            if (candidate.added && namesEqual(candidate.addedName, section, encoding_)) {
+                found.section = &candidate;
+                break;
+            }
+        }
+    }
+    if (found.section == nullptr) return found;
+    Section& in = *found.section;
+    if (!in.added) {
+        if (!in.indexed) indexKeys(in);
+        const std::uint64_t keyHash = nameHash(key, encoding_);
+        auto item = std::lower_bound(
+            in.keys.begin(), in.keys.end(), keyHash,
+            [](const NameRef& ref, std::uint64_t hash) { return ref.hash < hash; });
+        for (; item != in.keys.end() && item->hash == keyHash; ++item) {
+            const ParsedLine parsed = parseLine(text_, lineAt(text_, item->at), encoding_);
+            if (namesEqual(parsed.name, key, encoding_)) {
+                found.lineBegin = item->at;
+                return found;
+            }
+        }
+    }
+    for (AddedItem& added : in.newItems) {
+        if (namesEqual(added.key, key, encoding_)) {
+            found.added = &added;
+            break;
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> Document::find(std::string_view section, std::string_view key) const {
+    const Found found = locate(cleaned(section), cleaned(key));
+    if (found.added != nullptr) return std::string(readableValue(found.added->valueOnDisk));
+    if (!found.lineBegin) return std::nullopt;
+    const ParsedLine item = parseLine(text_, lineAt(text_, *found.lineBegin), encoding_);
+    if (const auto replaced = replaced_.find(item.valueBegin); replaced != replaced_.end())
+        return std::string(readableValue(replaced->second.valueOnDisk));
+    return std::string(
+        readableValue(text_.substr(item.valueBegin, item.valueEnd - item.valueBegin)));
+}
+
+bool Document::set(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string sectionName = cleaned(section);
+    const std::string keyName = cleaned(key);
+    const std::string givenValue = valueAsWritten(value);
+    if (!canStore(sectionName, keyName, givenValue, encoding_)) return false;
+    std::string newValue = valueOnDisk(givenValue);
+
+    const Found found = locate(sectionName, keyName);
+    if (found.added != nullptr) {
+        found.added->valueOnDisk = std::move(newValue);
+    } else if (found.lineBegin) {
+        const ParsedLine item = parseLine(text_, lineAt(text_, *found.lineBegin), encoding_);
+        replaced_[item.valueBegin] = {item.valueEnd, std::move(newValue)};
+    } else if (found.section != nullptr) {
+        found.section->newItems.push_back({keyName, std::move(newValue)});
+    } else {
+        Section added;
+        added.added = true;
+        added.addedName = sectionName;
+        added.indexed = true;
+        added.newItems.push_back({keyName, std::move(newValue)});
+        sections_.push_back(std::move(added));
+    }
+    return true;
+}
+
+std::string Document::text() const {
+    // Each insertion goes where setValue would have put it: after the last item line of its
+    // section, so the edits come out in the order of the text. A value that ends the text
+    // without a line break is replaced before the items that follow its line.
+    std::vector<const Section*> insertions;
+    std::size_t extra = 0;
+    for (const Section& section : sections_) {
+        for (const AddedItem& item : section.newItems)
+            extra += item.key.size() + item.valueOnDisk.size() + 2 * lineBreak_.size() + 3;
+        if (!section.added && !section.newItems.empty()) insertions.push_back(&section);
+        if (section.added) extra += section.addedName.size() + lineBreak_.size() + 3;
+    }
+    std::sort(insertions.begin(), insertions.end(),
+              [](const Section* a, const Section* b) { return a->insertAt < b->insertAt; });
+    for (const auto& [begin, replacement] : replaced_) extra += replacement.valueOnDisk.size();
+
+    std::string out;
+    out.reserve(text_.size() + extra);
+    std::size_t cursor = 0;
+    // A CR that ends a new line before an LF of the text makes one CRLF break with it, so the
+    // next new line goes after that LF, as it would when written on its own.
+    auto appendItems = [this, &out, &cursor](const Section& section) {
+        for (const AddedItem& item : section.newItems) {
+            out.append(item.key).append("=").append(item.valueOnDisk).append(lineBreak_);
+            if (lineBreak_ == "\r" && cursor < text_.size() && text_[cursor] == '\n') {
+                out.push_back('\n');
+                ++cursor;
+            }
+        }
+    };
+    auto nextInsertion = insertions.begin();
+    auto nextReplacement = replaced_.begin();
+    for (;;) {
+        const bool insertionFirst = nextInsertion != insertions.end() &&
+                                    (nextReplacement == replaced_.end() ||
+                                     (*nextInsertion)->insertAt < nextReplacement->first);
+        if (insertionFirst) {
+            const Section& section = **nextInsertion++;
+            out.append(text_.substr(cursor, section.insertAt - cursor));
+            cursor = section.insertAt;
+            // The section's last line ends the text without a line break.
+            if (!endsWithBreak(out)) out.append(lineBreak_);
+            appendItems(section);
+        } else if (nextReplacement != replaced_.end()) {
+            const auto& [begin, replacement] = *nextReplacement++;
+            out.append(text_.substr(cursor, begin - cursor));
+            out.append(replacement.valueOnDisk);
+            cursor = replacement.valueEnd;
+        } else {
+            break;
+        }
+    }
+    out.append(text_.substr(cursor));
+    cursor = text_.size();
+    for (const Section& section : sections_) {
+        if (!section.added) continue;
+        if (out.size() > bodyStart(out) && !endsWithBreak(out)) out.append(lineBreak_);
+        out.append("[").append(section.addedName).append("]").append(lineBreak_);
+        appendItems(section);
+    }
+    return out;
 }
 
 }  // namespace km::platform::ini

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Byte-level reading and editing of INI text as players' hand-edited settings files hold it.
 //
@@ -43,5 +47,58 @@ std::optional<std::string> setValue(std::string_view text, std::string_view sect
 
 // What findValue gives back after setValue stored `value`.
 std::string storedForm(std::string_view value);
+
+// One text read and edited as findValue and setValue do it item by item, with the text scanned
+// once: a load or a save of many items costs one pass, however long the file. `text` must outlive
+// the document. text() gives exactly what the same setValue calls in the same order would give.
+class Document {
+  public:
+    explicit Document(std::string_view text);
+
+    std::optional<std::string> find(std::string_view section, std::string_view key) const;
+    // false, and nothing changed, where setValue gives nullopt.
+    bool set(std::string_view section, std::string_view key, std::string_view value);
+    std::string text() const;
+
+  private:
+    struct NameRef {
+        std::uint64_t hash;
+        std::size_t at;  // a header's or an item line's begin; an index into sections_
+    };
+    struct AddedItem {
+        std::string key;
+        std::string valueOnDisk;
+    };
+    struct Section {
+        std::size_t headerBegin = 0;  // in the text; none for a section the document added
+        std::size_t bodyBegin = 0;
+        std::size_t bodyEnd = 0;
+        bool added = false;
+        std::string addedName;
+        bool indexed = false;
+        std::vector<NameRef> keys;        // of the body's item lines, by hash, then place
+        std::size_t insertAt = 0;         // after the body's last item line, or the header
+        std::vector<AddedItem> newItems;  // go at insertAt, in this order
+    };
+    struct Replacement {
+        std::size_t valueEnd;
+        std::string valueOnDisk;
+    };
+    struct Found {
+        Section* section = nullptr;
+        std::optional<std::size_t> lineBegin;  // an item line of the text
+        AddedItem* added = nullptr;            // an item the document added
+    };
+
+    Found locate(const std::string& section, const std::string& key) const;
+    void indexKeys(Section& section) const;
+
+    std::string_view text_;
+    Encoding encoding_;
+    std::string_view lineBreak_;
+    mutable std::vector<Section> sections_;        // the text's headers in order, then added ones
+    std::vector<NameRef> sectionNames_;            // the text's headers, by hash, then place
+    std::map<std::size_t, Replacement> replaced_;  // by the value's begin in the text
+};
 
 }  // namespace km::platform::ini

@@ -1,12 +1,14 @@
 #include "platform/posix/PosixFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <optional>
@@ -59,30 +61,6 @@ class TemporaryFile {
     std::string path_;
 };
 
-std::string describeError(int error) {
-    switch (error) {
-        case ENOENT:
-            return "目录不存在";
-        case ENOTDIR:
-            return "路径中有一部分不是目录";
-        case EACCES:
-        case EPERM:
-            return "没有权限";
-        case EROFS:
-            return "文件系统是只读的";
-        case ENOSPC:
-            return "磁盘空间不足";
-        case EDQUOT:
-            return "超出磁盘配额";
-        case EISDIR:
-            return "这是一个目录";
-        case EIO:
-            return "输入输出错误";
-        default:
-            return std::strerror(error);
-    }
-}
-
 Status writeFailure(std::string_view path, std::string_view reason, std::string_view step = {}) {
     std::string text = joined({"无法写入文件 ", path, "：", reason});
     if (!step.empty()) text.append(joined({"（", step, "）"}));
@@ -90,7 +68,7 @@ Status writeFailure(std::string_view path, std::string_view reason, std::string_
 }
 
 Status errnoFailure(std::string_view path, int error, std::string_view step) {
-    return writeFailure(path, describeError(error), step);
+    return writeFailure(path, describeFileError(error), step);
 }
 
 // umask() can only be read by setting it, which would race with other threads creating files;
@@ -159,7 +137,109 @@ std::optional<std::string> linkTarget(std::string path, int& error) {
     return std::nullopt;
 }
 
+// A save's temporary file is ".<name>.keymapper-save-<process id>-XXXXXX", the last six
+// characters mkstemp's.
+std::string temporaryPrefix(std::string_view name) {
+    return joined({".", name, ".keymapper-save-"});
+}
+
+bool isTemporaryNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The process that made a temporary file of this exact name for `name`, or nothing.
+std::optional<pid_t> temporaryNameOwner(std::string_view entry, std::string_view name) {
+    const std::string prefix = temporaryPrefix(name);
+    if (!entry.starts_with(prefix)) return std::nullopt;
+    entry.remove_prefix(prefix.size());
+    const std::size_t dash = entry.find('-');
+    if (dash == 0 || dash > 9 || dash == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = entry.substr(0, dash);
+    const std::string_view random = entry.substr(dash + 1);
+    if (random.size() != 6 ||
+        !std::all_of(random.begin(), random.end(), isTemporaryNameCharacter) ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(std::stol(std::string(digits)));
+}
+
+bool processHasEnded(pid_t process) {
+    return ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
+// What a save that was killed left beside the file: only regular files of ours with the exact
+// temporary name of a process that has ended, and only while the file itself is there.
+void removeLeftovers(const std::string& directory, std::string_view name) {
+    struct stat target {};
+    const std::string targetPath = joined({directory, "/", name});
+    if (::stat(targetPath.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return;
+    DIR* folder = ::opendir(directory.c_str());
+    if (folder == nullptr) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::optional<pid_t> owner = temporaryNameOwner(entry->d_name, name);
+        if (!owner || *owner == ::getpid() || !processHasEnded(*owner)) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+            continue;
+        }
+        ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
 }  // namespace
+
+std::string describeFileError(int error) {
+    switch (error) {
+        case ENOENT:
+            return "目录不存在";
+        case ENOTDIR:
+            return "路径中有一部分不是目录";
+        case EACCES:
+        case EPERM:
+            return "没有权限";
+        case EROFS:
+            return "文件系统是只读的";
+        case ENOSPC:
+            return "磁盘空间不足";
+        case EDQUOT:
+            return "超出磁盘配额";
+        case EISDIR:
+            return "这是一个目录";
+        case EIO:
+            return "输入输出错误";
+        case ENAMETOOLONG:
+            return "路径太长";
+        case ELOOP:
+            return "符号链接太多";
+        case EEXIST:
+            return "文件已存在";
+        case EBUSY:
+        case ETXTBSY:
+            return "文件正被使用";
+        case EFBIG:
+            return "文件太大";
+        case EMFILE:
+        case ENFILE:
+            return "打开的文件太多";
+        case ENOMEM:
+            return "内存不足";
+        case EXDEV:
+            return "不在同一个文件系统上";
+        case EINVAL:
+            return "参数无效";
+        case ESTALE:
+        case ENOTCONN:
+        case ETIMEDOUT:
+        case EHOSTDOWN:
+            return "网络文件系统不可用";
+        default:
+            // The system's own text is English; the number at least names the reason exactly.
+            return "系统错误（错误码 " + std::to_string(error) + "）";
+    }
+}
 
 std::string PosixFileSystem::programDirectory() const {
     std::vector<char> buffer(256);
@@ -227,8 +307,10 @@ Status PosixFileSystem::replaceFile(std::string_view path, std::string_view byte
     std::size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
     std::string_view name = std::string_view(target).substr(nameStart);
     std::string_view leading = std::string_view(target).substr(0, nameStart);
+    removeLeftovers(directory, name);
     // Hidden while it is being written, and in the same directory so that rename is atomic.
-    std::string pattern = joined({leading, ".", name, ".XXXXXX"});
+    std::string pattern =
+        joined({leading, temporaryPrefix(name), std::to_string(::getpid()), "-XXXXXX"});
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (!fd.valid()) return errnoFailure(path, errno, "创建临时文件");
     TemporaryFile temporary(pattern);

@@ -13,6 +13,9 @@ namespace km::platform {
 // a symbolic link replaces the file the link leads to, which keeps its mode (and its owner
 // when the saver is root); the link stays a link. A hard link cannot survive the atomic
 // replace: the other names keep the old file.
+// What an errno value means for a file, in Chinese.
+std::string describeFileError(int error);
+
 class PosixFileSystem final : public FileSystem {
   public:
     std::string programDirectory() const override;

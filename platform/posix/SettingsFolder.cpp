@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+
+#include "platform/posix/PosixFileSystem.h"
 
 namespace km::platform {
 namespace {
@@ -32,12 +35,27 @@ bool inInstallPrefix(const std::string& resolved) {
 }
 
 // Like mkdir -p, for the folders the user owns anyway; what exists already is left as it is.
-void makeFolders(const std::string& path) {
+// The reason the folder is not there afterwards, 0 when it is.
+int makeFolders(const std::string& path) {
+    int failure = 0;
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
-        ::mkdir(prefix.c_str(), 0700);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) failure = errno;
         if (slash == std::string::npos) break;
     }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    return failure != 0 ? failure : ENOENT;
+}
+
+// Settings files that lie beside the program: a copy reads them, and saves them there, wherever
+// it is installed.
+bool holdsSettingsFiles(const std::string& folder) {
+    struct stat info {};
+    for (const char* name : {"/KeySetting.hh", "/mykey.ini"}) {
+        if (::lstat((folder + name).c_str(), &info) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -63,6 +81,14 @@ std::string SettingsFolder::configurationFolder() const {
     return base + "/keymapper";
 }
 
+bool SettingsFolder::inPackageFolder(const std::string& programFolder) {
+    char* resolved = ::realpath(programFolder.c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    const std::string path(resolved);
+    std::free(resolved);
+    return inPackageTree(path);
+}
+
 bool SettingsFolder::isInstalledLayout(const std::string& programFolder) {
     char* resolved = ::realpath(programFolder.c_str(), nullptr);
     if (resolved == nullptr) return false;
@@ -73,10 +99,23 @@ bool SettingsFolder::isInstalledLayout(const std::string& programFolder) {
 
 std::string SettingsFolder::programDirectory() const {
     std::string own = files_.programDirectory();
-    if (!isInstalledLayout(own)) return own;
+    if (!isInstalledLayout(own) || (!inPackageFolder(own) && holdsSettingsFiles(own))) return own;
     std::string folder = configurationFolder();
     makeFolders(folder);
     return folder;
+}
+
+// A folder that could not be made is reported with its own reason, not as the missing folder
+// the save then meets.
+Status SettingsFolder::replaceFile(std::string_view path, std::string_view bytes) {
+    const std::string folder = configurationFolder();
+    if (path.starts_with(folder + "/") && path.find('/', folder.size() + 1) == std::string::npos) {
+        if (const int error = makeFolders(folder); error != 0) {
+            return Status::failure("无法写入文件 " + std::string(path) + "：无法创建目录 " +
+                                   folder + "（" + describeFileError(error) + "）");
+        }
+    }
+    return files_.replaceFile(path, bytes);
 }
 
 }  // namespace km::platform

@@ -13,9 +13,10 @@ namespace km::platform {
 // Windows, whether or not that folder may be written), keymapper/ in the user's configuration
 // folder ($XDG_CONFIG_HOME, ~/.config when it is unset or not absolute), made when first
 // needed, for an installed copy: one in the package manager's /usr, or in the bin/ of an
-// install prefix that holds share/keymapper/. Decided at every access, as the settings paths are
-// built at every access. Every other call goes to the file system underneath, so the files hold the
-// same GBK bytes.
+// install prefix that holds share/keymapper/. Settings files that lie beside a copy outside /usr
+// are read and saved there whatever the layout, so that none is ignored. Decided at every
+// access, as the settings paths are built at every access. Every other call goes to the file
+// system underneath, so the files hold the same GBK bytes.
 class SettingsFolder final : public FileSystem {
   public:
     struct Environment {
@@ -34,15 +35,16 @@ class SettingsFolder final : public FileSystem {
     std::optional<std::string> readFile(std::string_view path) const override {
         return files_.readFile(path);
     }
-    Status replaceFile(std::string_view path, std::string_view bytes) override {
-        return files_.replaceFile(path, bytes);
-    }
+    // Makes the configuration folder first when the file goes there.
+    Status replaceFile(std::string_view path, std::string_view bytes) override;
 
     // The folder an installed copy uses.
     std::string configurationFolder() const;
 
     // Whether a program in this folder is an installed copy, by the layout the install made.
     static bool isInstalledLayout(const std::string& programFolder);
+    // Whether it is in the package manager's /usr, where nothing of the user's may go.
+    static bool inPackageFolder(const std::string& programFolder);
 
   private:
     FileSystem& files_;

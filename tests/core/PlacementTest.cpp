@@ -14,6 +14,30 @@ struct WindowCase {
     Rect expected;
 };
 
+struct UncoveredCase {
+    const char* what;
+    Rect area;
+    std::vector<Rect> covers;
+    Rect expected;
+};
+
+TEST(LargestUncovered, IsTheBiggestPartOfTheAreaThatNoCoverTouches) {
+    const std::vector<UncoveredCase> cases = {
+        {"nothing over it", {10, 20, 300, 100}, {}, {10, 20, 300, 100}},
+        {"a cover outside changes nothing", {0, 0, 100, 50}, {{200, 0, 50, 50}}, {0, 0, 100, 50}},
+        {"a tab in the top right corner", {0, 0, 950, 562}, {{932, 0, 18, 51}}, {0, 0, 932, 562}},
+        {"a strip along the top", {0, 0, 200, 100}, {{0, 0, 200, 30}}, {0, 30, 200, 70}},
+        {"covers on both sides leave the middle",
+         {0, 555, 1004, 117},
+         {{0, 552, 152, 112}, {856, 528, 152, 136}, {0, 548, 384, 28}, {560, 549, 296, 32}},
+         {152, 581, 704, 91}},
+        {"wholly covered", {0, 0, 100, 100}, {{-10, -10, 200, 200}}, {0, 0, 0, 0}},
+        {"of two equal halves, the top one", {0, 0, 100, 21}, {{0, 10, 100, 1}}, {0, 0, 100, 10}},
+    };
+    for (const UncoveredCase& c : cases)
+        EXPECT_EQ(largestUncovered(c.area, c.covers), c.expected) << c.what;
+}
+
 TEST(KeptInside, AWindowNeverExtendsBeyondTheWorkArea) {
     const Rect area{0, 0, 1366, 728};  // a 768-pixel screen above a 40-pixel task bar
     const std::vector<WindowCase> cases = {

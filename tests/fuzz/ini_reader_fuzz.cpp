@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the INI text functions. The first three bytes give the lengths of a
 // section name, a key name and a value taken from the bytes after them; the rest is the file,
-// decoded as the settings store decodes it (a UTF-16LE file must encode back to its bytes).
+// decoded as the settings store decodes it (a UTF-16 file must encode back to its bytes).
 // Each write must read back as stored, leave every other probed item as it was, and be a
-// no-op when repeated.
+// no-op when repeated; all writes in one document must give what they give one by one.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +72,28 @@ void checkWrite(std::string_view text, const Probe& target, std::string_view val
     }
 }
 
+// Writing every probe into one document gives the text, and reads every probe, as writing them
+// one after another does.
+void checkOneDocument(std::string_view text, const std::vector<Probe>& probes,
+                      std::string_view value) {
+    km::platform::ini::Document document(text);
+    std::string oneByOne(text);
+    for (const Probe& probe : probes) {
+        std::optional<std::string> next = setValue(oneByOne, probe.section, probe.key, value);
+        if (document.set(probe.section, probe.key, value) != next.has_value()) {
+            fail("one document refuses what a single write takes, or takes what it refuses");
+        }
+        if (next) oneByOne = std::move(*next);
+    }
+    for (const Probe& probe : probes) {
+        if (document.find(probe.section, probe.key) !=
+            findValue(oneByOne, probe.section, probe.key)) {
+            fail("one document reads an item otherwise than the text written item by item");
+        }
+    }
+    if (document.text() != oneByOne) fail("one document differs from writes one by one");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -118,5 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool mustStore = i + 1 < fixedProbes;
         checkWrite(text, probes[i], value, probes, valuesBefore, mustStore);
     }
+    checkOneDocument(text, probes, value);
     return 0;
 }

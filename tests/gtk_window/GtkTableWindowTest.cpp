@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "classic/ClassicMainWindowTable.h"
@@ -334,6 +335,28 @@ TEST_F(MainWindowInputTest, TrayIconCarriesTheTipAndReportsItsKinds) {
     EXPECT_EQ(records_, (std::vector<std::string>{":2", ":3"}));
 }
 
+// One left click restores the window, as X11 desktops do; the second press of a double click
+// (GDK reports it as a press, then as a double press) asks for nothing more.
+TEST(GtkTray, ALeftClickShowsTheWindowAndARightClickPopsUpTheMenu) {
+    struct Case {
+        GdkEventType type;
+        guint button;
+        std::optional<int> kind;
+    };
+    const Case cases[] = {
+        {GDK_BUTTON_PRESS, GDK_BUTTON_PRIMARY, platform::kTrayDoubleClick},
+        {GDK_2BUTTON_PRESS, GDK_BUTTON_PRIMARY, std::nullopt},
+        {GDK_BUTTON_PRESS, GDK_BUTTON_SECONDARY, platform::kTrayRightClick},
+        {GDK_2BUTTON_PRESS, GDK_BUTTON_SECONDARY, std::nullopt},
+        {GDK_BUTTON_PRESS, GDK_BUTTON_MIDDLE, std::nullopt},
+        {GDK_BUTTON_RELEASE, GDK_BUTTON_PRIMARY, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrayIcon::kindOfPress(c.type, c.button), c.kind)
+            << "event " << c.type << ", button " << c.button;
+    }
+}
+
 TEST_F(MainWindowInputTest, DisablingAButtonGreysItsTextAndEnablingBringsItBack) {
     GtkWidget* stop = window_->unitWidgets("停止改键")->control;
     EXPECT_EQ(colourOf(stop), kDisabledGrey);
@@ -385,6 +408,57 @@ TEST_F(MainWindowInputTest, OpacityIsTheWindowsOwn) {
     window_->setOpacity(128);
     EXPECT_DOUBLE_EQ(gtk_widget_get_opacity(window_->toplevel()), 128 / 255.0);
     EXPECT_EQ(window_->opacity(), 128);
+}
+
+// A window of the tables shown and given the X focus, as a window manager gives it on a click.
+std::unique_ptr<GtkTableWindow> focusedWindow(GtkWindowSystem& system, const WindowSpec& spec) {
+    auto window = shownWindow(system, spec);
+    if (window == nullptr) return nullptr;
+    testing::focusWindow(window->toplevel());
+    if (!pumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(window->toplevel())); }))
+        ADD_FAILURE() << spec.name << " never had the focus";
+    return window;
+}
+
+TEST(GtkDialogKeys, EnterPressesTheHelpWindowsOkButtonAndEscAsksToClose) {
+    GtkWindowSystem system;
+    std::vector<std::string> seen;
+    for (const char* key : {"Return", "Escape"}) {
+        auto help = focusedWindow(system, shell::helpWindowSpec());
+        ASSERT_NE(help, nullptr);
+        help->on(shell::kHelpOkButton, Event::Click, [&](std::int32_t) { seen.push_back("ok"); });
+        help->on("", Event::CloseRequested, [&](std::int32_t) { seen.push_back("close"); });
+        const std::size_t before = seen.size();
+        testing::typeKeys(key);
+        pumpUntil([&] { return seen.size() > before; }, std::chrono::seconds(3));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"ok", "close"}));
+}
+
+// The key settings window opens with the focus in "攻击"'s box, which shows no text cursor, and
+// a box keeps Tab, Enter and Esc as keys it takes rather than moving the focus or closing.
+TEST(GtkHotkeyBoxes, FirstBoxHasTheFocusShowsNoCaretAndTakesTabEnterAndEsc) {
+    GtkWindowSystem system;
+    auto settings = focusedWindow(system, settings_window::keySettingsWindowSpec());
+    ASSERT_NE(settings, nullptr);
+    GtkWidget* first = settings->unitWidgets("key1")->control;
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(settings->toplevel())), first);
+    GdkRGBA* caret = nullptr;
+    gtk_style_context_get(gtk_widget_get_style_context(first), gtk_widget_get_state_flags(first),
+                          "caret-color", &caret, nullptr);
+    ASSERT_NE(caret, nullptr);
+    EXPECT_EQ(caret->alpha, 0.0) << "the caret is drawn in a transparent colour";
+    gdk_rgba_free(caret);
+    bool closeAsked = false;
+    settings->on("", Event::CloseRequested, [&](std::int32_t) { closeAsked = true; });
+    const std::pair<const char*, HotkeyValue> keys[] = {{"Tab", 9}, {"Return", 13}, {"Escape", 27}};
+    for (const auto& [key, value] : keys) {
+        testing::typeKeys(key);
+        pumpUntil([&] { return settings->hotkeyValue("key1") == value; }, std::chrono::seconds(3));
+        EXPECT_EQ(settings->hotkeyValue("key1"), value) << key;
+        EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(settings->toplevel())), first) << key;
+    }
+    EXPECT_FALSE(closeAsked);
 }
 
 // The key enhancement window's boxes, typed into through the X server: playback hears of each

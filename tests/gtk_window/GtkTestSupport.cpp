@@ -74,6 +74,11 @@ void typeKeys(const std::string& xdotoolKeys) {
     run("xdotool key --delay 20 " + xdotoolKeys);
 }
 
+void focusWindow(GtkWidget* toplevel) {
+    const unsigned long xid = GDK_WINDOW_XID(gtk_widget_get_window(toplevel));
+    run("xdotool windowfocus --sync " + std::to_string(xid));
+}
+
 TempFolder::TempFolder() {
     gchar* made = g_dir_make_tmp("km-gtk-XXXXXX", nullptr);
     path_ = made ? made : "/tmp";

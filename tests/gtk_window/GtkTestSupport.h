@@ -23,6 +23,8 @@ void mapHighFunctionKeys();
 // Real input through the X server, as a user's would arrive.
 void clickAt(int screenX, int screenY);
 void typeKeys(const std::string& xdotoolKeys);
+// Gives an X window the keyboard focus (there is no window manager to give it on a click).
+void focusWindow(GtkWidget* toplevel);
 
 // A folder of its own for one test, removed with it.
 class TempFolder {

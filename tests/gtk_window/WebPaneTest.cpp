@@ -1,7 +1,15 @@
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "platform/core/GamePage.h"
@@ -33,6 +41,28 @@ std::size_t toplevelCount() {
     }
     g_list_free(windows);
     return count;
+}
+
+// The web processes this test program has started and that still run.
+std::set<int> webProcesses() {
+    std::set<int> found;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos)
+            continue;
+        int parent = 0;
+        char state = 0;
+        std::istringstream(line.substr(close + 1)) >> state >> parent;
+        if (parent == getpid()) found.insert(pid);
+    }
+    closedir(proc);
+    return found;
 }
 
 // Each test has a folder with its pages and a stand-in for xdg-open that writes down what it
@@ -151,6 +181,83 @@ TEST_F(WebPaneTest, PaneAtANegativeOffsetPaintsItsWholeOpening) {
         EXPECT_TRUE(red(x, y)) << x << "," << y;
     EXPECT_FALSE(red(281, 100));
     EXPECT_FALSE(red(100, 161));
+}
+
+// What a script of the page gives back, as text.
+std::string evaluate(GtkWidget* pane, const std::string& script) {
+    struct Answer {
+        bool done = false;
+        std::string text;
+    } answer;
+    webkit_web_view_evaluate_javascript(
+        WEBKIT_WEB_VIEW(pane), script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            auto& reply = *static_cast<Answer*>(data);
+            JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            if (value != nullptr) {
+                gchar* text = jsc_value_to_string(value);
+                reply.text = text ? text : "";
+                g_free(text);
+                g_object_unref(value);
+            }
+            reply.done = true;
+        },
+        &answer);
+    pumpUntil([&] { return answer.done; });
+    return answer.text;
+}
+
+// A port of this machine that nothing listens on (it was free a moment ago), so that a load from
+// it fails at once.
+int closedPort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+// The pane shows our page where the pane shows, not under the part its offset hides.
+TEST_F(WebPaneTest, PageThatCannotBeLoadedShowsOursInTheShownPart) {
+    GtkWidget* pane = webPaneNew("");
+    webPaneOnShownPart(pane, [] { return platform::Rect{20, 18, 280, 40}; });
+    exactLayoutPut(layout_, pane, {-20, -18, 300, 200});
+    gtk_widget_show_all(window_);
+    const std::string address = "http://127.0.0.1:" + std::to_string(closedPort()) + "/game.html";
+    webPaneNavigate(pane, address);
+    ASSERT_TRUE(waitForTitle(pane, "无法打开页面")) << titleOf(pane);
+    const std::string lines = evaluate(pane, "document.querySelector('div').innerText");
+    EXPECT_EQ(lines.substr(0, lines.find('\n')), "无法打开页面：" + address);
+    EXPECT_NE(lines.find("服务器拒绝连接"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("F5"), std::string::npos) << lines;
+    EXPECT_EQ(evaluate(pane,
+                       "var r=document.querySelector('div').getBoundingClientRect();"
+                       "[r.left,r.top,r.width,r.height].join(',')"),
+              "20,18,280,40");
+    EXPECT_EQ(webPaneAddress(pane), address);
+}
+
+// The main windows hold three panes: they share one web process instead of starting three.
+TEST_F(WebPaneTest, PanesOfTheProgramShowTheirPagesFromOneWebProcess) {
+    const std::set<int> before = webProcesses();
+    std::vector<GtkWidget*> panes;
+    for (int index = 0; index < 3; ++index) {
+        const std::string name = "pane" + std::to_string(index);
+        panes.push_back(showPane(page(name + ".html", "<title>" + name + "</title>"),
+                                 {index * 130, 0, 130, 300}));
+    }
+    for (int index = 0; index < 3; ++index)
+        EXPECT_TRUE(
+            waitForTitle(panes[static_cast<std::size_t>(index)], "pane" + std::to_string(index)));
+    std::set<int> started;
+    for (int pid : webProcesses())
+        if (!before.contains(pid)) started.insert(pid);
+    EXPECT_LE(started.size(), 1u) << "web processes started for three panes";
 }
 
 TEST_F(WebPaneTest, KeysReachThePageWhileItHasTheFocus) {

@@ -143,14 +143,21 @@ TEST_F(IniFileStoreTest, TextGbkCannotHoldOrDecodeStillLoads) {
     EXPECT_EQ(store.readItem(kPath, "S", "k"), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }
 
-// UTF-16LE bytes behind the UTF-16LE byte-order mark, as an editor's "Unicode" save writes them.
-std::string utf16File(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
+// UTF-16 bytes behind their byte-order mark, as an editor's "Unicode" (little-endian) or
+// "Unicode big endian" save writes them.
+std::string utf16File(std::u16string_view text, bool bigEndian = false) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes.push_back(bigEndian ? high : low);
+        bytes.push_back(bigEndian ? low : high);
     }
     return bytes;
+}
+
+std::string utf16BeFile(std::u16string_view text) {
+    return utf16File(text, true);
 }
 
 struct FileCase {
@@ -207,6 +214,14 @@ TEST_F(IniFileStoreTest, ReadsFilesAsTheSystemReaderDoes) {
                                   9)),
          "S", "k", "5"},
         {"UTF-16LE missing key", utf16File(u"[S]\r\nk=5\r\n"), "S", "j", std::nullopt},
+        {"UTF-16BE file", utf16BeFile(u"[UserSetting]\r\nkey1=74\r\n"), "UserSetting", "key1",
+         "74"},
+        {"UTF-16BE Chinese names and value", utf16BeFile(u"[延迟]\r\n时间=2.9 毫秒\r\n"), "延迟",
+         "时间", "2.9 毫秒"},
+        {"UTF-16BE character beyond GBK", utf16BeFile(u"[S]\r\nk=a\U0001F600\r\n"), "S", "k",
+         "a\U0001F600"},
+        {"UTF-16BE odd last byte", utf16BeFile(u"[S]\r\nk=5\r\n") + "\x01", "S", "k", "5"},
+        {"UTF-16BE missing key", utf16BeFile(u"[S]\r\nk=5\r\n"), "S", "j", std::nullopt},
         {"UTF-8 file with its mark", "\xEF\xBB\xBF[延迟]\n时间=\"25\"\n", "延迟", "时间", "25"},
         {"GBK file",
          "[\xC8\xC8\xBC\xFC]\r\n\xC8\xC8\xBC\xFC"
@@ -219,18 +234,22 @@ TEST_F(IniFileStoreTest, ReadsFilesAsTheSystemReaderDoes) {
     }
 }
 
-TEST_F(IniFileStoreTest, SavingIntoAUtf16FileKeepsItUtf16WithItsMark) {
-    const std::string before =
-        utf16File(u"; 我的键\r\n[延迟]\r\n时间=10\r\n[其他]\r\nx=\xDC00\r\n");
-    files.setFile(kPath, before + "\x07");
-    std::vector<IniItem> items = {
-        {"延迟", "时间", "25 毫秒"}, {"热键", "热键1", "48"}, {"延迟", "备注", "a\U0001F600"}};
-    ASSERT_TRUE(store.writeItems(kPath, items).ok);
-    EXPECT_EQ(files.contents(kPath),
-              utf16File(u"; 我的键\r\n[延迟]\r\n时间=25 毫秒\r\n备注=a\U0001F600\r\n[其他]\r\n"
-                        u"x=\xDC00\r\n[热键]\r\n热键1=48\r\n") +
-                  "\x07");
-    EXPECT_EQ(store.readItem(kPath, "延迟", "备注"), "a\U0001F600");
+TEST_F(IniFileStoreTest, SavingIntoAUtf16FileKeepsItUtf16InItsByteOrderWithItsMark) {
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::string before =
+            utf16File(u"; 我的键\r\n[延迟]\r\n时间=10\r\n[其他]\r\nx=\xDC00\r\n", bigEndian);
+        files.setFile(kPath, before + "\x07");
+        std::vector<IniItem> items = {
+            {"延迟", "时间", "25 毫秒"}, {"热键", "热键1", "48"}, {"延迟", "备注", "a\U0001F600"}};
+        ASSERT_TRUE(store.writeItems(kPath, items).ok);
+        EXPECT_EQ(files.contents(kPath),
+                  utf16File(u"; 我的键\r\n[延迟]\r\n时间=25 毫秒\r\n备注=a\U0001F600\r\n[其他]"
+                            u"\r\nx=\xDC00\r\n[热键]\r\n热键1=48\r\n",
+                            bigEndian) +
+                      "\x07");
+        EXPECT_EQ(store.readItem(kPath, "延迟", "备注"), "a\U0001F600");
+    }
 }
 
 TEST_F(IniFileStoreTest, SavedValuesReadBackAsGiven) {
@@ -294,6 +313,48 @@ TEST_F(IniFileStoreTest, DamagedFilesLoadAndSave) {
         ASSERT_TRUE(write("UserSetting", "key1", "42").ok) << c.what;
         EXPECT_EQ(store.readItem(kPath, "UserSetting", "key1"), "42") << c.what;
     }
+}
+
+TEST_F(IniFileStoreTest, ReadsManyItemsFromOneReadAsEachAloneReadsIt) {
+    files.setFile(kPath,
+                  "[\xD1\xD3\xB3\xD9]\r\n\xCA\xB1\xBC\xE4=\"25\"\r\n[UserSetting]\r\nkey1=74\r\n"
+                  "key1=75\r\n[usersetting]\r\nkey2=9\r\n");
+    const std::vector<IniKey> keys = {{"UserSetting", "key1"},
+                                      {"延迟", "时间"},
+                                      {"UserSetting", "key2"},
+                                      {"热键", "热键1"},
+                                      {"USERSETTING", "KEY1"}};
+    const int readsBefore = files.readCount();
+    const std::vector<std::optional<std::string>> values = store.readItems(kPath, keys);
+    EXPECT_EQ(files.readCount(), readsBefore + 1);
+    ASSERT_EQ(values.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(values[i], store.readItem(kPath, keys[i].section, keys[i].key)) << i;
+    }
+    EXPECT_EQ(values, (std::vector<std::optional<std::string>>{"74", "25", std::nullopt,
+                                                               std::nullopt, "74"}));
+    EXPECT_EQ(store.readItems("/prog/missing.ini", keys),
+              std::vector<std::optional<std::string>>(keys.size()));
+}
+
+// However many items a load or a save has, the file is read once and written once.
+TEST_F(IniFileStoreTest, LoadAndSaveOfEveryItemReadAndWriteTheFileOnce) {
+    files.setFile(kPath, hugeFile());
+    std::vector<IniItem> items;
+    for (int i = 1; i <= 56; ++i)
+        items.push_back({"热键" + intToText(i % 6), "k" + intToText(i), intToText(i)});
+    std::vector<IniKey> keys;
+    for (const IniItem& item : items) keys.push_back({item.section, item.key});
+
+    const int readsBefore = files.readCount();
+    const int replacementsBefore = files.replaceCount();
+    ASSERT_TRUE(store.writeItems(kPath, items).ok);
+    EXPECT_EQ(files.readCount() - readsBefore, 1);
+    EXPECT_EQ(files.replaceCount() - replacementsBefore, 1);
+    const std::vector<std::optional<std::string>> values = store.readItems(kPath, keys);
+    EXPECT_EQ(files.readCount() - readsBefore, 2);
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(values[i], items[i].value) << i;
+    EXPECT_EQ(store.readItem(kPath, "UserSetting", "key1"), "9") << "the file's own items stay";
 }
 
 }  // namespace

@@ -129,5 +129,74 @@ TEST(IniTextWrite, ReadsBackAndLeavesOtherItemsAlone) {
     }
 }
 
+struct Edit {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+struct EditsCase {
+    std::string what;
+    std::string before;
+    std::vector<Edit> edits;
+};
+
+// One document that takes many edits gives the text that each edit written on its own, one after
+// another, gives, and reads every item as that text does after each edit.
+TEST(IniTextDocument, ManyEditsGiveWhatTheSameEditsOneByOneGive) {
+    const std::vector<EditsCase> cases = {
+        {"a new file", "", {{"延迟", "时间", "10"}, {"热键", "热键1", "48"}, {"延迟", "x", "1"}}},
+        {"the same item twice", "[S]\r\nk=1\r\n", {{"S", "k", "2"}, {"s", "K", "3"}}},
+        {"a new item then its new value", "[S]\nk=1\n", {{"S", "j", "2"}, {"S", "J", " 3 "}}},
+        {"new items keep their order",
+         "[S]\na=1\n;c\n[T]\nb=2\n",
+         {{"S", "x", "1"}, {"T", "y", "2"}, {"S", "z", "3"}, {"U", "w", "4"}, {"U", "v", "5"}}},
+        {"value at the end without a line break, then a new item",
+         "[a]\nz=",
+         {{"a", "z", "v"}, {"a", "y", "w"}}},
+        {"new section after a last line without a break, then an item above it",
+         "[a]\r\nx=1",
+         {{"b", "k", "v"}, {"a", "y", "2"}}},
+        {"CR lines before an LF line: each new line's CR joins that LF",
+         "x=1\r [a]\r\n\n\n]",
+         {{"a", "b", "1"}, {"a", "c", "2"}, {"a", "d", "3"}}},
+        {"duplicate section: only the first counts",
+         "[S]\nk=1\n[T]\n[S]\nj=2\n",
+         {{"S", "j", "3"}, {"S", "k", "4"}, {"T", "k", "5"}}},
+        {"UTF-8 mark and GBK-like bytes",
+         "\xEF\xBB\xBF[\xE7\x83\xAD]\nk=1\n",
+         {{"\xE7\x83\xAD", "K", "2"}, {"\xE7\x83\xAD", "\xE9\x94\xAE", "3"}}},
+        {"GBK trail bytes that look like ']' and letters",
+         "[\x81]]\n\x81"
+         "A=1\n",
+         {{"\x81]",
+           "\x81"
+           "a",
+           "2"},
+          {"\x81]",
+           "\x81"
+           "A",
+           "3"}}},
+        {"a refused name changes nothing", "[S]\nk=1\n", {{"S", "a=b", "1"}, {"S", "k", "2"}}},
+    };
+    for (const EditsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document document(c.before);
+        std::string oneByOne = c.before;
+        for (const Edit& edit : c.edits) {
+            const std::optional<std::string> next =
+                setValue(oneByOne, edit.section, edit.key, edit.value);
+            EXPECT_EQ(document.set(edit.section, edit.key, edit.value), next.has_value());
+            if (next) oneByOne = *next;
+            for (const Edit& probe : c.edits) {
+                EXPECT_EQ(document.find(probe.section, probe.key),
+                          findValue(oneByOne, probe.section, probe.key))
+                    << probe.section << " " << probe.key;
+            }
+        }
+        EXPECT_EQ(document.text(), oneByOne);
+    }
+}
+
 }  // namespace
 }  // namespace km::platform::ini

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -108,6 +109,69 @@ TEST_F(PosixFileSystemTest, WriteCutShortKeepsTheOldFileWhole) {
     EXPECT_NE(saved.error.find(pathOf("KeySetting.hh")), std::string::npos) << saved.error;
     EXPECT_EQ(files.readFile(pathOf("KeySetting.hh")), "keep me");
     EXPECT_EQ(entries(), std::set<std::string>{"KeySetting.hh"});
+}
+
+// A save killed halfway (here by the signal of a file-size limit, in a child process) leaves its
+// temporary file; the next save removes it.
+TEST_F(PosixFileSystemTest, NextSaveRemovesWhatAKilledSaveLeft) {
+    createFile("KeySetting.hh", "keep me", 0644);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limited {
+            4096, 4096
+        };
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        std::signal(SIGXFSZ, SIG_DFL);
+        PosixFileSystem(files).replaceFile(pathOf("KeySetting.hh"), std::string(65536, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not cut off";
+    ASSERT_EQ(entries().size(), 2u) << "the killed save left nothing";
+    EXPECT_EQ(files.readFile(pathOf("KeySetting.hh")), "keep me");
+
+    ASSERT_TRUE(files.replaceFile(pathOf("KeySetting.hh"), "new").ok);
+    EXPECT_EQ(entries(), std::set<std::string>{"KeySetting.hh"});
+    EXPECT_EQ(files.readFile(pathOf("KeySetting.hh")), "new");
+}
+
+// The id of a process that has ended (its parent has reaped it).
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(PosixFileSystemTest, SaveRemovesOnlyLeftoversOfItsOwnExactName) {
+    const std::string dead = std::to_string(endedProcess());
+    const std::string own = std::to_string(::getpid());
+    createFile("KeySetting.hh", "old", 0644);
+    const std::string leftover = ".KeySetting.hh.keymapper-save-" + dead + "-Ab3xYz";
+    createFile(leftover, "half", 0600);
+    const std::set<std::string> kept = {
+        ".KeySetting.hh.keymapper-save-" + own + "-Ab3xYz",  // a save of this very process
+        ".KeySetting.hh.keymapper-save-" + dead + "-Ab3xY",
+        ".KeySetting.hh.keymapper-save-" + dead + "-Ab3xYz.bak",
+        ".KeySetting.hh.keymapper-save--Ab3xYz",
+        ".KeySetting.hh.Ab3xYz",
+        "KeySetting.hh.keymapper-save-" + dead + "-Ab3xYz",
+        ".mykey.ini.keymapper-save-" + dead + "-Ab3xYz",
+    };
+    for (const std::string& name : kept) createFile(name, "mine", 0644);
+    const std::string folderLookalike = ".KeySetting.hh.keymapper-save-" + dead + "-Folder";
+    ASSERT_EQ(::mkdir(pathOf(folderLookalike).c_str(), 0755), 0);
+    const std::string linkLookalike = ".KeySetting.hh.keymapper-save-" + dead + "-Linked";
+    ASSERT_EQ(::symlink("KeySetting.hh", pathOf(linkLookalike).c_str()), 0);
+
+    ASSERT_TRUE(files.replaceFile(pathOf("KeySetting.hh"), "new").ok);
+    std::set<std::string> expected = kept;
+    expected.insert({"KeySetting.hh", folderLookalike, linkLookalike});
+    EXPECT_EQ(entries(), expected);
+    for (const std::string& name : kept) EXPECT_EQ(files.readFile(pathOf(name)), "mine") << name;
 }
 
 TEST_F(PosixFileSystemTest, SaveThroughSymbolicLinksReplacesTheFileTheyShare) {

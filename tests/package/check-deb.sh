@@ -18,7 +18,7 @@ else
 fi
 parcel=$(mktemp -d)
 trap 'rm -rf "$parcel"' EXIT
-cp "$deb" tests/package/deb-in-fresh-root.sh "$parcel/"
+cp "$deb" tests/package/deb-in-fresh-root.sh tools/display-env.sh "$parcel/"
 
 set +e
 tar -C "$parcel" -cf - . |

@@ -46,8 +46,9 @@ done
 mapfile -t entries < <(grep '^/usr/share/applications/.*\.desktop$' /tmp/package-paths)
 for program in "${programs[@]}"; do
   name=$(basename "$program")
-  grep -Eqx "Exec=(/usr/bin/)?$name( .*)?" "${entries[@]}" /dev/null ||
-    fail "no menu entry of the package starts $name"
+  # by its full path, so that a desktop whose PATH lacks /usr/bin still starts it
+  grep -Eqx "Exec=/usr/bin/$name( .*)?" "${entries[@]}" /dev/null ||
+    fail "no menu entry of the package starts /usr/bin/$name"
 done
 grep '/icons/' /tmp/package-paths | grep -q '\.\(png\|svg\)$' || fail "the package installs no icon"
 
@@ -65,11 +66,12 @@ for entry in "${entries[@]}"; do
 done
 
 mkdir -p /tmp/home-xvfb
-HOME=/tmp/home-xvfb Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>/tmp/display >/tmp/xvfb.log 2>&1 &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s /tmp/display ] && break; sleep 0.1; done
-[ -s /tmp/display ] || fail "Xvfb did not start"
-export DISPLAY=":$(tr -d '[:space:]' </tmp/display)"
+unset DISPLAY
+KM_XVFB_SCREEN=1366x768x24
+KM_XVFB_LOG=/tmp/xvfb.log
+# check-deb.sh hands the display functions in beside this script; the server's home is not root's.
+# shellcheck source=tools/display-env.sh
+HOME=/tmp/home-xvfb source "$(dirname "$0")/display-env.sh" || fail "Xvfb did not start"
 
 window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
@@ -110,8 +112,7 @@ start_and_see keymapper "Vantorel V2.1版" "帮助信息（请认真查看！）
 # No settings yet in the player's folder: the first-run prompt comes up over the main window.
 start_and_see keymapper-classic "Vantorel V2.00Beat2版" "首次运行"
 show_home
-kill "$xvfb"
-wait "$xvfb" 2>/dev/null || true
+km_display_stop
 
 step "apt purge keymapper"
 apt-get purge -y -qq keymapper >/dev/null

@@ -30,6 +30,7 @@ trap stop EXIT
 
 window_mapped() {
   local pattern
+  # shellcheck disable=SC2016  # sed's own characters, not the shell's
   pattern="^$(printf '%s' "$1" | sed 's/[][\\.*^$()+?{}|]/\\&/g')\$"
   xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1
 }

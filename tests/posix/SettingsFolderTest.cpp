@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/BindingSlots.h"
@@ -142,6 +143,49 @@ TEST_F(SettingsFolderTest, InstallLayoutDecidesWhereTheSettingsAre) {
         EXPECT_EQ(SettingsFolder::isInstalledLayout(own.string()), c.installed) << own;
         ::chmod(own.c_str(), 0755);
     }
+}
+
+// A copy that finds settings files beside itself uses them, whatever its layout and whether or
+// not its folder may be written; a save that cannot go there fails and goes nowhere else.
+TEST_F(SettingsFolderTest, SettingsFilesBesideTheProgramAreReadAndSavedThere) {
+    fs::create_directories(root / "share" / "keymapper");  // an install prefix's layout
+    const std::string own = (root / "bin").string();
+    std::ofstream(root / "bin" / "KeySetting.hh") << "[UserSetting]\r\nkey1=74\r\n";
+    ProgramIn program(own);
+    SettingsFolder folder(program, {(root / "config").string(), (root / "home").string()});
+    IniFileStore ini(folder, codec);
+    EXPECT_EQ(folder.programDirectory(), own);
+    EXPECT_EQ(engine::readBinding(folder, ini, 1), 0x4A);
+
+    // Read-only for every user, root included: the file has no write bit, the folder none.
+    ::chmod((root / "bin" / "KeySetting.hh").c_str(), 0444);
+    ::chmod(own.c_str(), 0555);
+    EXPECT_EQ(folder.programDirectory(), own);
+    EXPECT_EQ(engine::loadBindings(folder, ini)[0], 0x4A);
+    engine::Bindings changed{};
+    changed[0] = 0x4B;
+    const Status saved = engine::saveBindings(folder, ini, changed);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find(own + "/KeySetting.hh"), std::string::npos) << saved.error;
+    EXPECT_EQ(engine::readBinding(folder, ini, 1), 0x4A);
+    EXPECT_FALSE(fs::exists(root / "config"));
+    EXPECT_FALSE(fs::exists(root / "home"));
+}
+
+// A configuration folder that cannot be made says why, not that some folder is missing.
+TEST_F(SettingsFolderTest, FolderThatCannotBeMadeIsReportedWithItsReason) {
+    fs::create_directories(root / "share" / "keymapper");
+    std::ofstream(root / "config") << "a file where the folder would go";
+    ProgramIn program((root / "bin").string());
+    SettingsFolder folder(program, {(root / "config").string(), (root / "home").string()});
+    IniFileStore ini(folder, codec);
+    const Status saved = engine::saveBindings(folder, ini, engine::Bindings{});
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find("无法创建目录 " + (root / "config" / "keymapper").string()),
+              std::string::npos)
+        << saved.error;
+    EXPECT_NE(saved.error.find("路径中有一部分不是目录"), std::string::npos) << saved.error;
+    EXPECT_EQ(saved.error.find("目录不存在"), std::string::npos) << saved.error;
 }
 
 TEST_F(SettingsFolderTest, ConfigurationFolderFollowsXdgThenHome) {

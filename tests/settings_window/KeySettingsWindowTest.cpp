@@ -83,6 +83,11 @@ TEST_F(KeySettingsWindowTest, WindowIsAFixedDialogOfTheDesignersSizeOwnedByTheMa
     EXPECT_EQ(window.owner(), owner.get());
 }
 
+TEST_F(KeySettingsWindowTest, OpensWithTheFocusInTheFirstBoxAttack) {
+    keys.open();
+    EXPECT_EQ(live().initiallyFocused(), "key1");
+}
+
 struct UnitCase {
     const char* name;
     UnitKind kind;

@@ -251,6 +251,21 @@ TEST_F(OpenHelpWindow, OkButtonDestroysItAndEndsTheWait) {
     EXPECT_EQ(fake.windows.find(kHelpWindowName), nullptr);
 }
 
+// Enter presses "确定", the default button, and Esc closes the window as its close box does.
+TEST_F(OpenHelpWindow, EnterAndEscCloseItAndEndTheWait) {
+    using Key = platform::DialogKey;
+    for (const Key key : {Key::Enter, Key::Escape}) {
+        bool closed = false;
+        fake.windows.setModalHandler([&](fake::FakeWindow& help) {
+            EXPECT_TRUE(help.dialogKey(key));
+            closed = help.isDestroyed();
+        });
+        openHelpWindow(fake.platform, owner.get());
+        EXPECT_TRUE(closed) << (key == Key::Enter ? "Enter" : "Esc");
+    }
+    EXPECT_TRUE(helpWindowSpec().units[1].defaultButton);
+}
+
 TEST_F(OpenHelpWindow, EachOpeningIsAFreshWindow) {
     std::vector<const fake::FakeWindow*> opened;
     fake.windows.setModalHandler([&](fake::FakeWindow& help) { opened.push_back(&help); });

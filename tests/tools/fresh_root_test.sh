@@ -71,6 +71,7 @@ done <<'EOF'
 EOF
 
 # --- inside: the clean clone of HEAD, the mounts, this machine's displays
+# shellcheck disable=SC2016  # expanded by the shell inside the root
 inside='
 echo "$KM_FRESH_ROOT"
 echo "head $(cat .git/HEAD)"
@@ -101,6 +102,7 @@ expect_line "mode of / 755"
 expect_root_gone "the look inside" "$scratch/out"
 
 # --- a signal to the script ends the command and still cleans up
+# shellcheck disable=SC2016  # expanded by the shell inside the root
 "$fresh_root" bash -c 'echo "$KM_FRESH_ROOT"; echo $$; exec sleep 600' >"$scratch/out" 2>"$scratch/err" &
 runner=$!
 for _ in $(seq 1 600); do

@@ -4,7 +4,10 @@
 # here (so that the screenshot knows where to look); the main window must be on screen within the
 # time limit, the screenshot goes to build/run-keymapper-test/<run>.png and must not be blank, and
 # once the program is ended (the native one by a signal, the Windows one through its Wine server)
-# the script must end too.
+# the script must end too. The run command installs only what its edition needs, builds it
+# optimised and stripped, and starts both programs of an edition from one folder, so that they
+# share their settings. After the native runs, `cmake --install` of the run command's build
+# must work as it is, and the installed copy keeps its settings in the configuration folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -14,7 +17,6 @@ mkdir -p "$output_dir"
 # tools/run-keymapper.sh --wine builds in build/windows and runs with that build's Wine prefix.
 prefix="$(realpath -m build/windows/wineprefix)"
 
-xvfb_pid=""
 script_pid=""
 
 # Ends the program that a run of tools/run-keymapper.sh started, the script's own child. A native
@@ -44,23 +46,37 @@ stop_everything() {
     kill "$script_pid" 2>/dev/null || true
     wait "$script_pid" 2>/dev/null || true
   fi
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  km_display_stop
 }
+
+unset DISPLAY
+KM_XVFB_SCREEN=1366x768x24
+# shellcheck source=tools/display-env.sh
+source tools/display-env.sh
 trap stop_everything EXIT
 
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$output_dir/xvfb.display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 300); do
-  [[ -s "$output_dir/xvfb.display" ]] && break
-  sleep 0.1
-done
-[[ -s "$output_dir/xvfb.display" ]] || { echo "run_keymapper_test: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$output_dir/xvfb.display")"
-
 failures=0
+fail() {
+  echo "run_keymapper_test: FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# What each edition's run installs: its own build and running, not the whole toolchain.
+for group in run-linux run-wine; do
+  list=$(tools/install-deps.sh --list "$group")
+  case $group in
+    run-linux) needed="libwebkit2gtk-4.1-dev libgtk-3-dev xdg-utils" unneeded="wine mingw-w64" ;;
+    run-wine) needed="wine mingw-w64" unneeded="libwebkit2gtk-4.1-dev" ;;
+  esac
+  for package in $needed; do
+    grep -qx "$package" <<<"$list" || fail "tools/install-deps.sh $group lacks $package"
+  done
+  for package in $unneeded libgtest-dev libbenchmark-dev clang sxhkd; do
+    grep -qx "$package" <<<"$list" && fail "tools/install-deps.sh $group installs $package"
+  done
+done
+
+declare -A run_folder
 while IFS='|' read -r run arguments program build caption; do
   echo "--- tools/run-keymapper.sh $arguments (display $DISPLAY)"
   # shellcheck disable=SC2086  # the arguments are meant to split
@@ -77,6 +93,12 @@ while IFS='|' read -r run arguments program build caption; do
     sleep 0.5
   done
   if [[ $shown -eq 1 ]]; then
+    # The script has gone into the folder it started the program from.
+    folder=$(realpath "/proc/$script_pid/cwd")
+    if [[ -n "${run_folder[$build]:-}" && "${run_folder[$build]}" != "$folder" ]]; then
+      fail "$program ran in $folder, the other program of its edition in ${run_folder[$build]}"
+    fi
+    run_folder[$build]=$folder
     sleep 2 # let it paint
     import -display "$DISPLAY" -window root "$output_dir/$run.png"
     deviation=$(convert "$output_dir/$run.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
@@ -106,6 +128,72 @@ keymapper-classic|classic|keymapper-classic|native|Vantorel V2.00Beat2版
 keymapper-wine|--wine|keymapper|wine|Vantorel V2.1版
 keymapper-classic-wine|classic --wine|keymapper-classic|wine|Vantorel V2.00Beat2版
 EOF
+
+# A copy in a folder of its own keeps its browser engine's data there too.
+for program in keymapper keymapper-classic; do
+  [[ -d "${run_folder[native]:-build/run/linux}/browser-data/$program" ]] ||
+    fail "$program keeps no browser data beside itself"
+done
+
+# Optimised and stripped builds of their own.
+for build in linux-release windows-release; do
+  grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "build/$build/CMakeCache.txt" ||
+    fail "build/$build is not a Release build"
+done
+stripped() {
+  case $1 in
+    *.exe) [[ "$(x86_64-w64-mingw32-objdump -p "$1")" == *"symbols stripped"* ]] ;;
+    *) [[ "$(file -b "$1")" == *", stripped"* ]] ;;
+  esac
+}
+for file in "${run_folder[native]:-build/run/linux}/keymapper" \
+  "${run_folder[native]:-build/run/linux}/keymapper-classic" \
+  "${run_folder[wine]:-build/run/windows}/keymapper.exe"; do
+  stripped "$file" || fail "$file is not stripped: $(file -b "$file")"
+done
+
+# Installed from the run command's build as it is: the install builds what it installs.
+install_root=$(mktemp -d)
+trap 'stop_everything; rm -rf "$install_root"' EXIT
+prefix_dir="$install_root/a prefix"
+echo "--- cmake --install build/linux-release --prefix \"$prefix_dir\""
+if ! cmake --install build/linux-release --prefix "$prefix_dir" >"$output_dir/install.log" 2>&1; then
+  tail -n 20 "$output_dir/install.log" >&2
+  fail "cmake --install after the run command failed"
+fi
+for path in bin/keymapper bin/keymapper-classic share/keymapper \
+  share/icons/hicolor/32x32/apps/keymapper.png; do
+  [[ -e "$prefix_dir/$path" ]] || fail "the install has no $path"
+done
+for program in keymapper keymapper-classic; do
+  exec_line=$(grep '^Exec=' "$prefix_dir/share/applications/$program.desktop" || true)
+  [[ "$exec_line" == "Exec=\"$prefix_dir/bin/$program\"" ]] ||
+    fail "$program's menu entry says \"$exec_line\", not the installed program's full path"
+done
+
+# The installed copy keeps its settings in the player's configuration folder, not beside itself.
+home="$install_root/home"
+mkdir -p "$home"
+env -u XDG_CONFIG_HOME HOME="$home" "$prefix_dir/bin/keymapper-classic" >"$output_dir/installed.log" 2>&1 &
+installed_pid=$!
+for _ in $(seq 1 120); do
+  xdotool search --onlyvisible --name '^首次运行$' >/dev/null 2>&1 && break
+  sleep 0.5
+done
+xdotool search --onlyvisible --name '^首次运行$' >/dev/null 2>&1 ||
+  fail "the installed keymapper-classic showed no first-run prompt"
+[[ -d "$home/.config/keymapper" ]] || fail "the installed copy made no $home/.config/keymapper"
+# and its browser engine's data under keymapper/ of the data and cache folders, nowhere else
+[[ -d "$home/.local/share/keymapper/keymapper-classic" ]] ||
+  fail "the installed copy keeps no browser data in $home/.local/share/keymapper/keymapper-classic"
+strays=$(find "$home/.cache" "$home/.local/share" -mindepth 1 -maxdepth 1 -name '*keymapper*' \
+  ! -name keymapper 2>/dev/null || true)
+[[ -z "$strays" ]] || fail "the installed copy wrote outside its folders: $strays"
+written=$(find "$prefix_dir/bin" -mindepth 1 ! -name keymapper ! -name keymapper-classic)
+[[ -z "$written" ]] || fail "the installed copy wrote into its bin/: $written"
+kill "$installed_pid" 2>/dev/null || true
+wait "$installed_pid" 2>/dev/null || true
+echo "run_keymapper_test: the install after the run command works; its copy uses $home/.config/keymapper"
 
 if [[ $failures -gt 0 ]]; then
   exit 1

@@ -1,9 +1,12 @@
 #include <windows.h>
+#include <aclapi.h>
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/Win32ProgramPath.h"
@@ -21,9 +24,11 @@ constexpr wchar_t kRoot[] = L"Software\\keymapper-tests";
 constexpr wchar_t kExisting[] = L"Software\\keymapper-tests\\emulation";
 constexpr wchar_t kFeatureControl[] = L"Software\\keymapper-tests\\emulation\\FeatureControl";
 
+constexpr wchar_t kTestLock[] = L"Local\\keymapper-tests-browser-emulation";
+
 BrowserEmulationKeys testKeys() {
     return {L"Software\\keymapper-tests\\emulation\\FeatureControl\\FEATURE_BROWSER_EMULATION",
-            L"Software\\keymapper-tests\\notes\\BrowserEmulation"};
+            L"Software\\keymapper-tests\\notes\\BrowserEmulation", kTestLock, 10000};
 }
 
 bool keyExists(const std::wstring& path) {
@@ -85,18 +90,26 @@ void writeValue(const std::wstring& path, const std::wstring& name, const Value&
 }
 
 // A second copy of the program, as far as the notes can tell: a real process, held suspended
-// until it is killed the way a crash ends a run.
+// until it is killed the way a crash ends a run. A refusing one grants no access to its process
+// object (an empty DACL), as a copy run by another account or a system process refuses us.
 class OtherRun {
   public:
-    OtherRun() {
+    explicit OtherRun(bool refusing = false) {
         const std::wstring self = programPath();
         std::wstring commandLine = L"\"" + self + L"\" --gtest_list_tests";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        if (!CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                            CREATE_SUSPENDED, nullptr, nullptr, &startup, &process_)) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (refusing && !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                            L"D:", SDDL_REVISION_1, &descriptor, nullptr)) {
             return;
         }
+        SECURITY_ATTRIBUTES security{sizeof(security), descriptor, FALSE};
+        const BOOL made =
+            CreateProcessW(self.c_str(), commandLine.data(), refusing ? &security : nullptr,
+                           nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &process_);
+        if (descriptor != nullptr) LocalFree(descriptor);
+        if (!made) return;
         FILETIME created{};
         FILETIME exited{};
         FILETIME kernel{};
@@ -218,6 +231,25 @@ TEST_F(BrowserEmulationTest, ValueLeftByACrashedRunIsTheProgramsNotTheUsers) {
     expectMachineAsFound();
 }
 
+// The crashed run's id now belongs to a process we may not open, of another program: the
+// note goes with the value, instead of being kept for as long as that process runs.
+TEST_F(BrowserEmulationTest, NoteOfACrashedRunWhoseIdARefusingProgramTookIsCleared) {
+    OtherRun refusing(true);
+    ASSERT_TRUE(refusing.started());
+    if (lookUpProcess(refusing.identity().id).found != ProcessLookup::Found::Refused) {
+        GTEST_SKIP() << "this system lets us open a process whose empty DACL grants nothing";
+    }
+    const ProcessIdentity crashed{refusing.identity().id, refusing.identity().started - 1};
+    BrowserEmulationClaim left(L"keymapper.exe", crashed, keys);
+    ASSERT_TRUE(left.acquire().ok);
+
+    BrowserEmulationClaim next(L"keymapper.exe", self, keys);
+    ASSERT_TRUE(next.acquire().ok);
+    next.release();
+    EXPECT_EQ(emulationValue(), std::nullopt);
+    expectMachineAsFound();
+}
+
 TEST_F(BrowserEmulationTest, RunOfAnotherFileNameClearsWhatACrashedRunLeft) {
     OtherRun crashed;
     ASSERT_TRUE(crashed.started());
@@ -281,15 +313,183 @@ TEST_F(BrowserEmulationTest, SecondReleaseLeavesWhatAnotherCopyHoldsSinceTheFirs
 }
 
 TEST(ProcessIdentityTest, OnlyTheSameRunCountsAsRunning) {
+    constexpr wchar_t kName[] = L"km_win32_tests.exe";
     const ProcessIdentity self = currentProcessIdentity();
     EXPECT_NE(self.started, 0u);
-    EXPECT_TRUE(isRunning(self));
-    EXPECT_FALSE(isRunning({self.id, self.started + 1}));  // a later process with our id
+    EXPECT_TRUE(isRunning(self, kName));
+    EXPECT_FALSE(isRunning({self.id, self.started + 1}, kName));  // a later process with our id
     OtherRun other;
     ASSERT_TRUE(other.started());
-    EXPECT_TRUE(isRunning(other.identity()));
+    EXPECT_TRUE(isRunning(other.identity(), kName));
     other.crash();
-    EXPECT_FALSE(isRunning(other.identity()));
+    EXPECT_FALSE(isRunning(other.identity(), kName));
+}
+
+// A run we may neither wait on nor query: its start time is unknown, and the file name that
+// the process list gives for its id decides.
+TEST(ProcessIdentityTest, RunThatRefusesEveryAccessIsToldByItsFileName) {
+    OtherRun refusing(true);
+    ASSERT_TRUE(refusing.started());
+    const ProcessLookup lookup = lookUpProcess(refusing.identity().id);
+    if (lookup.found != ProcessLookup::Found::Refused || lookup.started) {
+        GTEST_SKIP() << "this system lets us open a process whose empty DACL grants nothing";
+    }
+    EXPECT_TRUE(isRunning(refusing.identity(), L"km_win32_tests.exe"));
+    // The id reused by a program of another name: the noted run is gone.
+    EXPECT_FALSE(isRunning(refusing.identity(), L"keymapper.exe"));
+    refusing.crash();
+    EXPECT_FALSE(isRunning(refusing.identity(), L"km_win32_tests.exe"));
+}
+
+// What is decided from each answer the system may give about a noted id.
+TEST(ProcessIdentityTest, NotedRunCountsAsRunningOnlyWhatTheSystemToldShowsIt) {
+    using Found = ProcessLookup::Found;
+    const ProcessIdentity noted{1234, 5000};
+    struct Case {
+        const char* what;
+        ProcessLookup lookup;
+        bool running;
+    };
+    const Case cases[] = {
+        {"no process has the id", {Found::None, false, {}, false, {}}, false},
+        {"opened, same start", {Found::Opened, false, 5000ull, false, {}}, true},
+        {"opened, later start (id reused)", {Found::Opened, false, 9000ull, false, {}}, false},
+        {"opened, exited", {Found::Opened, true, 5000ull, false, {}}, false},
+        {"refused waiting, same start", {Found::Refused, false, 5000ull, false, {}}, true},
+        {"refused waiting, other start", {Found::Refused, false, 9000ull, false, {}}, false},
+        {"refused, unknown start, another program",
+         {Found::Refused, false, {}, true, L"svchost.exe"},
+         false},
+        {"refused, unknown start, this program",
+         {Found::Refused, false, {}, true, L"KEYMAPPER.EXE"},
+         true},
+        {"refused, unknown start, not listed", {Found::Refused, false, {}, true, {}}, false},
+        {"refused, unknown start, no list", {Found::Refused, false, {}, false, {}}, true},
+        {"opened, unknown start, another program",
+         {Found::Opened, false, {}, true, L"notepad.exe"},
+         false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stillRunning(noted, c.lookup, L"keymapper.exe"), c.running) << c.what;
+}
+
+// --- The notes' lock ---
+
+// The user's SID, as the token gives it.
+std::vector<BYTE> userSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    const bool read = GetTokenInformation(token, TokenUser, buffer.data(), size, &size) != FALSE;
+    CloseHandle(token);
+    if (!read) return {};
+    PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    const auto* bytes = static_cast<const BYTE*>(sid);
+    return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
+}
+
+// A mutex of that name made by someone else, that refuses every access: what a copy of an
+// earlier build, run elevated, leaves while it holds its lock.
+class RefusingMutex {
+  public:
+    explicit RefusingMutex(const wchar_t* name) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:", SDDL_REVISION_1,
+                                                                  &descriptor, nullptr)) {
+            return;
+        }
+        SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+        mutex_ = CreateMutexW(&attributes, FALSE, name);
+        LocalFree(descriptor);
+    }
+    RefusingMutex(const RefusingMutex&) = delete;
+    RefusingMutex& operator=(const RefusingMutex&) = delete;
+    ~RefusingMutex() { close(); }
+    bool made() const { return mutex_ != nullptr; }
+    void close() {
+        if (mutex_ != nullptr) CloseHandle(mutex_);
+        mutex_ = nullptr;
+    }
+
+  private:
+    HANDLE mutex_ = nullptr;
+};
+
+TEST(NotesLockTest, MutexLetsEveryCopyOfTheUserInWhateverItsIntegrityLevel) {
+    const NotesLock lock(kTestLock, 1000);
+    ASSERT_TRUE(lock.held());
+    HANDLE mutex = OpenMutexW(READ_CONTROL, FALSE, kTestLock);
+    ASSERT_NE(mutex, nullptr);
+    PACL dacl = nullptr;
+    PACL sacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetSecurityInfo(mutex, SE_KERNEL_OBJECT,
+                              DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, &sacl, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    CloseHandle(mutex);
+
+    const std::vector<BYTE> user = userSid();
+    ASSERT_FALSE(user.empty());
+    DWORD userRights = 0;
+    for (DWORD index = 0; dacl != nullptr && index < dacl->AceCount; ++index) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (GetAce(dacl, index, reinterpret_cast<void**>(&ace)) &&
+            ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            EqualSid(&ace->SidStart, const_cast<BYTE*>(user.data()))) {
+            userRights |= ace->Mask;
+        }
+    }
+    EXPECT_EQ(userRights & (SYNCHRONIZE | MUTEX_MODIFY_STATE),
+              static_cast<DWORD>(SYNCHRONIZE | MUTEX_MODIFY_STATE));
+    bool lowLabel = false;
+    for (DWORD index = 0; sacl != nullptr && index < sacl->AceCount; ++index) {
+        SYSTEM_MANDATORY_LABEL_ACE* ace = nullptr;
+        if (GetAce(sacl, index, reinterpret_cast<void**>(&ace)) &&
+            ace->Header.AceType == SYSTEM_MANDATORY_LABEL_ACE_TYPE) {
+            PSID label = &ace->SidStart;
+            lowLabel = *GetSidSubAuthority(label, 0) == SECURITY_MANDATORY_LOW_RID &&
+                       (ace->Mask & SYSTEM_MANDATORY_LABEL_NO_WRITE_UP) != 0;
+        }
+    }
+    EXPECT_TRUE(lowLabel);
+    LocalFree(descriptor);
+}
+
+TEST_F(BrowserEmulationTest, LockThatRefusesUsFailsTheClaimAndWritesNothing) {
+    RefusingMutex refusing(kTestLock);
+    ASSERT_TRUE(refusing.made());
+    if (NotesLock probe(kTestLock, 0); probe.held()) {
+        GTEST_SKIP() << "this system opens a mutex whose empty DACL grants nothing";
+    }
+    keys.lockWaitMs = 200;
+    BrowserEmulationClaim claim(L"keymapper.exe", self, keys);
+    const Status acquired = claim.acquire();
+    EXPECT_FALSE(acquired.ok);
+    EXPECT_FALSE(claim.holds());
+    EXPECT_EQ(emulationValue(), std::nullopt);
+    expectMachineAsFound();
+}
+
+TEST_F(BrowserEmulationTest, LockThatRefusesUsIsWaitedForUntilItsHolderLetsGo) {
+    RefusingMutex refusing(kTestLock);
+    ASSERT_TRUE(refusing.made());
+    if (NotesLock probe(kTestLock, 0); probe.held()) {
+        GTEST_SKIP() << "this system opens a mutex whose empty DACL grants nothing";
+    }
+    std::thread holder([&refusing] {
+        Sleep(150);
+        refusing.close();
+    });
+    BrowserEmulationClaim claim(L"keymapper.exe", self, keys);
+    const Status acquired = claim.acquire();
+    holder.join();
+    ASSERT_TRUE(acquired.ok) << acquired.error;
+    EXPECT_EQ(emulationValue(), dword(kBrowserEmulationMode));
+    claim.release();
+    expectMachineAsFound();
 }
 
 // The program's own setting, under the real key, for this test program's file name.

@@ -23,7 +23,7 @@
 #include "platform/win32/controls/HotkeyBox.h"
 #include "platform/win32/controls/HypertextBox.h"
 #include "platform/win32/services/Win32Desktop.h"
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 #include "tests/win32/MessagePump.h"
 
 namespace km::win32 {

@@ -11,7 +11,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/controls/BrowserPane.h"
 #include "platform/win32/services/Win32Desktop.h"
-#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
 #include "platform/win32/window/Win32Window.h"
 #include "platform/win32/window/Win32WindowSystem.h"
 #include "tests/win32/MessagePump.h"
@@ -298,6 +298,42 @@ TEST(DpiBrowserPanes, SamePartOfThePageShowsAtEveryScaling) {
     EXPECT_NEAR(-place.top * pagePerDevice, 24, 1);
     EXPECT_NEAR((shown.right - place.left) * pagePerDevice, 757, 1);
     EXPECT_NEAR((shown.bottom - place.top) * pagePerDevice, 112, 1);
+}
+
+// --- The window's icons ---
+
+// The width of the window's icon of that kind, as it was drawn.
+int iconWidth(HWND window, WPARAM kind) {
+    auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, kind, 0));
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) return 0;
+    BITMAP picture{};
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(picture), &picture);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+    return picture.bmWidth;
+}
+
+// 16 and 32 pixels at 96 DPI, and as many more as the monitor's scaling asks, when the window
+// opens and when it moves to a monitor of another scaling.
+TEST(DpiIcons, WindowIconsHaveTheSizesOfTheWindowsMonitor) {
+    windowSystem();
+    WindowSpec spec = smallWindowSpec();
+    spec.icon = "app";
+    auto window = Win32Window::create(spec, nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND frame = reinterpret_cast<HWND>(window->handle().value);
+    const int dpi = static_cast<int>(dpiForWindow(frame));
+    EXPECT_EQ(iconWidth(frame, ICON_SMALL), 16 * dpi / 96);
+    EXPECT_EQ(iconWidth(frame, ICON_BIG), 32 * dpi / 96);
+
+    const int otherDpi = dpi == 192 ? 144 : 192;
+    RECT suggested{};
+    GetWindowRect(frame, &suggested);
+    SendMessageW(frame, WM_DPICHANGED, MAKEWPARAM(otherDpi, otherDpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(iconWidth(frame, ICON_SMALL), 16 * otherDpi / 96);
+    EXPECT_EQ(iconWidth(frame, ICON_BIG), 32 * otherDpi / 96);
 }
 
 }  // namespace

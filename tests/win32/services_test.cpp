@@ -231,8 +231,38 @@ INSTANTIATE_TEST_SUITE_P(
                       {'Q', 0, 'W'},
                       {expectedKey(true, 'Q'), expectedKey(true, 'W'), expectedKey(false, 'W'),
                        expectedKey(false, 'Q')}},
-        SynthesisCase{"OnlyZeroSendsNothing", {0}, {}}),
+        SynthesisCase{"OnlyZeroSendsNothing", {0}, {}},
+        // The key's own code, E0 37, not the 54 that Alt+Print Screen sends.
+        SynthesisCase{"PrintScreenIsExtended",
+                      {VK_SNAPSHOT},
+                      {{true, VK_SNAPSHOT, 0x37, true}, {false, VK_SNAPSHOT, 0x37, true}}},
+        // As the system reports a pressed Pause; 45 extended would be Num Lock.
+        SynthesisCase{"PauseIsNotExtended",
+                      {VK_PAUSE},
+                      {{true, VK_PAUSE, 0x45, false}, {false, VK_PAUSE, 0x45, false}}}),
     nameOf<SynthesisCase>);
+
+// Keys that lie at the same place on every layout, so that the codes are known whatever layout
+// the test machine has; the letters' codes come from the layout.
+TEST(ScanCodes, KeysOfTheSamePlaceOnEveryLayoutHaveTheirCodes) {
+    struct Case {
+        HotkeyValue key;
+        ScanCode expected;
+    };
+    const Case cases[] = {
+        {VK_ESCAPE, {0x01, false}},  {VK_RETURN, {0x1C, false}}, {VK_SPACE, {0x39, false}},
+        {VK_F1, {0x3B, false}},      {VK_LSHIFT, {0x2A, false}}, {VK_RSHIFT, {0x36, false}},
+        {VK_LEFT, {0x4B, true}},     {VK_DELETE, {0x53, true}},  {VK_RCONTROL, {0x1D, true}},
+        {VK_RMENU, {0x38, true}},    {VK_DIVIDE, {0x35, true}},  {VK_NUMLOCK, {0x45, true}},
+        {VK_SNAPSHOT, {0x37, true}}, {VK_PAUSE, {0x45, false}},
+    };
+    const HKL layout = foregroundLayout();
+    for (const Case& c : cases) {
+        const ScanCode code = scanCodeOf(c.key, layout);
+        EXPECT_EQ(code.code, c.expected.code) << "key " << c.key;
+        EXPECT_EQ(code.extended, c.expected.extended) << "key " << c.key;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // The input thread: what reaches the window, what reaches the handler

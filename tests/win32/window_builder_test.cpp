@@ -11,8 +11,8 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/services/Win32Tray.h"
-#include "platform/win32/window/Win32Dpi.h"
-#include "platform/win32/window/Win32Fonts.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Fonts.h"
 #include "platform/win32/window/Win32Menus.h"
 #include "platform/win32/window/Win32Units.h"
 #include "platform/win32/window/Win32Window.h"
@@ -711,6 +711,65 @@ TEST_F(ShownWindowTest, FocusReturnsToTheUnitThatHadItWhenTheWindowIsActivatedAg
     SetForegroundWindow(hwnd());
     pumpUntil([this] { return GetForegroundWindow() == hwnd(); });
     EXPECT_EQ(GetFocus(), unitWindow("延迟"));
+}
+
+// A window shown and brought to the front, as the user would find it.
+std::unique_ptr<platform::Window> frontWindow(const WindowSpec& spec) {
+    auto shown = windowSystem().create(spec, nullptr);
+    if (shown == nullptr) return nullptr;
+    shown->show();
+    const auto frame = reinterpret_cast<HWND>(shown->handle().value);
+    SetForegroundWindow(frame);
+    pumpUntil([frame] { return GetForegroundWindow() == frame; });
+    return shown;
+}
+
+TEST(DialogKeys, EnterPressesTheDefaultButtonAndEscAsksToClose) {
+    WindowSpec spec = helpSpec();
+    spec.closeOnEscape = true;
+    spec.units[0].defaultButton = true;
+    std::vector<std::string> seen;
+    for (const WORD key : {WORD{VK_RETURN}, WORD{VK_ESCAPE}}) {
+        auto help = frontWindow(spec);
+        ASSERT_NE(help, nullptr);
+        const auto button = reinterpret_cast<HWND>(help->unitHandle("按钮1").value);
+        EXPECT_NE(GetWindowLongPtrW(button, GWL_STYLE) & BS_DEFPUSHBUTTON, 0);
+        help->on("按钮1", Event::Click, [&](std::int32_t) { seen.push_back("ok"); });
+        help->on("", Event::CloseRequested, [&](std::int32_t) { seen.push_back("close"); });
+        const std::size_t before = seen.size();
+        sendKey(key);
+        pumpUntil([&] { return seen.size() > before; });
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"ok", "close"}));
+}
+
+// The unit the table names has the focus when the window first shows, and a hotkey box there
+// keeps Enter and Esc as keys it takes; it shows no text cursor.
+TEST(InitialFocus, IsTheTablesUnitAndAHotkeyBoxThereKeepsEnterAndEsc) {
+    WindowSpec spec = helpSpec();
+    spec.closeOnEscape = true;
+    spec.units[0].defaultButton = true;
+    spec.units.push_back(unit("key6", UnitKind::HotkeyBox, {20, 20, 40, 16}));
+    spec.units.push_back(unit("key1", UnitKind::HotkeyBox, {20, 60, 40, 16}));
+    spec.initialFocus = "key1";
+    auto window = frontWindow(spec);
+    ASSERT_NE(window, nullptr);
+    const auto first = reinterpret_cast<HWND>(window->unitHandle("key1").value);
+    pumpUntil([first] { return GetFocus() == first; });
+    EXPECT_EQ(GetFocus(), first);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetCurrentThreadId(), &info);
+    EXPECT_EQ(info.hwndCaret, nullptr);
+    bool acted = false;
+    window->on("按钮1", Event::Click, [&](std::int32_t) { acted = true; });
+    window->on("", Event::CloseRequested, [&](std::int32_t) { acted = true; });
+    for (const WORD key : {WORD{VK_RETURN}, WORD{VK_ESCAPE}}) {
+        sendKey(key);
+        pumpUntil([&] { return window->hotkeyValue("key1") == key; });
+        EXPECT_EQ(window->hotkeyValue("key1"), key);
+    }
+    EXPECT_FALSE(acted);
 }
 
 // Picks the first item of whatever menu is open when the timer fires.

@@ -17,17 +17,20 @@ GdkPixbuf* emptyPicture() {
 // XEmbed tray itself and stays in GTK 3 for good.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
+// Desktops on X11 restore a window on a single click of its tray icon, where Windows asks for
+// two: the first press of the left button shows the window, and the second press of a double
+// click has nothing left to do.
+std::optional<int> TrayIcon::kindOfPress(GdkEventType type, guint button) {
+    if (type == GDK_BUTTON_PRESS && button == GDK_BUTTON_PRIMARY) return platform::kTrayDoubleClick;
+    if (type == GDK_BUTTON_PRESS && button == GDK_BUTTON_SECONDARY)
+        return platform::kTrayRightClick;
+    return std::nullopt;
+}
+
 gboolean TrayIcon::onButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
-    const auto& tray = *static_cast<const TrayIcon*>(self);
-    if (event->type == GDK_2BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
-        tray.report(platform::kTrayDoubleClick);
-        return TRUE;
-    }
-    if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_SECONDARY) {
-        tray.report(platform::kTrayRightClick);
-        return TRUE;
-    }
-    return FALSE;
+    const std::optional<int> kind = kindOfPress(event->type, event->button);
+    if (kind) static_cast<const TrayIcon*>(self)->report(*kind);
+    return kind.has_value() || event->type == GDK_2BUTTON_PRESS;
 }
 
 void TrayIcon::place(GdkPixbuf* picture, std::string_view tip) {

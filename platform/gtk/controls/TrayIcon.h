@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@ namespace km::gtk {
 // xembed-sni-proxy, and GNOME shows them with the AppIndicator extension that it needs for any
 // tray icon. A StatusNotifierItem of our own would need a D-Bus menu exporter in addition and
 // would reach no desktop that the XEmbed icon misses.
-// Reports 2 for a left double-click and 3 for a right click, the kinds the window logic knows.
+// Reports 2 (show the window) for a left click and 3 for a right click, the kinds the window logic
+// knows.
 class TrayIcon {
   public:
     using Report = std::function<void(int kind)>;
@@ -34,6 +36,9 @@ class TrayIcon {
     void report(int kind) const {
         if (report_) report_(kind);
     }
+
+    // The kind a press of the icon reports, if any.
+    static std::optional<int> kindOfPress(GdkEventType type, guint button);
 
   private:
     static gboolean onButtonPress(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);

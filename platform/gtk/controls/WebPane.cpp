@@ -5,8 +5,10 @@
 #include <memory>
 #include <set>
 
+#include "platform/core/FailedPage.h"
 #include "platform/core/GamePage.h"
 #include "platform/gtk/controls/ExternalLinks.h"
+#include "platform/gtk/controls/WebEngine.h"
 
 namespace km::gtk {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 constexpr char kAddressKey[] = "km-address";
 constexpr char kFocusKey[] = "km-text-field-focus";
 constexpr char kFocusChannel[] = "kmTextField";
+constexpr char kShownPartKey[] = "km-shown-part";
 
 // Added to every frame of every page before its own scripts run: each frame tells, on its own
 // behalf, whether one of its text fields has the focus; the frames' reports come in the order
@@ -159,6 +162,55 @@ GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
     return nullptr;
 }
 
+// Why a page failed, in the player's words; the engine's own message follows in brackets.
+std::string failureReason(const GError* error) {
+    std::string reason = "网络连接失败";
+    if (error->domain == G_RESOLVER_ERROR) {
+        reason = "找不到服务器";
+    } else if (error->domain == G_IO_ERROR) {
+        if (error->code == G_IO_ERROR_CONNECTION_REFUSED) reason = "服务器拒绝连接";
+        if (error->code == G_IO_ERROR_TIMED_OUT) reason = "连接超时";
+        if (error->code == G_IO_ERROR_NETWORK_UNREACHABLE ||
+            error->code == G_IO_ERROR_HOST_UNREACHABLE)
+            reason = "网络不可用";
+        if (error->code == G_IO_ERROR_NOT_FOUND) reason = "文件不存在";
+    } else if (error->domain == G_TLS_ERROR) {
+        reason = "安全连接失败";
+    } else if (error->domain == WEBKIT_NETWORK_ERROR) {
+        if (error->code == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST) reason = "文件不存在";
+        if (error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) reason = "不支持的地址";
+    }
+    return error->message != nullptr && *error->message != '\0'
+               ? reason + "（" + error->message + "）"
+               : reason;
+}
+
+// Loads that were only given up for another (a new address, a download) are no failure to show.
+bool isAbandoned(const GError* error) {
+    return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+           g_error_matches(error, WEBKIT_POLICY_ERROR,
+                           WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+           error->domain == WEBKIT_PLUGIN_ERROR || error->domain == WEBKIT_DOWNLOAD_ERROR;
+}
+
+gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* address, GError* error,
+                      gpointer) {
+    if (error == nullptr || isAbandoned(error)) return FALSE;
+    GtkWidget* pane = GTK_WIDGET(view);
+    platform::Rect shown{0, 0, gtk_widget_get_allocated_width(pane),
+                         gtk_widget_get_allocated_height(pane)};
+    if (const auto* part = static_cast<std::function<platform::Rect()>*>(
+            g_object_get_data(G_OBJECT(pane), kShownPartKey));
+        part != nullptr && *part) {
+        shown = (*part)();
+    }
+    const std::string page =
+        platform::failedPageHtml(address != nullptr ? address : "", failureReason(error), shown);
+    // Under the failed address, so that a reload of the pane tries that address again.
+    webkit_web_view_load_alternate_html(view, page.c_str(), address, nullptr);
+    return TRUE;
+}
+
 gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
     if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
         webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
@@ -172,18 +224,10 @@ gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, g
 }
 
 void configure(WebKitWebView* view) {
-    WebKitSettings* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
-    // The accelerated path paints a pane whose top lies above its container's only as many
-    // rows as show, starting from the pane's own top, so the lowest rows of the opening stay
-    // blank (the game pane at -18 lost its bottom 18 rows). Software painting has no such fault.
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
     g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), nullptr);
+    g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), nullptr);
     g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), nullptr);
 }
 
@@ -191,8 +235,7 @@ void configure(WebKitWebView* view) {
 
 GtkWidget* webPaneNew(std::string_view address) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    GtkWidget* pane =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, nullptr));
+    GtkWidget* pane = newSharedWebView(manager);
     g_object_unref(manager);  // the view holds it
     configure(WEBKIT_WEB_VIEW(pane));
     watchTextFields(WEBKIT_WEB_VIEW(pane), manager);
@@ -217,6 +260,13 @@ std::string webPaneAddress(GtkWidget* pane) {
 void webPaneOnTextFieldFocus(GtkWidget* pane, std::function<void(bool)> changed) {
     if (TextFieldFocus* focus = WEBKIT_IS_WEB_VIEW(pane) ? focusOf(pane) : nullptr)
         focus->changed = std::move(changed);
+}
+
+void webPaneOnShownPart(GtkWidget* pane, std::function<platform::Rect()> shownPart) {
+    if (!WEBKIT_IS_WEB_VIEW(pane)) return;
+    g_object_set_data_full(
+        G_OBJECT(pane), kShownPartKey, new std::function<platform::Rect()>(std::move(shownPart)),
+        [](gpointer data) { delete static_cast<std::function<platform::Rect()>*>(data); });
 }
 
 bool webPaneTextFieldFocused(GtkWidget* pane) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/WindowTable.h"
+
 namespace km::gtk {
 
 // The browser pane: a WebKitGTK view that loads its address when it is set. Pages that open a
@@ -21,6 +23,9 @@ void webPaneNavigate(GtkWidget* pane, std::string_view address);
 // into, a textarea or an element being edited, in the top page or any of its frames, while the
 // pane itself has the keyboard focus of an active window. Called on changes only.
 void webPaneOnTextFieldFocus(GtkWidget* pane, std::function<void(bool focused)> changed);
+// A page that cannot be loaded is replaced by a short page of ours that says so, in the part of
+// the pane that this tells (relative to the pane; the whole pane when it is not told).
+void webPaneOnShownPart(GtkWidget* pane, std::function<platform::Rect()> shownPart);
 // What the pane last heard from its page and its own focus.
 bool webPaneTextFieldFocused(GtkWidget* pane);
 // The address last set, as given (also while the page is still loading, or failed to load).

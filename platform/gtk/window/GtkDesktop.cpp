@@ -19,6 +19,8 @@ std::vector<GtkWidget*>& openMessageBoxes() {
 }
 bool messageBoxesEnded = false;
 
+constexpr char kOkCaption[] = "确定";
+
 void runMessageBox(const platform::Window* owner, std::string_view text, std::string_view title,
                    GtkMessageType type) {
     if (messageBoxesEnded) return;
@@ -27,7 +29,10 @@ void runMessageBox(const platform::Window* owner, std::string_view text, std::st
     const std::string body(text);
     GtkWidget* dialog =
         gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL, type,
-                               GTK_BUTTONS_OK, "%s", body.c_str());
+                               GTK_BUTTONS_NONE, "%s", body.c_str());
+    // GTK's stock buttons follow the session's language; the program's own texts are Chinese.
+    gtk_dialog_add_button(GTK_DIALOG(dialog), kOkCaption, GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_window_set_title(GTK_WINDOW(dialog), std::string(title).c_str());
     openMessageBoxes().push_back(dialog);
     gtk_dialog_run(GTK_DIALOG(dialog));

@@ -8,12 +8,14 @@
 
 #include "platform/Program.h"
 #include "platform/core/GamePage.h"
+#include "platform/gtk/controls/WebEngine.h"
 #include "platform/gtk/controls/WebPane.h"
 #include "platform/gtk/window/GtkDesktop.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
 #include "platform/gtk/x11/GrabFocusFilter.h"
 #include "platform/gtk/x11/XInputThread.h"
 #include "platform/ini/IniFileStore.h"
+#include "platform/posix/BrowserDataFolders.h"
 #include "platform/posix/IconvGbkCodec.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/SettingsFolder.h"
@@ -44,6 +46,15 @@ void applyGamePageOption(const ProgramStart& start) {
     for (const char* address : start.gamePages) redirectAddress(address, *page);
 }
 
+// The engine's storage goes where the settings go: beside a copy in a folder of its own, under
+// the user's folders for an installed one.
+void placeBrowserStorage(const FileSystem& disk) {
+    const char* name = g_get_prgname();
+    const auto folders = BrowserDataFolders::of(disk.programDirectory(), name ? name : "keymapper",
+                                                BrowserDataFolders::currentEnvironment());
+    if (folders) gtk::storeWebPagesIn(folders->data, folders->cache);
+}
+
 }  // namespace
 
 int runProgram(ProgramMain program, const ProgramStart& start) {
@@ -65,6 +76,7 @@ int runProgram(ProgramMain program, const ProgramStart& start) {
     int result = 0;
     {
         PosixFileSystem disk;
+        placeBrowserStorage(disk);
         SettingsFolder files(disk, SettingsFolder::currentEnvironment());
         IconvGbkCodec codec;
         IniFileStore ini(files, codec);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Placement.h"
 #include "platform/gtk/controls/HotkeyEntry.h"
 #include "platform/gtk/controls/WebPane.h"
 #include "platform/gtk/window/ExactLayout.h"
@@ -78,7 +79,7 @@ std::unique_ptr<GtkTableWindow> GtkTableWindow::create(GtkWindowSystem& system,
 }
 
 GtkTableWindow::GtkTableWindow(GtkWindowSystem& system, platform::WindowSpec spec)
-    : WindowCore(std::move(spec)), system_(system), serial_(system.nextSerial()) {}
+    : WindowCore(std::move(spec)), system_(system), serial_(system.takeSerial()) {}
 
 GtkTableWindow::~GtkTableWindow() {
     system_.remove(this);
@@ -86,6 +87,7 @@ GtkTableWindow::~GtkTableWindow() {
     if (toplevel_ != nullptr) gtk_widget_destroy(toplevel_);
     tray_.reset();
     menus_.reset();
+    system_.releaseSerial(serial_);
 }
 
 bool GtkTableWindow::createFrame(const Window* owner) {
@@ -124,8 +126,11 @@ bool GtkTableWindow::createFrame(const Window* owner) {
     gtk_widget_show_all(column);
 
     g_signal_connect(toplevel_, "delete-event", G_CALLBACK(onDelete), this);
+    // After the unit with the focus has had the key: a hotkey box keeps Enter and Esc.
+    g_signal_connect_after(toplevel_, "key-press-event", G_CALLBACK(onKeyPress), this);
     g_signal_connect(toplevel_, "destroy", G_CALLBACK(onDestroy), this);
     g_signal_connect(client_, "size-allocate", G_CALLBACK(onClientAllocate), this);
+    g_signal_connect(toplevel_, "map-event", G_CALLBACK(onMapped), this);
     units_.resize(unitCount());
 
     int left = 0;
@@ -160,6 +165,13 @@ void GtkTableWindow::unitsCreated() {
         }
         exactLayoutRestack(container, topFirst);
     }
+    for (std::size_t index = 0; index < units_.size(); ++index) {
+        if (unitSpec(index).kind != UnitKind::Button || !unitSpec(index).defaultButton) continue;
+        gtk_widget_set_can_default(units_[index].control, TRUE);
+        gtk_window_set_default(GTK_WINDOW(toplevel_), units_[index].control);
+    }
+    if (const auto first = initialFocusUnit())
+        gtk_window_set_focus(GTK_WINDOW(toplevel_), units_[*first].control);
 }
 
 GtkWidget* GtkTableWindow::containerOf(std::size_t index) const {
@@ -182,6 +194,7 @@ void GtkTableWindow::connectUnitEvents(std::size_t index) {
                          ref);
     }
     if (kind == UnitKind::BrowserPane) {
+        webPaneOnShownPart(unit.control, [this, index] { return shownPartOf(index); });
         webPaneOnTextFieldFocus(
             unit.control, [this, index](bool focused) { reportTextFieldFocus(index, focused); });
     }
@@ -211,6 +224,36 @@ void GtkTableWindow::connectUnitEvents(std::size_t index) {
                          return FALSE;
                      }),
                      ref);
+}
+
+Rect GtkTableWindow::clientRectOf(std::size_t index) const {
+    Rect place = unitPlace(index);
+    for (auto parent = parentOf(index); parent; parent = parentOf(*parent)) {
+        const Rect outer = unitPlace(*parent);
+        place.left += outer.left;
+        place.top += outer.top;
+    }
+    return place;
+}
+
+// What shows of a unit: its place less what its containers and the client area clip, and less
+// the units that lie above it in the client area, relative to the unit's own corner.
+Rect GtkTableWindow::shownPartOf(std::size_t index) const {
+    const Rect place = clientRectOf(index);
+    Rect shown = platform::intersectionOf(place, {0, 0, gtk_widget_get_allocated_width(client_),
+                                                  gtk_widget_get_allocated_height(client_)});
+    std::size_t topLevel = index;
+    for (auto parent = parentOf(index); parent; parent = parentOf(*parent)) {
+        shown = platform::intersectionOf(shown, clientRectOf(*parent));
+        topLevel = *parent;
+    }
+    std::vector<Rect> above;
+    for (std::size_t other = 0; other < topLevel; ++other) {
+        if (!parentOf(other) && gtk_widget_get_visible(units_[other].placed))
+            above.push_back(clientRectOf(other));
+    }
+    const Rect free = platform::largestUncovered(shown, above);
+    return {free.left - place.left, free.top - place.top, free.width, free.height};
 }
 
 NativeHandle GtkTableWindow::frameHandle() const {
@@ -355,15 +398,23 @@ void GtkTableWindow::setFrameOpacity(int level) {
 
 void GtkTableWindow::showFrame() {
     gtk_widget_show(toplevel_);
-    // The window manager learns its frame only now: keep the outer size of the table.
-    int extraWidth = 0;
-    int extraHeight = 0;
-    frameExtents(extraWidth, extraHeight);
-    if (extraWidth != 0 || extraHeight != 0) placeFrame(place_);
 }
 
+// Where the window stood, so that it comes back there: a window manager places a window that
+// maps again anew.
 void GtkTableWindow::hideFrame() {
+    if (gtk_widget_get_mapped(toplevel_)) place_ = framePlace();
     gtk_widget_hide(toplevel_);
+}
+
+// Only once the window is mapped has the window manager framed it and placed it where it
+// likes: the client area becomes the table's outer size less that frame, and the window goes
+// back where the program put it (a window manager keeps a new window inside the screen, but
+// lets the program move it off the top afterwards, where keymapper's hides its menu strip).
+gboolean GtkTableWindow::onMapped(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* window = static_cast<GtkTableWindow*>(self);
+    window->placeFrame(window->place_);
+    return FALSE;
 }
 
 bool GtkTableWindow::frameVisible() const {
@@ -422,6 +473,22 @@ void GtkTableWindow::placeTrayIcon(std::string_view tip) {
     GdkPixbuf* icon = loadAppIcon(kTrayIconSize);
     tray_->place(icon, tip);
     if (icon) g_object_unref(icon);
+}
+
+gboolean GtkTableWindow::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    const auto modifiers = static_cast<guint>(event->state) &
+                           static_cast<guint>(gtk_accelerator_get_default_mod_mask());
+    if (modifiers != 0) return FALSE;
+    auto* window = static_cast<GtkTableWindow*>(self);
+    switch (event->keyval) {
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+            return window->reportDialogKey(platform::DialogKey::Enter);
+        case GDK_KEY_Escape:
+            return window->reportDialogKey(platform::DialogKey::Escape);
+        default:
+            return FALSE;
+    }
 }
 
 gboolean GtkTableWindow::onDelete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -80,6 +80,8 @@ class GtkTableWindow final : public platform::WindowCore {
     void checkMenuItem(std::string_view itemCaption, bool checked) override;
 
     GtkWidget* containerOf(std::size_t index) const;
+    platform::Rect clientRectOf(std::size_t index) const;
+    platform::Rect shownPartOf(std::size_t index) const;
     void connectUnitEvents(std::size_t index);
     void dockStatusBars(int clientWidth, int clientHeight);
     // What the window manager adds around the client area (nothing without one).
@@ -87,6 +89,8 @@ class GtkTableWindow final : public platform::WindowCore {
     void onToplevelDestroyed();
 
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean onMapped(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static void onDestroy(GtkWidget*, gpointer self);
     static void onClientAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
 

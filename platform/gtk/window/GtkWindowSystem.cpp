@@ -31,6 +31,13 @@ GtkWindowSystem::~GtkWindowSystem() {
     for (const unsigned source : signalSources_) g_source_remove(source);
 }
 
+int GtkWindowSystem::takeSerial() {
+    int serial = 1;
+    while (serialsInUse_.contains(serial)) ++serial;
+    serialsInUse_.insert(serial);
+    return serial;
+}
+
 void GtkWindowSystem::remove(GtkTableWindow* window) {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "platform/Window.h"
@@ -23,7 +24,11 @@ class GtkWindowSystem final : public platform::WindowSystem {
     void run() override;
     void quit() override;
 
-    int nextSerial() { return ++serial_; }
+    // The number that makes a window's widget names its own while it lives: the smallest one no
+    // live window holds. GTK keeps every widget name it has seen for good, so a window opened
+    // again takes the names it had instead of new ones.
+    int takeSerial();
+    void releaseSerial(int serial) { serialsInUse_.erase(serial); }
     void add(GtkTableWindow* window) { windows_.push_back(window); }
     void remove(GtkTableWindow* window);
 
@@ -36,7 +41,7 @@ class GtkWindowSystem final : public platform::WindowSystem {
   private:
     std::vector<GtkTableWindow*> windows_;
     std::vector<unsigned> signalSources_;
-    int serial_ = 0;
+    std::set<int> serialsInUse_;
     int runDepth_ = 0;
     bool quitRequested_ = false;
     bool sessionEnded_ = false;

@@ -14,6 +14,8 @@ constexpr char kResetCss[] = R"(
 }
 .km-unit button, button.km-unit { padding: 0; border-width: 1px; }
 .km-unit entry, entry.km-unit { padding: 0 2px; border-width: 1px; }
+entry.km-hotkey { caret-color: transparent; }
+entry.km-hotkey selection { background: none; color: inherit; }
 .km-unit.km-flat, .km-unit.km-flat * {
   border: none; background: none; box-shadow: none; outline: none;
 }

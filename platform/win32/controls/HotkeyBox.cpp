@@ -15,9 +15,9 @@
 #include "platform/core/KeyCaps.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32SystemFunction.h"
-#include "platform/win32/window/Win32Dpi.h"
-#include "platform/win32/window/Win32Fonts.h"
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Fonts.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {
@@ -146,7 +146,6 @@ class HotkeyBox {
     HFONT font();
     void paint();
     bool paintThemedFrame();
-    void placeCaret();
     void redrawAll() { RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); }
     LRESULT copyText(WPARAM capacity, LPARAM buffer) const;
 
@@ -172,11 +171,9 @@ LRESULT HotkeyBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SETFOCUS:
             detachInputMethod(window_);
-            placeCaret();
             redrawAll();
             return 0;
         case WM_KILLFOCUS:
-            DestroyCaret();
             redrawAll();
             return 0;
         case WM_ENABLE:
@@ -273,7 +270,6 @@ void HotkeyBox::setValue(HotkeyValue value, bool byUser) {
     if (value == value_) return;
     value_ = value;
     InvalidateRect(window_, nullptr, TRUE);
-    if (GetFocus() == window_) placeCaret();
     if (!byUser) return;
     HWND parent = GetParent(window_);
     if (parent == nullptr) return;
@@ -285,27 +281,6 @@ HFONT HotkeyBox::font() {
     if (givenFont_ != nullptr) return givenFont_;
     if (ownFont_.get() == nullptr) ownFont_ = createUnitFont(std::nullopt, dpiForWindow(window_));
     return ownFont_.get();
-}
-
-void HotkeyBox::placeCaret() {
-    HDC dc = GetDC(window_);
-    HGDIOBJ previous = SelectObject(dc, font());
-    const std::wstring name = hotkeyKeyName(value_);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, previous);
-    ReleaseDC(window_, dc);
-
-    RECT client{};
-    GetClientRect(window_, &client);
-    const int margin = toDevice(2, dpiForWindow(window_));
-    const int height = std::min<int>(metrics.tmHeight, client.bottom);
-    DestroyCaret();
-    CreateCaret(window_, nullptr, 1, height);
-    SetCaretPos(margin + extent.cx, (client.bottom - height) / 2);
-    ShowCaret(window_);
 }
 
 void HotkeyBox::paint() {

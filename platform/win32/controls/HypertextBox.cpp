@@ -14,9 +14,9 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/ExternalLinks.h"
-#include "platform/win32/window/Win32Dpi.h"
-#include "platform/win32/window/Win32Fonts.h"
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Fonts.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

@@ -1,6 +1,8 @@
 #include "platform/win32/services/BrowserEmulation.h"
 
 #include <windows.h>
+#include <sddl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <optional>
@@ -251,7 +253,7 @@ void sweep(const BrowserEmulationKeys& keys) {
             parseOwners(readList(keys.owners, name).value_or(std::vector<std::wstring>{}));
         std::vector<ProcessIdentity> running;
         for (const ProcessIdentity& owner : owners) {
-            if (isRunning(owner)) running.push_back(owner);
+            if (isRunning(owner, name)) running.push_back(owner);
         }
         if (running.empty()) {
             dropRecord(keys, name);
@@ -276,25 +278,54 @@ Status createNotedKey(const BrowserEmulationKeys& keys, const std::wstring& path
 
 // --- Copies of the program running at once ---
 
-class NotesLock {
-  public:
-    NotesLock() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\keymapper-browser-emulation")) {
-        if (mutex_ != nullptr) {
-            const DWORD waited = WaitForSingleObject(mutex_, 10000);
-            owned_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+// The user's own SID as text ("S-1-5-21-..."); empty when the token cannot tell.
+std::wstring userSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    std::wstring text;
+    if (size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        wchar_t* sid = nullptr;
+        if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+            text = sid;
+            LocalFree(sid);
         }
     }
-    NotesLock(const NotesLock&) = delete;
-    NotesLock& operator=(const NotesLock&) = delete;
-    ~NotesLock() {
-        if (owned_) ReleaseMutex(mutex_);
-        if (mutex_ != nullptr) CloseHandle(mutex_);
+    CloseHandle(token);
+    return text;
+}
+
+// Lets every copy of this user wait on the lock and release it, elevated or not: an elevated
+// copy's default security would grant its administrators only, and its high label would keep
+// copies of medium integrity from writing (releasing) the mutex.
+class LockSecurity {
+  public:
+    LockSecurity() {
+        const std::wstring sid = userSid();
+        if (sid.empty()) return;
+        // Waiting and releasing (SYNCHRONIZE | MUTEX_MODIFY_STATE) are all a copy does with it.
+        const std::wstring sddl = L"D:(A;;0x100001;;;" + sid + L")S:(ML;;NW;;;LW)";
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                             &descriptor_, nullptr);
+        attributes_.nLength = sizeof(attributes_);
+        attributes_.lpSecurityDescriptor = descriptor_;
     }
+    LockSecurity(const LockSecurity&) = delete;
+    LockSecurity& operator=(const LockSecurity&) = delete;
+    ~LockSecurity() {
+        if (descriptor_ != nullptr) LocalFree(descriptor_);
+    }
+    // Without a descriptor the mutex gets the default one, which serves copies of one level.
+    SECURITY_ATTRIBUTES* attributes() { return descriptor_ != nullptr ? &attributes_ : nullptr; }
 
   private:
-    HANDLE mutex_;
-    bool owned_ = false;
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{};
 };
+
+constexpr DWORD kLockRetryMs = 20;
 
 unsigned long long asNumber(const FILETIME& time) {
     return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -327,15 +358,98 @@ ProcessIdentity currentProcessIdentity() {
     return {GetCurrentProcessId(), startTime(GetCurrentProcess()).value_or(0)};
 }
 
-bool isRunning(const ProcessIdentity& process) {
-    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
-                                static_cast<DWORD>(process.id));
-    // A run of another account (an elevated copy) cannot be opened, but it does run.
-    if (handle == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
-    const bool exited = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
-    const std::optional<unsigned long long> started = startTime(handle);
-    CloseHandle(handle);
-    return !exited && started == process.started;
+NotesLock::NotesLock(const std::wstring& name, unsigned long waitMs) {
+    LockSecurity security;
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
+    HANDLE mutex = nullptr;
+    for (;;) {
+        mutex = CreateMutexExW(security.attributes(), name.c_str(), 0,
+                               SYNCHRONIZE | MUTEX_MODIFY_STATE);
+        // A mutex that refuses us was made by a copy of an earlier build running elevated, and it
+        // goes when that copy leaves its lock; until then this copy waits its turn.
+        if (mutex != nullptr || GetLastError() != ERROR_ACCESS_DENIED ||
+            GetTickCount64() >= deadline) {
+            break;
+        }
+        Sleep(kLockRetryMs);
+    }
+    if (mutex == nullptr) return;
+    mutex_ = mutex;
+    const ULONGLONG now = GetTickCount64();
+    const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+    const DWORD waited = WaitForSingleObject(mutex, left);
+    owned_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+NotesLock::~NotesLock() {
+    if (owned_) ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) CloseHandle(mutex_);
+}
+
+namespace {
+
+// The file name of the program that runs with `id`, from the list of processes, which names
+// them without opening them.
+void listImageName(unsigned long id, ProcessLookup& lookup) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    BOOL more = Process32FirstW(snapshot, &entry);
+    lookup.listRead = more != FALSE;
+    for (; more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == id) {
+            lookup.imageName = entry.szExeFile;
+            break;
+        }
+    }
+    CloseHandle(snapshot);
+}
+
+bool sameFileName(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+ProcessLookup lookUpProcess(unsigned long id) {
+    ProcessLookup lookup;
+    HANDLE handle =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (handle != nullptr) {
+        lookup.found = ProcessLookup::Found::Opened;
+        lookup.exited = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    } else if (GetLastError() == ERROR_ACCESS_DENIED) {
+        lookup.found = ProcessLookup::Found::Refused;
+        // Waiting may be refused where querying is not: the creation time still tells the run.
+        handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    } else {
+        return lookup;
+    }
+    if (handle != nullptr) {
+        lookup.started = startTime(handle);
+        CloseHandle(handle);
+    }
+    if (!lookup.started && !lookup.exited) listImageName(id, lookup);
+    return lookup;
+}
+
+bool stillRunning(const ProcessIdentity& noted, const ProcessLookup& lookup,
+                  std::wstring_view fileName) {
+    if (lookup.found == ProcessLookup::Found::None || lookup.exited) return false;
+    if (lookup.started) return *lookup.started == noted.started;
+    // The creation time cannot be read (the process refuses even a query), so the id alone must
+    // tell. A process of another file name is not a run of this one: the id was reused, and the
+    // note goes. One of this file name is taken for the noted run (a copy run elevated or by
+    // another account); should it be a later run that reused the id, the note goes when that run
+    // ends, not later. A process list that cannot be read keeps the note until the next look.
+    if (!lookup.listRead) return true;
+    return lookup.imageName && sameFileName(*lookup.imageName, fileName);
+}
+
+bool isRunning(const ProcessIdentity& process, std::wstring_view fileName) {
+    return stillRunning(process, lookUpProcess(process.id), fileName);
 }
 
 BrowserEmulationClaim::BrowserEmulationClaim(std::wstring fileName, ProcessIdentity owner,
@@ -345,7 +459,8 @@ BrowserEmulationClaim::BrowserEmulationClaim(std::wstring fileName, ProcessIdent
 Status BrowserEmulationClaim::acquire() {
     if (holds_) return Status::success();
     if (fileName_.empty()) return Status::failure("the program's file name is unknown");
-    const NotesLock lock;
+    const NotesLock lock(keys_.lock, keys_.lockWaitMs);
+    if (!lock.held()) return Status::failure("the lock of the browser emulation notes is taken");
     sweep(keys_);
     const EmulationValue value = readEmulationValue(keys_, fileName_);
     const std::optional<std::vector<std::wstring>> record = readList(keys_.owners, fileName_);
@@ -370,7 +485,10 @@ Status BrowserEmulationClaim::acquire() {
 void BrowserEmulationClaim::release() {
     if (!holds_) return;
     holds_ = false;
-    const NotesLock lock;
+    // Without the lock the note stays: this run is gone by the time another looks, and the next
+    // run that acquires or releases clears what it holds.
+    const NotesLock lock(keys_.lock, keys_.lockWaitMs);
+    if (!lock.held()) return;
     std::vector<ProcessIdentity> owners =
         parseOwners(readList(keys_.owners, fileName_).value_or(std::vector<std::wstring>{}));
     std::erase_if(owners, [this](const ProcessIdentity& p) { return sameProcess(p, owner_); });

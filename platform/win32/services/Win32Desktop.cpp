@@ -9,7 +9,7 @@
 #include "platform/Window.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/ExternalLinks.h"
-#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
 
 namespace km::win32 {
 namespace {

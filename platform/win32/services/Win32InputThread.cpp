@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/win32/services/Win32Scheduler.h"
 
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {

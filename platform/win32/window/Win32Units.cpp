@@ -7,8 +7,8 @@
 #include "platform/core/Placement.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/window/Win32Dpi.h"
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {
@@ -23,7 +23,7 @@ DWORD kindStyle(const platform::UnitSpec& spec) {
             if (spec.drawnSign) return SS_OWNERDRAW | SS_NOTIFY;
             return kStaticTextStyle | (spec.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
         case UnitKind::Button:
-            return BS_PUSHBUTTON | WS_TABSTOP;
+            return (spec.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP;
         case UnitKind::FlatButton:
         case UnitKind::ImageButton:
             return BS_OWNERDRAW | WS_TABSTOP;

@@ -9,10 +9,10 @@
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/BrowserPane.h"
 #include "platform/win32/services/BrowserEmulation.h"
-#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 #include "platform/win32/window/Win32Resources.h"
 #include "platform/win32/window/Win32Units.h"
-#include "platform/win32/window/Win32WindowClass.h"
 
 namespace km::win32 {
 namespace {
@@ -125,6 +125,9 @@ void dispatchMessage(MSG& message) {
     if (const Win32Window* window = Win32Window::fromHandle(root)) {
         if (window->translateAccelerator(message)) return;
     }
+    if (Win32Window* window = Win32Window::fromHandle(root)) {
+        if (window->translateDialogKey(message)) return;
+    }
     // The menu shortcuts came first; what is left may be the page's own keys.
     if (translateBrowserKey(message)) return;
     TranslateMessage(&message);
@@ -189,21 +192,39 @@ bool Win32Window::createFrame(const platform::Window* owner) {
     return true;
 }
 
-void Win32Window::applyIcons() {
+Icon Win32Window::loadSpecIcon(int pixelSize) const {
     const std::string& icon = spec().icon;
-    if (icon.empty()) return;
-    auto load = [&icon](int metric) {
-        int size = GetSystemMetrics(metric);
-        return Icon(icon == "app" ? loadAppIcon(size) : loadIcon(icon, size));
-    };
-    bigIcon_ = load(SM_CXICON);
-    smallIcon_ = load(SM_CXSMICON);
+    return Icon(icon == "app" ? loadAppIcon(pixelSize) : loadIcon(icon, pixelSize));
+}
+
+// The title bar's and the taskbar's icons, drawn from the resource at the sizes of the window's
+// monitor (again when it moves to another), not scaled from the system DPI's sizes.
+void Win32Window::applyIcons() {
+    if (spec().icon.empty()) return;
+    const UINT dpi = currentDpi();
+    Icon big = loadSpecIcon(systemMetricForDpi(SM_CXICON, dpi));
+    Icon small = loadSpecIcon(systemMetricForDpi(SM_CXSMICON, dpi));
     // A program built without its resources still shows an icon (and can place a tray icon).
     HICON fallback = LoadIconW(nullptr, IDI_APPLICATION);
-    HICON bigShown = bigIcon_.get() != nullptr ? bigIcon_.get() : fallback;
-    HICON smallShown = smallIcon_.get() != nullptr ? smallIcon_.get() : bigShown;
+    HICON bigShown = big.get() != nullptr ? big.get() : fallback;
+    HICON smallShown = small.get() != nullptr ? small.get() : bigShown;
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigShown));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallShown));
+    // The icons shown until now are destroyed only once the window has let go of them.
+    bigIcon_ = std::move(big);
+    smallIcon_ = std::move(small);
+}
+
+// The notification area draws its icons at the small-icon size of the system DPI, whichever
+// monitor the window is on (what LoadIconMetric's LIM_SMALL loads).
+HICON Win32Window::trayPicture() {
+    if (trayIcon_.get() == nullptr && !spec().icon.empty())
+        trayIcon_ = loadSpecIcon(GetSystemMetrics(SM_CXSMICON));
+    if (trayIcon_.get() != nullptr) return trayIcon_.get();
+    auto icon = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
+    if (icon == nullptr)
+        icon = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_BIG, 0));
+    return icon;
 }
 
 void Win32Window::createUnit(std::size_t index, const platform::Rect& devicePlace) {
@@ -224,9 +245,12 @@ void Win32Window::createUnit(std::size_t index, const platform::Rect& devicePlac
     SetWindowSubclass(unit.window, unitProc, index, reinterpret_cast<DWORD_PTR>(this));
 }
 
-// The table lists units from the top of the stacking order down.
+// The table lists units from the top of the stacking order down. The unit the table gives the
+// focus takes it when the window is first activated, as the one the user left would.
 void Win32Window::unitsCreated() {
     stackUnitsAsListed();
+    if (const std::optional<std::size_t> first = initialFocusUnit())
+        focusBeforeLeaving_ = units_[*first].window;
 }
 
 void Win32Window::stackUnitsAsListed() {
@@ -256,13 +280,6 @@ std::optional<std::size_t> Win32Window::unitOfWindow(HWND window) const {
         if (units_[index].window == window) return index;
     }
     return std::nullopt;
-}
-
-HICON Win32Window::smallIcon() const {
-    auto icon = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
-    if (icon == nullptr)
-        icon = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_BIG, 0));
-    return icon;
 }
 
 // --- The core's hooks ---
@@ -450,7 +467,7 @@ void Win32Window::popUp(std::string_view menuCaption) {
 
 void Win32Window::placeTrayIcon(std::string_view tip) {
     if (!tray_) tray_ = std::make_unique<TrayIcon>(window_);
-    tray_->place(smallIcon(), toWide(tip));
+    tray_->place(trayPicture(), toWide(tip));
 }
 
 void Win32Window::checkMenuItem(std::string_view itemCaption, bool checked) {
@@ -462,6 +479,20 @@ bool Win32Window::translateAccelerator(MSG& message) const {
     HACCEL accelerators = menus_.accelerators();
     return window_ != nullptr && accelerators != nullptr &&
            TranslateAcceleratorW(window_, accelerators, &message) != 0;
+}
+
+bool Win32Window::translateDialogKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN ||
+        (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE))
+        return false;
+    // A unit that asks for every key (a hotkey box, a page) keeps Enter and Esc.
+    HWND focus = GetFocus();
+    if (focus != nullptr && focus != window_ &&
+        (SendMessageW(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message)) &
+         DLGC_WANTALLKEYS) != 0)
+        return false;
+    return reportDialogKey(message.wParam == VK_RETURN ? platform::DialogKey::Enter
+                                                       : platform::DialogKey::Escape);
 }
 
 // --- Messages ---
@@ -638,6 +669,7 @@ void Win32Window::onDpiChanged(UINT dpi, const RECT& suggested) {
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     fonts_.clear();
     reportDpi(static_cast<int>(dpi));  // places every unit again
+    applyIcons();
     for (std::size_t index = 0; index < units_.size(); ++index) {
         HWND unit = units_[index].window;
         if (unit == nullptr) continue;

@@ -13,7 +13,7 @@
 #include "platform/Window.h"
 #include "platform/core/WindowCore.h"
 #include "platform/win32/services/Win32Tray.h"
-#include "platform/win32/window/Win32Fonts.h"
+#include "platform/win32/toolkit/Win32Fonts.h"
 #include "platform/win32/window/Win32Menus.h"
 #include "platform/win32/window/Win32Units.h"
 
@@ -41,6 +41,8 @@ class Win32Window final : public platform::WindowCore {
 
     const MenuSet& menus() const { return menus_; }
     bool translateAccelerator(MSG& message) const;
+    // Enter and Esc that the unit with the focus leaves alone, as a dialog takes them.
+    bool translateDialogKey(const MSG& message);
 
   private:
     struct Unit {
@@ -94,11 +96,12 @@ class Win32Window final : public platform::WindowCore {
 
     // --- Win32 ---
     void applyIcons();
+    Icon loadSpecIcon(int pixelSize) const;
+    HICON trayPicture();
     void stackUnitsAsListed();
     HFONT fontFor(const std::optional<platform::FontSpec>& spec);
     UINT currentDpi() const { return static_cast<UINT>(dpi()); }
     std::optional<std::size_t> unitOfWindow(HWND window) const;
-    HICON smallIcon() const;
     void enableModalOwner();
 
     static ATOM classAtom();
@@ -131,6 +134,7 @@ class Win32Window final : public platform::WindowCore {
     MenuSet menus_;
     Icon bigIcon_;
     Icon smallIcon_;
+    Icon trayIcon_;
     std::unique_ptr<TrayIcon> tray_;
     HWND modalOwner_ = nullptr;
     HWND focusBeforeLeaving_ = nullptr;

@@ -7,6 +7,7 @@
 # Every wait polls with a generous limit; a failed check says what was expected and found, takes
 # a screenshot and ends the scenario with status 1.
 
+# shellcheck disable=SC2034  # the scenarios that source this file load it
 E2E_PAGE="http://127.0.0.1:$E2E_PAGE_PORT/"
 E2E_HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/support/e2e_common.sh

@@ -1,4 +1,4 @@
-#include "platform/win32/window/Win32WindowClass.h"
+#include "platform/win32/toolkit/Win32WindowClass.h"
 
 namespace km::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/window/Win32Fonts.h"
+#include "platform/win32/toolkit/Win32Fonts.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
 
 namespace km::win32 {
 namespace {

@@ -19,6 +19,10 @@ UINT dpiForWindow(HWND window);
 // until the user signs in again, even when the monitor's scaling changes meanwhile.
 UINT dpiForMonitor(HMONITOR monitor);
 
+// A system metric (SM_CXICON, SM_CXSMICON...) as it is at `dpi`: GetSystemMetrics gives it at
+// the system DPI only.
+int systemMetricForDpi(int metric, UINT dpi);
+
 // The primary monitor, where the program's windows open and the tables' screen lies.
 HMONITOR primaryMonitor();
 

@@ -1,4 +1,4 @@
-#include "platform/win32/window/Win32Dpi.h"
+#include "platform/win32/toolkit/Win32Dpi.h"
 
 #include "platform/core/Scaling.h"
 #include "platform/win32/Win32SystemFunction.h"
@@ -20,6 +20,14 @@ using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 GetDpiForMonitorFunction loadGetDpiForMonitor() {
     return systemFunction<GetDpiForMonitorFunction>(
         LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), "GetDpiForMonitor");
+}
+
+using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
+
+// GetSystemMetricsForDpi exists from Windows 10 1607 on, like GetDpiForWindow.
+GetSystemMetricsForDpiFunction loadGetSystemMetricsForDpi() {
+    return systemFunction<GetSystemMetricsForDpiFunction>(GetModuleHandleW(L"user32.dll"),
+                                                          "GetSystemMetricsForDpi");
 }
 
 // MDT_EFFECTIVE_DPI: the DPI the user's scaling setting gives the monitor.
@@ -52,6 +60,19 @@ UINT dpiForMonitor(HMONITOR monitor) {
         if (SUCCEEDED(getDpiForMonitor(monitor, kEffectiveDpi, &x, &y)) && x != 0) return x;
     }
     return screenDpi();
+}
+
+int systemMetricForDpi(int metric, UINT dpi) {
+    static const GetSystemMetricsForDpiFunction getSystemMetricsForDpi =
+        loadGetSystemMetricsForDpi();
+    if (getSystemMetricsForDpi != nullptr && dpi != 0) {
+        const int value = getSystemMetricsForDpi(metric, dpi);
+        if (value != 0) return value;
+    }
+    // Without it the system's value is scaled, as the system itself scales it.
+    const int systemValue = GetSystemMetrics(metric);
+    return dpi != 0 ? MulDiv(systemValue, static_cast<int>(dpi), static_cast<int>(screenDpi()))
+                    : systemValue;
 }
 
 HMONITOR primaryMonitor() {
