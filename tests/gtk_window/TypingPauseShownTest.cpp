@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/RemapMode.h"
-#include "engine/TypingPauseControl.h"
+#include "chrome/RemapMode.h"
+#include "chrome/TypingPauseControl.h"
 #include "platform/core/GamePage.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/gtk/window/GtkTableWindow.h"
@@ -37,18 +37,18 @@ TEST(GtkTypingPause, StatusBarSaysSoWhileATextFieldOfTheGamePageHasTheFocus) {
     window->show();
     fake::FakePlatform fake;
     const engine::SharedPauseFlag flag = std::make_shared<engine::PauseFlag>();
-    engine::RemapMode remap({fake.input, fake.files, fake.ini, flag}, *window,
-                            engine::Edition{"keymapper", true});
-    engine::TypingPauseControl control({fake.files, fake.ini, fake.desktop}, *window,
+    chrome::RemapMode remap({fake.input, fake.files, fake.ini, flag}, *window,
+                            chrome::Edition{"keymapper", true});
+    chrome::TypingPauseControl control({fake.files, fake.ini, fake.desktop}, *window,
                                        shell::kGamePane, flag,
                                        [&remap](bool paused) { remap.showTypingPause(paused); });
     ASSERT_TRUE(engine::savePauseWhileTyping(fake.files, fake.ini, true).ok);
     control.loadOption();
     remap.start();
     const auto remapStatus = [&window] {
-        return window->statusText(engine::kStatusBar, engine::kRemapStatusPart);
+        return window->statusText(chrome::kStatusBar, chrome::kRemapStatusPart);
     };
-    EXPECT_EQ(remapStatus(), engine::kRemapOnText);
+    EXPECT_EQ(remapStatus(), chrome::kRemapOnText);
 
     GtkWidget* pane = window->unitWidgets(shell::kGamePane)->control;
     ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(pane); }));
@@ -69,7 +69,7 @@ TEST(GtkTypingPause, StatusBarSaysSoWhileATextFieldOfTheGamePageHasTheFocus) {
     };
     const Step steps[] = {
         {"into the text field", 300, 130, engine::kTypingPausedText},
-        {"onto the page beside it", 700, 400, engine::kRemapOnText},
+        {"onto the page beside it", 700, 400, chrome::kRemapOnText},
         {"into the text field again", 200, 120, engine::kTypingPausedText},
     };
     for (const Step& step : steps) {
@@ -80,7 +80,7 @@ TEST(GtkTypingPause, StatusBarSaysSoWhileATextFieldOfTheGamePageHasTheFocus) {
             << remapStatus();
     }
     remap.stop();
-    EXPECT_EQ(remapStatus(), engine::kRemapOffText);
+    EXPECT_EQ(remapStatus(), chrome::kRemapOffText);
     remap.end();
     platform::redirectAddress(shell::kGamePage, shell::kGamePage);  // for the tests after this
 }
