@@ -53,10 +53,10 @@ struct XRig {
         return "the X server inserts every XTest key it is given: no send can insert nothing";
     }
 
-    // A grab that fires holds the keyboard's events back until the thread has answered, and
-    // a key that comes meanwhile is handled under the grab; a keyboard's keys, its auto-repeat
-    // included, come milliseconds apart, long after the answer. So each key waits for the
-    // threads to have handled the one before, and a key-down of a key that is down already
+    // A grab that fires holds the keyboard's events back until the thread has answered, and a
+    // key that comes meanwhile goes to the grab, not to the window (README); a keyboard's keys,
+    // its auto-repeat included, come milliseconds apart, long after the answer. So each key waits
+    // for the threads to have handled the one before, and a key-down of a key that is down already
     // comes after the thread has let it go, as a repeat of the user's held key would.
     void typeOn(gtk::test::OtherClient& client, HotkeyValue key, bool down) {
         if (down) {

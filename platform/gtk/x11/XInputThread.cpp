@@ -166,7 +166,9 @@ void XInputThread::loop() {
             runRequests();
         }
     }
-    running_ = false;
+    // Requests made from now on (the X connection broke, or the thread was told to stop) are
+    // dropped instead of waiting for a thread that is gone.
+    inputThreadEnded();
 }
 
 }  // namespace km::gtk

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +49,6 @@ class XInputThread final : public platform::InputThreadCore {
     platform::SentKeys sendToSystem(std::span<const HotkeyValue> keys) override;
     void wake() override;
     bool onInputThread() const override;
-    bool running() const override { return running_.load(); }
     platform::Scheduler& scheduler() override { return scheduler_; }
 
   private:
@@ -75,7 +73,6 @@ class XInputThread final : public platform::InputThreadCore {
     // Touched on the thread only.
     std::optional<HeldBack> heldBack_;
     bool stopping_ = false;
-    std::atomic<bool> running_{true};
     std::thread thread_;
 };
 

@@ -72,6 +72,8 @@ void Win32InputThread::run() {
         }
         if (quit) break;
     }
+    // Whatever ended the loop, a request made from now on must not wait for it.
+    inputThreadEnded();
     tearDown();
 }
 
