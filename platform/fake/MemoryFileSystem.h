@@ -18,7 +18,7 @@ class MemoryFileSystem final : public platform::FileSystem {
     std::string programDirectory() const override { return "/prog"; }
     char pathSeparator() const override { return '/'; }
     bool fileExists(std::string_view path) const override;
-    std::optional<std::string> readFile(std::string_view path) const override;
+    std::optional<std::string> read(std::string_view path, std::string& whyNot) const override;
     Status replaceFile(std::string_view path, std::string_view bytes) override;
 
     void setFile(std::string_view path, std::string_view bytes);
@@ -32,7 +32,7 @@ class MemoryFileSystem final : public platform::FileSystem {
 
     // How many replaceFile calls were made, failed ones included.
     int replaceCount() const { return replaceCount_; }
-    // How many readFile calls were made, failed ones included.
+    // How many reads were made, failed ones included.
     int readCount() const { return readCount_; }
 
   private:

@@ -21,7 +21,7 @@ class PosixFileSystem final : public FileSystem {
     std::string programDirectory() const override;
     char pathSeparator() const override { return '/'; }
     bool fileExists(std::string_view path) const override;
-    std::optional<std::string> readFile(std::string_view path) const override;
+    std::optional<std::string> read(std::string_view path, std::string& whyNot) const override;
     Status replaceFile(std::string_view path, std::string_view bytes) override;
 };
 
