@@ -30,6 +30,10 @@ class FileSystem {
     // flushed to disk, and the temporary file is renamed over the old one. On failure the old
     // file is untouched and the temporary file is gone.
     virtual Status replaceFile(std::string_view path, std::string_view bytes) = 0;
+    // Removes what a save of `path` killed halfway left beside it: only that save's own
+    // temporary files, of processes that have ended, and only while the file is there. Every
+    // save does it first; a program does it at its start.
+    virtual void removeLeftoversOf(std::string_view path) = 0;
 };
 
 // A file in the directory of the running program, where both settings files live.

@@ -20,6 +20,9 @@ class MemoryFileSystem final : public platform::FileSystem {
     bool fileExists(std::string_view path) const override;
     std::optional<std::string> read(std::string_view path, std::string& whyNot) const override;
     Status replaceFile(std::string_view path, std::string_view bytes) override;
+    // In memory a save leaves nothing behind; the paths asked for are kept for tests.
+    void removeLeftoversOf(std::string_view path) override { tidied_.emplace(path); }
+    const std::set<std::string, std::less<>>& tidiedPaths() const { return tidied_; }
 
     void setFile(std::string_view path, std::string_view bytes);
     void removeFile(std::string_view path);
@@ -39,6 +42,7 @@ class MemoryFileSystem final : public platform::FileSystem {
     std::map<std::string, std::string, std::less<>> files_;
     std::set<std::string, std::less<>> unreadable_;
     std::set<std::string, std::less<>> unwritable_;
+    std::set<std::string, std::less<>> tidied_;
     int replaceCount_ = 0;
     mutable int readCount_ = 0;
 };

@@ -342,4 +342,15 @@ Status PosixFileSystem::replaceFile(std::string_view path, std::string_view byte
     return Status::success();
 }
 
+void PosixFileSystem::removeLeftoversOf(std::string_view path) {
+    std::string given(path);
+    if (given.empty() || given.find('\0') != std::string::npos) return;
+    int linkError = 0;
+    const std::optional<std::string> target = linkTarget(given, linkError);
+    if (!target) return;
+    const std::size_t slash = target->rfind('/');
+    removeLeftovers(directoryOf(*target),
+                    slash == std::string::npos ? *target : target->substr(slash + 1));
+}
+
 }  // namespace km::platform

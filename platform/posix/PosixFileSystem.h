@@ -23,6 +23,7 @@ class PosixFileSystem final : public FileSystem {
     bool fileExists(std::string_view path) const override;
     std::optional<std::string> read(std::string_view path, std::string& whyNot) const override;
     Status replaceFile(std::string_view path, std::string_view bytes) override;
+    void removeLeftoversOf(std::string_view path) override;
 };
 
 }  // namespace km::platform

@@ -35,6 +35,7 @@ class SettingsFolder final : public FileSystem {
     std::optional<std::string> read(std::string_view path, std::string& whyNot) const override {
         return files_.read(path, whyNot);
     }
+    void removeLeftoversOf(std::string_view path) override { files_.removeLeftoversOf(path); }
     // Makes the configuration folder first when the file goes there.
     Status replaceFile(std::string_view path, std::string_view bytes) override;
 

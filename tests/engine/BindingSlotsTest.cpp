@@ -143,6 +143,7 @@ class WindowsStyleFiles final : public platform::FileSystem {
         return std::nullopt;
     }
     Status replaceFile(std::string_view, std::string_view) override { return Status::success(); }
+    void removeLeftoversOf(std::string_view) override {}
 };
 
 TEST_F(BindingSlotsTest, PathIsTheProgramDirectoryTheSeparatorAndTheFileName) {

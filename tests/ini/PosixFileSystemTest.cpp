@@ -176,6 +176,20 @@ TEST_F(PosixFileSystemTest, SaveRemovesOnlyLeftoversOfItsOwnExactName) {
     for (const std::string& name : kept) EXPECT_EQ(files.readFile(pathOf(name)), "mine") << name;
 }
 
+// At a program's start, without a save: the same leftovers go, through a link to the file too.
+TEST_F(PosixFileSystemTest, LeftoversGoWithoutASave) {
+    const std::string dead = std::to_string(endedProcess());
+    createFile("KeySetting.hh", "old", 0644);
+    ASSERT_EQ(::symlink("KeySetting.hh", pathOf("link.hh").c_str()), 0);
+    createFile(".KeySetting.hh.keymapper-save-" + dead + "-Ab3xYz", "half", 0600);
+    createFile(".KeySetting.hh.keymapper-save-" + dead + "-Ab3xY", "mine", 0644);
+    files.removeLeftoversOf(pathOf("link.hh"));
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"KeySetting.hh", "link.hh",
+                                     ".KeySetting.hh.keymapper-save-" + dead + "-Ab3xY"}));
+    EXPECT_EQ(files.readFile(pathOf("KeySetting.hh")), "old");
+}
+
 TEST_F(PosixFileSystemTest, SaveThroughSymbolicLinksReplacesTheFileTheyShare) {
     fs::create_directory(directory / "shared");
     createFile("shared/KeySetting.hh", "old", 0600);

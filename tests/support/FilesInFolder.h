@@ -21,6 +21,7 @@ class FilesInFolder final : public platform::FileSystem {
     std::optional<std::string> read(std::string_view path, std::string& whyNot) const override {
         return files_.read(path, whyNot);
     }
+    void removeLeftoversOf(std::string_view path) override { files_.removeLeftoversOf(path); }
     Status replaceFile(std::string_view path, std::string_view bytes) override {
         return files_.replaceFile(path, bytes);
     }

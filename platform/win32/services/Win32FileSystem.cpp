@@ -303,4 +303,8 @@ Status Win32FileSystem::replaceFile(std::string_view path, std::string_view byte
     return Status::success();
 }
 
+void Win32FileSystem::removeLeftoversOf(std::string_view path) {
+    removeLeftovers(finalPathOf(toWide(path)));
+}
+
 }  // namespace km::win32

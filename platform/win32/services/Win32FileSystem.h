@@ -18,6 +18,7 @@ class Win32FileSystem final : public platform::FileSystem {
     bool fileExists(std::string_view path) const override;
     std::optional<std::string> read(std::string_view path, std::string& whyNot) const override;
     Status replaceFile(std::string_view path, std::string_view bytes) override;
+    void removeLeftoversOf(std::string_view path) override;
 };
 
 }  // namespace km::win32
