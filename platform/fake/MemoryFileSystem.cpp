@@ -8,10 +8,12 @@ bool MemoryFileSystem::fileExists(std::string_view path) const {
     return files_.contains(path);
 }
 
-std::optional<std::string> MemoryFileSystem::readFile(std::string_view path) const {
+std::optional<std::string> MemoryFileSystem::read(std::string_view path,
+                                                  std::string& whyNot) const {
     ++readCount_;
-    if (unreadable_.contains(path)) return std::nullopt;
-    return contents(path);
+    std::optional<std::string> bytes = unreadable_.contains(path) ? std::nullopt : contents(path);
+    if (!bytes) whyNot = unreadable_.contains(path) ? "没有权限" : "文件不存在";
+    return bytes;
 }
 
 Status MemoryFileSystem::replaceFile(std::string_view path, std::string_view bytes) {

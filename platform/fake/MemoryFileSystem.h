@@ -18,8 +18,11 @@ class MemoryFileSystem final : public platform::FileSystem {
     std::string programDirectory() const override { return "/prog"; }
     char pathSeparator() const override { return '/'; }
     bool fileExists(std::string_view path) const override;
-    std::optional<std::string> readFile(std::string_view path) const override;
+    std::optional<std::string> read(std::string_view path, std::string& whyNot) const override;
     Status replaceFile(std::string_view path, std::string_view bytes) override;
+    // In memory a save leaves nothing behind; the paths asked for are kept for tests.
+    void removeLeftoversOf(std::string_view path) override { tidied_.emplace(path); }
+    const std::set<std::string, std::less<>>& tidiedPaths() const { return tidied_; }
 
     void setFile(std::string_view path, std::string_view bytes);
     void removeFile(std::string_view path);
@@ -32,13 +35,14 @@ class MemoryFileSystem final : public platform::FileSystem {
 
     // How many replaceFile calls were made, failed ones included.
     int replaceCount() const { return replaceCount_; }
-    // How many readFile calls were made, failed ones included.
+    // How many reads were made, failed ones included.
     int readCount() const { return readCount_; }
 
   private:
     std::map<std::string, std::string, std::less<>> files_;
     std::set<std::string, std::less<>> unreadable_;
     std::set<std::string, std::less<>> unwritable_;
+    std::set<std::string, std::less<>> tidied_;
     int replaceCount_ = 0;
     mutable int readCount_ = 0;
 };

@@ -47,8 +47,10 @@ Status IniFileStore::writeItems(std::string_view path, std::span<const IniItem> 
     ini::FileText file;
     if (files_.fileExists(path)) {
         // Starting afresh would throw away whatever the unreadable file holds.
-        std::optional<std::string> current = files_.readFile(path);
-        if (!current) return Status::failure(joined({"无法读取文件 ", path, "，未保存"}));
+        std::string whyNot;
+        std::optional<std::string> current = files_.read(path, whyNot);
+        if (!current)
+            return Status::failure(joined({"无法读取文件 ", path, "：", whyNot, "，未保存"}));
         file = ini::decodeFile(*current);
     }
     const bool utf8 = isUtf8Text(file.text);

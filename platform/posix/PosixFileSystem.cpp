@@ -260,12 +260,20 @@ bool PosixFileSystem::fileExists(std::string_view path) const {
     return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-std::optional<std::string> PosixFileSystem::readFile(std::string_view path) const {
+std::optional<std::string> PosixFileSystem::read(std::string_view path, std::string& whyNot) const {
     std::string name(path);
-    if (name.find('\0') != std::string::npos) return std::nullopt;
+    if (name.find('\0') != std::string::npos) {
+        whyNot = "路径无效";
+        return std::nullopt;
+    }
     FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+        whyNot = errno == ENOENT ? "文件不存在" : describeFileError(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        whyNot = S_ISDIR(info.st_mode) ? "这是一个目录" : "这不是普通文件";
         return std::nullopt;
     }
     std::string bytes;
@@ -275,6 +283,7 @@ std::optional<std::string> PosixFileSystem::readFile(std::string_view path) cons
         ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
+            whyNot = describeFileError(errno);
             return std::nullopt;
         }
         if (got == 0) return bytes;
@@ -331,6 +340,17 @@ Status PosixFileSystem::replaceFile(std::string_view path, std::string_view byte
     temporary.keep();
     if (!syncDirectory(directory)) return errnoFailure(path, errno, "写入目录");
     return Status::success();
+}
+
+void PosixFileSystem::removeLeftoversOf(std::string_view path) {
+    std::string given(path);
+    if (given.empty() || given.find('\0') != std::string::npos) return;
+    int linkError = 0;
+    const std::optional<std::string> target = linkTarget(given, linkError);
+    if (!target) return;
+    const std::size_t slash = target->rfind('/');
+    removeLeftovers(directoryOf(*target),
+                    slash == std::string::npos ? *target : target->substr(slash + 1));
 }
 
 }  // namespace km::platform

@@ -21,8 +21,9 @@ class PosixFileSystem final : public FileSystem {
     std::string programDirectory() const override;
     char pathSeparator() const override { return '/'; }
     bool fileExists(std::string_view path) const override;
-    std::optional<std::string> readFile(std::string_view path) const override;
+    std::optional<std::string> read(std::string_view path, std::string& whyNot) const override;
     Status replaceFile(std::string_view path, std::string_view bytes) override;
+    void removeLeftoversOf(std::string_view path) override;
 };
 
 }  // namespace km::platform

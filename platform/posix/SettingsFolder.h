@@ -32,9 +32,10 @@ class SettingsFolder final : public FileSystem {
     std::string programDirectory() const override;
     char pathSeparator() const override { return files_.pathSeparator(); }
     bool fileExists(std::string_view path) const override { return files_.fileExists(path); }
-    std::optional<std::string> readFile(std::string_view path) const override {
-        return files_.readFile(path);
+    std::optional<std::string> read(std::string_view path, std::string& whyNot) const override {
+        return files_.read(path, whyNot);
     }
+    void removeLeftoversOf(std::string_view path) override { files_.removeLeftoversOf(path); }
     // Makes the configuration folder first when the file goes there.
     Status replaceFile(std::string_view path, std::string_view bytes) override;
 

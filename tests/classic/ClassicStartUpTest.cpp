@@ -139,5 +139,11 @@ TEST_F(ClassicStartUp, ProgramRunsTheMessageLoopAndEndsWithTheWindowGone) {
     EXPECT_TRUE(fake.windows.quitRequested());
 }
 
+TEST_F(ClassicFirstRun, StartTidiesWhatKilledSavesLeftBesideTheSettingsFile) {
+    launch();
+    EXPECT_EQ(fake.files.tidiedPaths(),
+              (std::set<std::string, std::less<>>{"/prog/KeySetting.hh"}));
+}
+
 }  // namespace
 }  // namespace km::classic::test

@@ -139,8 +139,11 @@ class WindowsStyleFiles final : public platform::FileSystem {
     std::string programDirectory() const override { return "C:\\Games\\Vantorel"; }
     char pathSeparator() const override { return '\\'; }
     bool fileExists(std::string_view) const override { return false; }
-    std::optional<std::string> readFile(std::string_view) const override { return std::nullopt; }
+    std::optional<std::string> read(std::string_view, std::string&) const override {
+        return std::nullopt;
+    }
     Status replaceFile(std::string_view, std::string_view) override { return Status::success(); }
+    void removeLeftoversOf(std::string_view) override {}
 };
 
 TEST_F(BindingSlotsTest, PathIsTheProgramDirectoryTheSeparatorAndTheFileName) {

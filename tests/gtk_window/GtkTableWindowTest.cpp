@@ -10,6 +10,7 @@
 
 #include "classic/ClassicMainWindowTable.h"
 #include "enhancement/KeyEnhancementWindow.h"
+#include "platform/gtk/controls/HypertextView.h"
 #include "platform/gtk/window/GtkDesktop.h"
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
@@ -169,6 +170,88 @@ TEST_P(TableWindowTest, UnitsShowTheirCaptionsFontsAndColours) {
             << unit.name;
         EXPECT_EQ(font.bold, unit.font && unit.font->bold) << unit.name;
     }
+}
+
+// Every label inside a widget, the menu bar's and the buttons' included.
+void collectLabels(GtkWidget* widget, std::vector<GtkWidget*>& labels) {
+    if (GTK_IS_LABEL(widget)) labels.push_back(widget);
+    if (!GTK_IS_CONTAINER(widget)) return;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child != nullptr; child = child->next)
+        collectLabels(GTK_WIDGET(child->data), labels);
+    g_list_free(children);
+}
+
+// A hyphen that Pango adds where it breaks a word is a glyph that no character of the text has.
+bool addsHyphens(PangoLayout* layout) {
+    const char* text = pango_layout_get_text(layout);
+    for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next) {
+        const auto* laid = static_cast<PangoLayoutLine*>(line->data);
+        int glyphs = 0;
+        for (GSList* run = laid->runs; run != nullptr; run = run->next)
+            glyphs += static_cast<PangoGlyphItem*>(run->data)->glyphs->num_glyphs;
+        if (glyphs > g_utf8_strlen(text + laid->start_index, laid->length)) return true;
+    }
+    return false;
+}
+
+// Each text of the window, measured as GTK lays it out in the fonts of this machine, lies inside
+// the box the table gives it: labels (in buttons, status parts and the menu bar too) within
+// their allocations with no word broken by a hyphen, group captions within their frames, and the
+// help text with every line unbroken and all lines in sight.
+TEST_P(TableWindowTest, EveryTextFitsItsBox) {
+    std::set<GtkWidget*> signs;
+    for (const UnitSpec& unit : GetParam().spec().units) {
+        const UnitWidgets* widgets = window_->unitWidgets(unit.name);
+        ASSERT_NE(widgets, nullptr) << unit.name;
+        if (unit.drawnSign) signs.insert(widgets->control);  // strokes, not a glyph
+        if (unit.kind == UnitKind::GroupBox && !unit.caption.empty()) {
+            PangoLayout* caption =
+                gtk_widget_create_pango_layout(widgets->children, unit.caption.c_str());
+            int width = 0;
+            int height = 0;
+            pango_layout_get_pixel_size(caption, &width, &height);
+            g_object_unref(caption);
+            EXPECT_LE(width + 16, unit.rect.width) << unit.name << " " << unit.caption;
+            EXPECT_LE(height, unit.rect.height) << unit.name;
+        }
+        if (unit.kind == UnitKind::HypertextBox) {
+            const std::string text = hypertextViewPlainText(widgets->control);
+            std::size_t start = 0;
+            while (start < text.size()) {
+                const std::size_t end = std::min(text.find('\n', start), text.size());
+                if (end > start) {
+                    const auto first = hypertextViewCharacterRect(widgets->control, start);
+                    const auto last = hypertextViewCharacterRect(widgets->control, end - 1);
+                    ASSERT_TRUE(first && last);
+                    EXPECT_EQ(first->top, last->top)
+                        << "broken: " << text.substr(start, end - start);
+                    EXPECT_LE(last->left + last->width, unit.rect.width);
+                }
+                start = end + 1;
+            }
+            GtkAdjustment* vertical =
+                gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(widgets->control));
+            EXPECT_LE(gtk_adjustment_get_upper(vertical), gtk_adjustment_get_page_size(vertical))
+                << unit.name << " does not show all of its text";
+        }
+    }
+    std::vector<GtkWidget*> labels;
+    collectLabels(window_->toplevel(), labels);
+    int measured = 0;
+    for (GtkWidget* label : labels) {
+        const std::string text = gtk_label_get_text(GTK_LABEL(label));
+        if (text.empty() || signs.count(label) != 0 || !gtk_widget_is_drawable(label)) continue;
+        PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        const Rect box = allocationOf(label);
+        EXPECT_LE(logical.width, box.width) << text;
+        EXPECT_LE(logical.height, box.height) << text;
+        EXPECT_FALSE(addsHyphens(layout)) << text;
+        ++measured;
+    }
+    EXPECT_GT(measured, 0);
 }
 
 // The classic pictures, 120 x 120 in a box 112 high and 73 x 140 in one 136 high, shrink

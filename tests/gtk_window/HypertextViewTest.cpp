@@ -64,11 +64,32 @@ class HypertextViewTest : public ::testing::Test {
 
 TEST_F(HypertextViewTest, ShowsTheHelpTextLineByLine) {
     const auto lines = linesOf(text_);
-    ASSERT_EQ(lines.size(), 34u);
+    ASSERT_EQ(lines.size(), 33u);
     EXPECT_EQ(lines[0], "    ");
     EXPECT_EQ(lines[1], std::string("Morvane网") + shell::kMakerSite);
     EXPECT_EQ(lines[3], "使用说明：可随时按F1调出本窗口");
-    EXPECT_EQ(lines[33], std::string(">>>>点击进入") + shell::kGuideSiteName);
+    EXPECT_EQ(lines[32], std::string(">>>>点击进入") + shell::kGuideSiteName);
+}
+
+// Every line of the text is one line on the screen, and all of them show at once.
+TEST_F(HypertextViewTest, HelpTextShowsWholeWithItsOwnLineBreaks) {
+    const auto lines = linesOf(text_);
+    std::size_t offset = 0;
+    int lastTop = -1;
+    for (const std::string& line : lines) {
+        if (!line.empty()) {
+            const auto first = hypertextViewCharacterRect(view_, offset);
+            const auto last = hypertextViewCharacterRect(view_, offset + line.size() - 1);
+            ASSERT_TRUE(first && last) << line;
+            EXPECT_EQ(first->top, last->top) << "broken: " << line;
+            EXPECT_GT(first->top, lastTop) << line;
+            EXPECT_LE(last->left + last->width, gtk_widget_get_allocated_width(view_)) << line;
+            lastTop = first->top;
+        }
+        offset += line.size() + 1;
+    }
+    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view_));
+    EXPECT_LE(gtk_adjustment_get_upper(vertical), gtk_adjustment_get_page_size(vertical));
 }
 
 TEST_F(HypertextViewTest, RunsKeepTheirWeightAndColour) {
@@ -110,9 +131,17 @@ TEST_F(HypertextViewTest, PointsOnALinkGiveItsAddress) {
     EXPECT_EQ(hypertextViewLinkAt(view_, bodyX, bodyY), "");
 }
 
+// A text too long for the box at any size wraps and scrolls, with its scroll bar in sight.
 TEST_F(HypertextViewTest, TextTallerThanTheBoxScrolls) {
+    std::string tall;
+    for (int line = 0; line < 120; ++line) tall += "第" + std::to_string(line) + "行\r\n";
+    hypertextViewSetMarkup(view_, tall);
+    pumpFor(std::chrono::milliseconds(200));
     GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view_));
     EXPECT_GT(gtk_adjustment_get_upper(vertical), gtk_adjustment_get_page_size(vertical));
+    EXPECT_FALSE(gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(view_)));
+    EXPECT_TRUE(
+        gtk_widget_get_visible(gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(view_))));
     gtk_adjustment_set_value(vertical, 100);
     hypertextViewSetMarkup(view_, "<b>short</b>");
     pumpFor(std::chrono::milliseconds(100));

@@ -116,6 +116,7 @@ TEST_F(IniFileStoreTest, UnreadableExistingFileIsNotOverwritten) {
     Status saved = write("UserSetting", "key2", "1");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find(kPath), std::string::npos) << saved.error;
+    EXPECT_NE(saved.error.find("没有权限"), std::string::npos) << "the reason: " << saved.error;
     EXPECT_EQ(files.replaceCount(), 0);
     EXPECT_EQ(files.contents(kPath), before);
 }

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -174,6 +176,20 @@ TEST_F(PosixFileSystemTest, SaveRemovesOnlyLeftoversOfItsOwnExactName) {
     for (const std::string& name : kept) EXPECT_EQ(files.readFile(pathOf(name)), "mine") << name;
 }
 
+// At a program's start, without a save: the same leftovers go, through a link to the file too.
+TEST_F(PosixFileSystemTest, LeftoversGoWithoutASave) {
+    const std::string dead = std::to_string(endedProcess());
+    createFile("KeySetting.hh", "old", 0644);
+    ASSERT_EQ(::symlink("KeySetting.hh", pathOf("link.hh").c_str()), 0);
+    createFile(".KeySetting.hh.keymapper-save-" + dead + "-Ab3xYz", "half", 0600);
+    createFile(".KeySetting.hh.keymapper-save-" + dead + "-Ab3xY", "mine", 0644);
+    files.removeLeftoversOf(pathOf("link.hh"));
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"KeySetting.hh", "link.hh",
+                                     ".KeySetting.hh.keymapper-save-" + dead + "-Ab3xY"}));
+    EXPECT_EQ(files.readFile(pathOf("KeySetting.hh")), "old");
+}
+
 TEST_F(PosixFileSystemTest, SaveThroughSymbolicLinksReplacesTheFileTheyShare) {
     fs::create_directory(directory / "shared");
     createFile("shared/KeySetting.hh", "old", 0600);
@@ -271,6 +287,37 @@ TEST_F(PosixFileSystemTest, UnwritableDirectoryFailsAndKeepsTheFile) {
     EXPECT_FALSE(saved.ok);
     EXPECT_EQ(files.readFile(pathOf("KeySetting.hh")), "keep me");
     EXPECT_EQ(entries(), std::set<std::string>{"KeySetting.hh"});
+}
+
+TEST_F(PosixFileSystemTest, FailedReadSaysWhy) {
+    ASSERT_EQ(::mkdir(pathOf("folder").c_str(), 0755), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {pathOf("missing.ini"), "文件不存在"},
+        {pathOf("folder"), "这是一个目录"},
+        {pathOf("missing-folder/KeySetting.hh"), "文件不存在"},
+    };
+    for (const Case& c : cases) {
+        std::string whyNot;
+        EXPECT_EQ(files.read(c.path, whyNot), std::nullopt) << c.path;
+        EXPECT_EQ(whyNot, c.reason) << c.path;
+    }
+}
+
+// Every reason a message box shows is Chinese: no error number falls through to the system's
+// English text.
+TEST(FileErrorText, IsChineseForEveryErrorNumber) {
+    for (int error = 1; error < 140; ++error) {
+        const std::string text = describeFileError(error);
+        EXPECT_FALSE(text.empty()) << error;
+        EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                                [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }),
+                  0)
+            << error << ": " << text;
+    }
 }
 
 TEST_F(PosixFileSystemTest, ReadsOnlyRegularFiles) {

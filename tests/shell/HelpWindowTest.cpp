@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,13 @@ const std::vector<platform::TextRun>& runsOf(std::size_t number) {
     return parsed().at(number - 1).runs;
 }
 
-TEST(HelpText, HasThirtyFourLinesJoinedByCrLfOnly) {
-    EXPECT_EQ(lines().size(), 34u);
+TEST(HelpText, HasThirtyThreeLinesJoinedByCrLfOnly) {
+    EXPECT_EQ(lines().size(), 33u);
     for (const auto& text : lines()) {
         EXPECT_EQ(text.find('\r'), std::string::npos) << text;
         EXPECT_EQ(text.find('\n'), std::string::npos) << text;
     }
-    EXPECT_EQ(parsed().size(), 34u) << "the box shows as many lines as the text has";
+    EXPECT_EQ(parsed().size(), 33u) << "the box shows as many lines as the text has";
 }
 
 TEST(HelpText, FirstLineIsFourSpaces) {
@@ -75,25 +76,24 @@ TEST(HelpText, PlainLinesReadExactly) {
         {12, ""},
         {15, ""},
         {22, ""},
-        {31, ""},
-        {33, ""},
+        {30, ""},
+        {32, ""},
         {9, "第一次使用请设置热键，可点击右上角菜单，或按F8"},
         {11, "本软件为绿色版，不添加任何文件，卸载时直接删除即可。"},
-        {13, "Vantorelv2.1版，如有建议或意见，请登陆Morvane网Zenkaro"},
-        {17, "由于Beta3版没发现什么大问题，也没收到过多的建议，所以就"},
-        {18, "不怎么改动了。"},
+        {13, "Vantorelv2.1版，如有建议或意见，请登陆Morvane网Zenkaro专区发"},
+        {17, "由于Beta3版没发现什么大问题，也没收到过多的建议，所以就不怎"},
+        {18, "么改动了。"},
         {19, "1.以Beta3为原版，大幅度消减界面元素"},
         {20, "2.新增最小化到系统托盘功能"},
         {21, "3.增强一键多按功能"},
-        {23, "关于使用本软件改键时,进行聊天等操作会导致"},
-        {24, "软件停止响应的事件."},
-        {25, "我是这么解释的:由于在游戏内进行聊天等操作时,"},
-        {26, "改键同时也在进行,因此聊天的按键也会加入到改键的行列,"},
-        {27, "造成软件冲突,导致游戏崩溃."},
-        {28, "建议:在进行聊天等操作时(主要是在城镇内,因为我发现在副本"},
-        {29, "或者决斗场中不能进行聊天操作),手动关闭改键,或者按下"},
-        {30, "快捷键F12,这样就避免了软件冲突造成的程序崩溃的现象."},
-        {32, "* KeySetting.hh是我的配置，可以用记事本打开编辑"},
+        {23, "关于使用本软件改键时,进行聊天等操作会导致软件停止响应的事件."},
+        {24, "我是这么解释的:由于在游戏内进行聊天等操作时,改键同时也在进"},
+        {25, "行,因此聊天的按键也会加入到改键的行列,造成软件冲突,导致游戏"},
+        {26, "崩溃."},
+        {27, "建议:在进行聊天等操作时(主要是在城镇内,因为我发现在副本或者"},
+        {28, "决斗场中不能进行聊天操作),手动关闭改键,或者按下快捷键F12,这"},
+        {29, "样就避免了软件冲突造成的程序崩溃的现象."},
+        {31, "* KeySetting.hh是我的配置，可以用记事本打开编辑"},
     };
     for (const auto& row : plain) EXPECT_EQ(line(row.number), row.text) << "line " << row.number;
 }
@@ -120,8 +120,8 @@ TEST(HelpText, OneGreenElementSpansLinesSixAndSeven) {
     const auto& seven = runsOf(7);
     ASSERT_EQ(six.size(), 1u);
     ASSERT_EQ(seven.size(), 1u);
-    EXPECT_EQ(six[0].text, "原先的键位仍然有效，自定义键位应设置成不与原先键位冲突");
-    EXPECT_EQ(seven[0].text, "避免造成“卡机”现象");
+    EXPECT_EQ(six[0].text, "原先的键位仍然有效，自定义键位应设置成不与原先键位冲突避免");
+    EXPECT_EQ(seven[0].text, "造成“卡机”现象");
     ASSERT_TRUE(six[0].colour.has_value());
     EXPECT_EQ(six[0].colour, seven[0].colour);
     const Rgb green = *six[0].colour;
@@ -143,7 +143,7 @@ TEST(HelpText, LineTwoLinksTheMakersSiteByItsAddress) {
 TEST(HelpText, LineFourteenIsAMailLinkToTheContactAddress) {
     const auto& runs = runsOf(14);
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].text, "专区发帖，或");
+    EXPECT_EQ(runs[0].text, "帖，或");
     EXPECT_EQ(runs[1].text, std::string("E_mail：") + kContactMail);
     EXPECT_EQ(runs[1].link, std::string("mailto:") + kContactMail);
 }
@@ -156,8 +156,8 @@ TEST(HelpText, LineSixteenIsTheVersionInBold) {
 }
 
 TEST(HelpText, LastLinePointsToTheGuideSiteByItsName) {
-    EXPECT_THAT(line(34), StartsWith(">>>>点击进入"));
-    const auto& runs = runsOf(34);
+    EXPECT_THAT(line(33), StartsWith(">>>>点击进入"));
+    const auto& runs = runsOf(33);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].text, ">>>>点击进入");
     EXPECT_TRUE(runs[0].link.empty());
@@ -180,15 +180,16 @@ int simSunWidth(const platform::TextRun& run) {
     return width;
 }
 
-// The text box is 360 pixels wide; its scroll bar and margins leave 337 for a line. A line
-// broken by hand that is wider wraps and leaves a character or two alone on a line.
-TEST(HelpText, EveryLineFitsTheBoxOnOneLineIn12PixelSimSun) {
-    constexpr int kLineWidth = 337;
+// The lines are as long as the box is wide: in 12-pixel 宋体 the widest takes the box's whole
+// 360 pixels, so that the boxes choose a font size at which they show every line unbroken.
+TEST(HelpText, TheWidestLineTakesTheBoxsWidthIn12PixelSimSun) {
+    int widest = 0;
     for (std::size_t number = 1; number <= parsed().size(); ++number) {
         int width = 0;
         for (const auto& run : runsOf(number)) width += simSunWidth(run);
-        EXPECT_LE(width, kLineWidth) << "line " << number << ": " << line(number);
+        widest = std::max(widest, width);
     }
+    EXPECT_EQ(widest, 360);
 }
 
 TEST(HelpText, WidthsFollowTheFontsTwoGlyphWidths) {

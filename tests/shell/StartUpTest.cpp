@@ -123,5 +123,11 @@ TEST_F(StartUp, RunKeymapperRunsTheLoopAndLeavesByTheOrdinaryExit) {
     EXPECT_TRUE(fake.windows.quitRequested());
 }
 
+TEST_F(StartUp, TidiesWhatKilledSavesLeftBesideBothSettingsFiles) {
+    launch();
+    EXPECT_EQ(fake.files.tidiedPaths(),
+              (std::set<std::string, std::less<>>{"/prog/KeySetting.hh", "/prog/mykey.ini"}));
+}
+
 }  // namespace
 }  // namespace km::shell::test

@@ -18,9 +18,10 @@ class FilesInFolder final : public platform::FileSystem {
     std::string programDirectory() const override { return folder_; }
     char pathSeparator() const override { return files_.pathSeparator(); }
     bool fileExists(std::string_view path) const override { return files_.fileExists(path); }
-    std::optional<std::string> readFile(std::string_view path) const override {
-        return files_.readFile(path);
+    std::optional<std::string> read(std::string_view path, std::string& whyNot) const override {
+        return files_.read(path, whyNot);
     }
+    void removeLeftoversOf(std::string_view path) override { files_.removeLeftoversOf(path); }
     Status replaceFile(std::string_view path, std::string_view bytes) override {
         return files_.replaceFile(path, bytes);
     }

@@ -190,6 +190,20 @@ TEST_F(FileReplaceTest, LeftoverStaysWhileTheSettingsFileIsMissing) {
     EXPECT_EQ(entries(), (std::set<std::wstring>{L"KeySetting.hh", leftover}));
 }
 
+// At a program's start, without a save.
+TEST_F(FileReplaceTest, LeftoversGoWithoutASave) {
+    const EndedProcess ended;
+    ASSERT_NE(ended.id(), 0u) << "no process could be started";
+    ASSERT_TRUE(files.replaceFile(path(), kOld).ok);
+    const std::wstring dead = std::to_wstring(ended.id());
+    createFile(folder_.pathOf(L"KeySetting.hh." + dead + L"-4.tmp"), kNew);
+    createFile(folder_.pathOf(L"KeySetting.hh." + dead + L".tmp"), "mine");
+    files.removeLeftoversOf(path());
+    EXPECT_EQ(entries(),
+              (std::set<std::wstring>{L"KeySetting.hh", L"KeySetting.hh." + dead + L".tmp"}));
+    EXPECT_EQ(files.readFile(path()), kOld);
+}
+
 TEST(SystemErrorText, IsChineseForEveryCode) {
     for (unsigned long code : std::initializer_list<unsigned long>{
              ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_DISK_FULL, ERROR_PATH_NOT_FOUND,

@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "platform/core/HypertextMarkup.h"
+#include "platform/core/TextFit.h"
 #include "platform/gtk/controls/ExternalLinks.h"
 
 namespace km::gtk {
 namespace {
 
 constexpr int kMargin = 3;       // around the text
-constexpr int kLineSpacing = 2;  // between lines
 constexpr int kFontPixels = 12;  // 9 points at 96 DPI
+constexpr int kSmallestFontPixels = 8;
 constexpr platform::Rgb kBodyColour{0, 0, 0};
 constexpr platform::Rgb kLinkColour{0, 0, 255};
 constexpr char kStateKey[] = "km-hypertext";
@@ -38,6 +39,7 @@ struct Hypertext {
     int hover = -1;
     int pressed = -1;
     int height = 0;
+    platform::TextFit fit{kFontPixels, kFontPixels + 2};
     bool resizePending = false;
     GtkWidget* area = nullptr;
     PangoLayout* layout = nullptr;
@@ -90,6 +92,10 @@ void insert(PangoAttrList* list, PangoAttribute* attribute, std::size_t start, s
 
 void applyAttributes(Hypertext& state) {
     PangoAttrList* list = pango_attr_list_new();
+    insert(list, pango_attr_size_new_absolute(state.fit.pixels * PANGO_SCALE), 0,
+           state.text.size());
+    insert(list, pango_attr_line_height_new_absolute(state.fit.lineHeight * PANGO_SCALE), 0,
+           state.text.size());
     for (const StyledSpan& span : state.styles) {
         if (span.bold) insert(list, pango_attr_weight_new(PANGO_WEIGHT_BOLD), span.start, span.end);
         const platform::Rgb& c = span.colour;
@@ -112,14 +118,44 @@ void ensureLayout(Hypertext& state) {
     if (state.layout != nullptr) return;
     state.layout = gtk_widget_create_pango_layout(state.area, nullptr);
     PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font,
-                                      "SimSun,宋体,WenQuanYi Zen Hei,WenQuanYi Zen Hei Sharp,"
-                                      "Noto Sans CJK SC,sans-serif");
+    pango_font_description_set_family(
+        font,
+        "SimSun,宋体,WenQuanYi Zen Hei Mono,WenQuanYi Zen Hei,WenQuanYi Zen Hei Sharp,"
+        "Noto Sans CJK SC,sans-serif");
     pango_font_description_set_absolute_size(font, kFontPixels * PANGO_SCALE);
     pango_layout_set_font_description(state.layout, font);
     pango_font_description_free(font);
     pango_layout_set_wrap(state.layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_spacing(state.layout, kLineSpacing * PANGO_SCALE);
+}
+
+// What the frame shows of the text, without a scroll bar: the text's box.
+platform::Size shownArea(const Hypertext& state, int areaWidth) {
+    GtkWidget* viewport = gtk_widget_get_parent(state.area);
+    GtkWidget* frame = gtk_widget_get_ancestor(state.area, GTK_TYPE_SCROLLED_WINDOW);
+    if (viewport == nullptr || frame == nullptr) return {areaWidth, G_MAXINT / 2};
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(frame));
+    const int barWidth =
+        bar != nullptr && gtk_widget_get_visible(bar) ? gtk_widget_get_allocated_width(bar) : 0;
+    return {gtk_widget_get_allocated_width(viewport) + barWidth,
+            gtk_widget_get_allocated_height(viewport)};
+}
+
+// The lines are broken where the text breaks them: the size and spacing are the largest at which
+// every line fits the width and all of them the height; only a text that fits at no size wraps,
+// and scrolls.
+void fitToArea(Hypertext& state, int areaWidth) {
+    const platform::Size shown = shownArea(state, areaWidth);
+    pango_layout_set_width(state.layout, -1);
+    state.fit =
+        platform::fitText({shown.width - 2 * kMargin, shown.height - 2 * kMargin}, kFontPixels,
+                          kSmallestFontPixels, [&state](const platform::TextFit& fit) {
+                              state.fit = fit;
+                              applyAttributes(state);
+                              int width = 0;
+                              int height = 0;
+                              pango_layout_get_pixel_size(state.layout, &width, &height);
+                              return platform::Size{width, height};
+                          });
 }
 
 gboolean askForHeight(gpointer data) {
@@ -134,6 +170,7 @@ gboolean askForHeight(gpointer data) {
 void relayout(Hypertext& state, int width) {
     ensureLayout(state);
     pango_layout_set_text(state.layout, state.text.c_str(), static_cast<int>(state.text.size()));
+    fitToArea(state, width);
     applyAttributes(state);
     pango_layout_set_width(state.layout, std::max(width - 2 * kMargin, 1) * PANGO_SCALE);
     int textWidth = 0;
@@ -247,6 +284,8 @@ GtkWidget* hypertextViewNew(std::string_view markup) {
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(frame), GTK_POLICY_NEVER,
                                    GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(frame), GTK_SHADOW_IN);
+    // A text that scrolls shows its scroll bar, not only while the pointer moves over it.
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(frame), FALSE);
     gtk_container_add(GTK_CONTAINER(frame), state->area);
     g_object_set_data_full(G_OBJECT(frame), kStateKey, state, deleteState);
     gtk_widget_show(state->area);

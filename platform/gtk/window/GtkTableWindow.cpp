@@ -154,6 +154,8 @@ void GtkTableWindow::createUnit(std::size_t index, const Rect& devicePlace) {
 // Siblings stack in the order of the table, whatever order the core made them in.
 void GtkTableWindow::unitsCreated() {
     css_.install();
+    for (std::size_t index = 0; index < units_.size(); ++index)
+        fitText(index, unitSpec(index).rect);
     std::vector<GtkWidget*> containers{client_};
     for (const UnitWidgets& unit : units_) {
         if (unit.children) containers.push_back(unit.children);
@@ -172,6 +174,21 @@ void GtkTableWindow::unitsCreated() {
     }
     if (const auto first = initialFocusUnit())
         gtk_window_set_focus(GTK_WINDOW(toplevel_), units_[*first].control);
+}
+
+// A label's or a button's text is set at the size that keeps it inside the unit, in the fonts of
+// this machine; a button's text lies inside its one-pixel border.
+void GtkTableWindow::fitText(std::size_t index, const Rect& place) {
+    const platform::UnitSpec& unit = unitSpec(index);
+    GtkWidget* control = units_[index].control;
+    const int pixels = unitFontPixels(unit.font);
+    if (unit.kind == UnitKind::Label && !unit.drawnSign) {
+        fitLabelText(control, {place.width, place.height}, pixels, unit.wrap);
+    } else if (unit.kind == UnitKind::Button || unit.kind == UnitKind::FlatButton) {
+        constexpr int kBorders = 2;
+        fitLabelText(gtk_bin_get_child(GTK_BIN(control)),
+                     {place.width - kBorders, place.height - kBorders}, pixels, false);
+    }
 }
 
 GtkWidget* GtkTableWindow::containerOf(std::size_t index) const {
@@ -290,6 +307,7 @@ std::string GtkTableWindow::frameText() const {
 
 void GtkTableWindow::setUnitText(std::size_t index, std::string_view text) {
     setUnitWidgetText(units_[index], unitSpec(index).kind, text);
+    fitText(index, unitPlace(index));
 }
 
 std::string GtkTableWindow::unitText(std::size_t index) const {
@@ -378,6 +396,7 @@ Rect GtkTableWindow::unitPlace(std::size_t index) const {
 
 void GtkTableWindow::placeUnit(std::size_t index, const Rect& devicePlace) {
     exactLayoutMove(containerOf(index), units_[index].placed, devicePlace);
+    fitText(index, devicePlace);
 }
 
 // Status bars lie along the bottom of the client area, across its whole width.

@@ -80,6 +80,7 @@ class GtkTableWindow final : public platform::WindowCore {
     void checkMenuItem(std::string_view itemCaption, bool checked) override;
 
     GtkWidget* containerOf(std::size_t index) const;
+    void fitText(std::size_t index, const platform::Rect& place);
     platform::Rect clientRectOf(std::size_t index) const;
     platform::Rect shownPartOf(std::size_t index) const;
     void connectUnitEvents(std::size_t index);

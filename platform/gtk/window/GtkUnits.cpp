@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Placement.h"
+#include "platform/core/TextFit.h"
 #include "platform/gtk/controls/HotkeyEntry.h"
 #include "platform/gtk/controls/HypertextView.h"
 #include "platform/gtk/controls/WebPane.h"
@@ -15,6 +16,7 @@ namespace {
 using platform::UnitKind;
 
 constexpr char kCaptionKey[] = "km-caption";
+constexpr int kSmallestFontPixels = 7;
 
 void keepCaption(GtkWidget* widget, std::string_view caption) {
     g_object_set_data_full(G_OBJECT(widget), kCaptionKey, g_strndup(caption.data(), caption.size()),
@@ -294,6 +296,42 @@ void setStatusPartText(const UnitWidgets& statusBar, int part, std::string_view 
 std::string statusPartText(const UnitWidgets& statusBar, int part) {
     GtkWidget* field = statusPart(statusBar, part);
     return field ? gtk_label_get_text(GTK_LABEL(field)) : "";
+}
+
+namespace {
+
+PangoAttrList* fitAttributes(const platform::TextFit& fit) {
+    PangoAttrList* list = pango_attr_list_new();
+    pango_attr_list_insert(list, pango_attr_size_new_absolute(fit.pixels * PANGO_SCALE));
+    pango_attr_list_insert(list, pango_attr_line_height_new_absolute(fit.lineHeight * PANGO_SCALE));
+    pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
+    return list;
+}
+
+}  // namespace
+
+void fitLabelText(GtkWidget* label, const platform::Size& box, int nominalPixels, bool wrap) {
+    if (!GTK_IS_LABEL(label)) return;
+    PangoLayout* layout =
+        gtk_widget_create_pango_layout(label, gtk_label_get_text(GTK_LABEL(label)));
+    if (wrap) {
+        pango_layout_set_width(layout, std::max(box.width, 1) * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    const platform::TextFit fit = platform::fitText(
+        box, nominalPixels, kSmallestFontPixels, [layout](const platform::TextFit& at) {
+            PangoAttrList* attributes = fitAttributes(at);
+            pango_layout_set_attributes(layout, attributes);
+            pango_attr_list_unref(attributes);
+            int width = 0;
+            int height = 0;
+            pango_layout_get_pixel_size(layout, &width, &height);
+            return platform::Size{width, height};
+        });
+    g_object_unref(layout);
+    PangoAttrList* attributes = fitAttributes(fit);
+    gtk_label_set_attributes(GTK_LABEL(label), attributes);
+    pango_attr_list_unref(attributes);
 }
 
 bool isClickable(UnitKind kind) {

@@ -32,4 +32,9 @@ std::string statusPartText(const UnitWidgets& statusBar, int part);
 
 bool isClickable(platform::UnitKind kind);
 
+// Sets a label's text at the largest size and line spacing from `nominalPixels` down at which
+// it fits `box` in the label's own font, as Pango lays it out (wrapped at the box's width where
+// the label wraps). A word broken over two lines gets no hyphen: a Windows label adds none.
+void fitLabelText(GtkWidget* label, const platform::Size& box, int nominalPixels, bool wrap);
+
 }  // namespace km::gtk

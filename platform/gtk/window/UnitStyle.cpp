@@ -55,17 +55,22 @@ void installUnitResetCss() {
     (void)provider;
 }
 
+int unitFontPixels(const std::optional<platform::FontSpec>& font) {
+    return font && font->pixelHeight > 0 ? font->pixelHeight : kDefaultPixelHeight;
+}
+
 std::string fontFamilyList(std::string_view face) {
     std::string list;
     if (!face.empty() && face != "宋体" && face != "SimSun") list = quoted(face) + ", ";
     return list +
-           "\"SimSun\", \"宋体\", \"WenQuanYi Zen Hei\", \"WenQuanYi Zen Hei Sharp\", "
+           "\"SimSun\", \"宋体\", \"WenQuanYi Zen Hei Mono\", \"WenQuanYi Zen Hei\", "
+           "\"WenQuanYi Zen Hei Sharp\", "
            "\"Noto Sans CJK SC\", sans-serif";
 }
 
 std::string unitCssRule(std::string_view widgetName, const std::optional<platform::FontSpec>& font,
                         const std::optional<platform::Rgb>& colour) {
-    const int pixels = font && font->pixelHeight > 0 ? font->pixelHeight : kDefaultPixelHeight;
+    const int pixels = unitFontPixels(font);
     const std::string name(widgetName);
     std::string rule = "#" + name + ", #" + name + " * { font-family: " +
                        fontFamilyList(font ? font->face : std::string_view{}) +

@@ -14,8 +14,14 @@ namespace km::gtk {
 // inside our windows (those with the style class "km-unit" and their insides).
 void installUnitResetCss();
 
+// The pixel size of a table's font, the default where it gives none.
+int unitFontPixels(const std::optional<platform::FontSpec>& font);
+
 // The CSS family list for a table's face: the face itself, SimSun under both its names, then the
-// Chinese faces a Linux desktop has, so that the tables' "宋体" finds a Chinese font everywhere.
+// Chinese faces a Linux desktop has, so that the tables' "宋体" finds a Chinese font everywhere:
+// first the monospaced face of the font the program depends on, whose Latin letters are half as
+// wide as its Chinese characters, as SimSun's are, so that texts take the widths they were
+// designed in.
 std::string fontFamilyList(std::string_view face);
 
 // The CSS rule that gives one unit (addressed by its widget name) its font and text colour, for

@@ -247,16 +247,22 @@ bool Win32FileSystem::fileExists(std::string_view path) const {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::optional<std::string> Win32FileSystem::readFile(std::string_view path) const {
+std::optional<std::string> Win32FileSystem::read(std::string_view path, std::string& whyNot) const {
     FileHandle file(CreateFileW(toWide(path).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return std::nullopt;
+    if (!file.valid()) {
+        whyNot = systemErrorText(GetLastError());
+        return std::nullopt;
+    }
     std::string bytes;
     char buffer[64 * 1024];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return std::nullopt;
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+            whyNot = systemErrorText(GetLastError());
+            return std::nullopt;
+        }
         if (got == 0) return bytes;
         bytes.append(buffer, got);
     }
@@ -295,6 +301,10 @@ Status Win32FileSystem::replaceFile(std::string_view path, std::string_view byte
         return saveFailure(path, error);
     }
     return Status::success();
+}
+
+void Win32FileSystem::removeLeftoversOf(std::string_view path) {
+    removeLeftovers(finalPathOf(toWide(path)));
 }
 
 }  // namespace km::win32

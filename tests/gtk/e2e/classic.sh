@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux keymapper-classic end to end with the key page in its game pane: the first-run
 # prompt opens the key settings window in a folder without KeySetting.hh, then J gives C and
-# F12 stops; screenshots of its windows. Run by tools/run-linux-e2e.sh.
+# F12 stops, and F5 and the first picture load the page given by --game-page; screenshots of
+# its windows. Run by tools/run-linux-e2e.sh.
 set -euo pipefail
 E2E_SCENARIO=classic
 # shellcheck source=tests/gtk/e2e/lib.sh
@@ -45,6 +46,20 @@ expect_lines "$(page_focus_changes_since "$mark")" "blur or focus at the page ar
 xdotool key F12
 e2e_wait_window "$off_caption"
 e2e_shot classic-off
+
+e2e_log "F5 (刷新) and the first picture load the page --game-page gave, not the maker's"
+page_loads() { page_events 0 | grep -c ' load '; }
+page_loads_above() { (($(page_loads) > $1)); }
+loads=$(page_loads)
+focus_window "$off_caption" "$((width / 3))" "$((height / 3))"
+xdotool key F5
+e2e_wait_for "F5 to load the given page again" page_loads_above "$loads"
+loads=$(page_loads)
+# 图片框1 lies at 0,552 of the client area (152 × 112), below the menu bar; its label on the
+# right half.
+click_window "$off_caption" 40 "$((height - 60))"
+e2e_wait_for "the first picture to load the given page again" page_loads_above "$loads"
+e2e_shot classic-refreshed
 
 e2e_log "F1 shows the help in a message box"
 xdotool key F1
