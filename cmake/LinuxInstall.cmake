@@ -1,14 +1,14 @@
 # km_linux_install(<program>...): `cmake --install` puts the programs in bin/, their menu entries
-# in share/applications/ (with the installed program's full path) and the program icon (from the
-# icon file both backends use, 16 and 32 pixels) in the hicolor theme, where Linux desktops look
-# for them. share/keymapper/ beside bin/ tells the programs that they are installed copies, which
-# keep their settings in $XDG_CONFIG_HOME/keymapper/ (platform/posix/SettingsFolder.h).
+# in share/applications/ (with the installed program's full path) and the program icon (16 to
+# 256 pixels and scalable) in the hicolor theme, where Linux desktops look for them.
+# share/keymapper/ beside bin/ tells the programs that they are installed copies, which keep
+# their settings in $XDG_CONFIG_HOME/keymapper/ (platform/posix/SettingsFolder.h).
 #
-# The install first builds what it installs, so that it works after a build of one program
-# alone (tools/run-keymapper.sh builds only the program it starts).
+# The install first builds the programs, so that it works after a build of one of them alone
+# (tools/run-keymapper.sh builds only the program it starts).
 include(GNUInstallDirs)
 function(km_linux_install)
-  set(targets ${ARGN} keymapper_icons)
+  set(targets ${ARGN})
   install(CODE "
     execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\"
                             --config \"\${CMAKE_INSTALL_CONFIG_NAME}\" --target ${targets}
@@ -29,20 +29,12 @@ function(km_linux_install)
       include(\"${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake\")")
   endforeach()
 
-  find_program(KM_MAGICK convert REQUIRED)
-  set(icon ${PROJECT_SOURCE_DIR}/resources/keymapper.ico)
-  set(icons)
-  foreach(layer_size 0:16 1:32)
-    string(REPLACE ":" ";" pair ${layer_size})
-    list(GET pair 0 layer)
-    list(GET pair 1 size)
-    set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}/keymapper.png)
-    add_custom_command(OUTPUT ${png}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}
-      COMMAND ${KM_MAGICK} "${icon}[${layer}]" PNG32:${png}
-      DEPENDS ${icon} VERBATIM)
-    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-    list(APPEND icons ${png})
+  # The icon as tools/make-pictures.py draws it at each size a desktop asks for, and scalable.
+  foreach(size 16 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/keymapper-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME keymapper.png)
   endforeach()
-  add_custom_target(keymapper_icons ALL DEPENDS ${icons})
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/keymapper.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endfunction()

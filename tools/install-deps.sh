@@ -25,12 +25,10 @@ group_build() {
 
 # The native Linux programs (preset linux-release) and what they need to run: X11 and XTest,
 # GTK 3 and WebKitGTK, a Chinese font for their texts, xdg-utils to open links in the system
-# browser, a virtual display when there is none, and ImageMagick, which cuts the menu entries'
-# icons out of the program's icon file.
+# browser, and a virtual display when there is none.
 group_run_linux() {
   group_build
   packages+=(
-    imagemagick
     pkg-config
     libx11-dev
     libxtst-dev

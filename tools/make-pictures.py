@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program's icon and pictures and writes them to resources/.
 
+Each picture is drawn at its own size and again at twice that (name@2x.bmp) for screens scaled
+by two; the icon at every size a Windows icon file or a Linux desktop asks for (keymapper.ico,
+icons/keymapper-<size>.png) and as a scalable drawing of the same shapes (icons/keymapper.svg).
 Standard library only. Shapes are drawn at four times the size and averaged down, which gives
 smooth edges without an imaging library. Run from anywhere; the output is committed.
 """
@@ -8,6 +11,7 @@ smooth edges without an imaging library. Run from anywhere; the output is commit
 import os
 import struct
 import sys
+import zlib
 
 SUPERSAMPLE = 4
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -15,13 +19,16 @@ OUT_DIR = os.path.join(HERE, "..", "resources")
 
 
 class Canvas:
-    """RGBA pixels at SUPERSAMPLE times the final size; coordinates are in final pixels."""
+    """RGBA pixels at SUPERSAMPLE times the final size. Coordinates are in units of the picture's
+    own size; a canvas of scale 2 has twice as many pixels per unit."""
 
-    def __init__(self, width, height, fill=(0, 0, 0, 0)):
-        self.width = width
-        self.height = height
-        self.w = width * SUPERSAMPLE
-        self.h = height * SUPERSAMPLE
+    def __init__(self, width, height, scale=1, fill=(0, 0, 0, 0)):
+        self.units = (width, height)
+        self.scale = scale
+        self.width = width * scale
+        self.height = height * scale
+        self.w = self.width * SUPERSAMPLE
+        self.h = self.height * SUPERSAMPLE
         self.px = [list(fill) for _ in range(self.w * self.h)]
 
     def _plot(self, x, y, color):
@@ -35,9 +42,9 @@ class Canvas:
             dst[3] = max(dst[3], a)
 
     def fill_where(self, inside, color, box=None):
-        """Paints every sample whose centre satisfies inside(x, y) (final-pixel units)."""
-        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
-        s = SUPERSAMPLE
+        """Paints every sample whose centre satisfies inside(x, y) (the picture's units)."""
+        x0, y0, x1, y1 = box or (0, 0, self.units[0], self.units[1])
+        s = SUPERSAMPLE * self.scale
         for sy in range(max(0, int(y0 * s) - 1), min(self.h, int(y1 * s) + 2)):
             y = (sy + 0.5) / s
             for sx in range(max(0, int(x0 * s) - 1), min(self.w, int(x1 * s) + 2)):
@@ -141,12 +148,33 @@ def bmp_bytes(canvas):
     return header + info + bytes(data)
 
 
+def png_bytes(canvas):
+    """A PNG of the canvas's RGBA pixels."""
+    raw = bytearray()
+    for row in canvas.pixels():
+        raw.append(0)  # no filter
+        for pixel in row:
+            raw += bytes(pixel)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 def ico_bytes(canvases):
-    """An icon file with one 32-bit image (colour with alpha, plus the AND mask) per size."""
+    """An icon file with one image per size: 32-bit (colour with alpha, plus the AND mask) up
+    to 64 pixels, PNG above, as Windows keeps its large icons."""
     images = []
     for canvas in canvases:
-        rows = canvas.pixels()
         size = canvas.width
+        if size > 64:
+            images.append((size, png_bytes(canvas)))
+            continue
+        rows = canvas.pixels()
         xor = bytearray()
         for row in reversed(rows):
             for r, g, b, a in row:
@@ -172,24 +200,57 @@ def ico_bytes(canvases):
     return bytes(out)
 
 
+# A keyboard key seen from above at a slant: dark skirt, light top, and two opposed arrows (one
+# key turned into another), on a grid of 32 units.
+KEYCAP = [
+    ("round_rect", (1, 3, 31, 30, 5), (40, 48, 64)),
+    ("round_rect", (2, 4, 30, 29, 4.5), (88, 100, 124)),
+    ("round_rect", (5, 5, 27, 23, 3.5), (236, 240, 246)),
+    ("polygon", [(8, 11), (14, 7), (14, 15)], (200, 40, 40)),
+    ("rect", (13, 10, 23, 12), (200, 40, 40)),
+    ("polygon", [(24, 17), (18, 13), (18, 21)], (30, 90, 190)),
+    ("rect", (9, 16, 19, 18), (30, 90, 190)),
+]
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)  # the .ico holds all but 128
+DESKTOP_ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
+
 def keycap(size):
-    """A keyboard key seen from above at a slant: dark skirt, light top with an arrow."""
     c = Canvas(size, size)
     u = size / 32.0
-    c.round_rect(1 * u, 3 * u, 31 * u, 30 * u, 5 * u, (40, 48, 64, 255))
-    c.round_rect(2 * u, 4 * u, 30 * u, 29 * u, 4.5 * u, (88, 100, 124, 255))
-    c.round_rect(5 * u, 5 * u, 27 * u, 23 * u, 3.5 * u, (236, 240, 246, 255))
-    # Two opposed arrows: one key turned into another.
-    c.polygon([(8 * u, 11 * u), (14 * u, 7 * u), (14 * u, 15 * u)], (200, 40, 40, 255))
-    c.rect(13 * u, 10 * u, 23 * u, 12 * u, (200, 40, 40, 255))
-    c.polygon([(24 * u, 17 * u), (18 * u, 13 * u), (18 * u, 21 * u)], (30, 90, 190, 255))
-    c.rect(9 * u, 16 * u, 19 * u, 18 * u, (30, 90, 190, 255))
+    for kind, shape, color in KEYCAP:
+        color = color + (255,)
+        if kind == "polygon":
+            c.polygon([(x * u, y * u) for x, y in shape], color)
+        elif kind == "round_rect":
+            x0, y0, x1, y1, r = shape
+            c.round_rect(x0 * u, y0 * u, x1 * u, y1 * u, r * u, color)
+        else:
+            x0, y0, x1, y1 = shape
+            c.rect(x0 * u, y0 * u, x1 * u, y1 * u, color)
     return c
 
 
-def tab():
+def keycap_svg():
+    """The same shapes as a drawing that scales to any size."""
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">']
+    for kind, shape, (r, g, b) in KEYCAP:
+        fill = f'fill="#{r:02x}{g:02x}{b:02x}"'
+        if kind == "polygon":
+            points = " ".join(f"{x:g},{y:g}" for x, y in shape)
+            parts.append(f'  <polygon points="{points}" {fill}/>')
+        else:
+            x0, y0, x1, y1 = shape[:4]
+            radius = f' rx="{shape[4]:g}"' if kind == "round_rect" else ""
+            parts.append(f'  <rect x="{x0:g}" y="{y0:g}" width="{x1 - x0:g}" '
+                         f'height="{y1 - y0:g}"{radius} {fill}/>')
+    parts.append("</svg>")
+    return ("\n".join(parts) + "\n").encode()
+
+
+def tab(scale=1):
     """The small tab that opens the main menu: rounded on the left, a triangle pointing left."""
-    c = Canvas(18, 51)
+    c = Canvas(18, 51, scale)
     c.vertical_gradient((214, 222, 236), (214, 222, 236))
     c.round_rect(0, 0, 22, 51, 5, (58, 84, 130, 255))
     c.round_rect(1, 1, 22, 50, 4, (96, 130, 186, 255))
@@ -202,9 +263,9 @@ SKIN = (238, 196, 150, 255)
 HAIR = (40, 30, 30, 255)
 
 
-def fighter_punching():
+def fighter_punching(scale=1):
     """A fighter in a low stance, throwing a punch to the right, on an arena backdrop."""
-    c = Canvas(120, 120)
+    c = Canvas(120, 120, scale)
     c.vertical_gradient((250, 190, 110), (150, 60, 60))
     c.ellipse(60, 112, 46, 6, (90, 30, 40, 160))
     gi = (245, 245, 250, 255)
@@ -239,9 +300,9 @@ def fighter_punching():
     return c
 
 
-def fighter_kicking():
+def fighter_kicking(scale=1):
     """A taller figure with a sword, leaping with one knee up, on a night backdrop."""
-    c = Canvas(73, 140)
+    c = Canvas(73, 140, scale)
     c.vertical_gradient((30, 40, 90), (110, 60, 140))
     for x, y in ((8, 10), (60, 18), (20, 40), (66, 52), (12, 70)):
         c.ellipse(x, y, 1.2, 1.2, (255, 255, 220, 255))
@@ -280,11 +341,16 @@ def write(name, data):
 
 
 def main():
-    os.makedirs(OUT_DIR, exist_ok=True)
-    write("keymapper.ico", ico_bytes([keycap(16), keycap(32)]))
-    write("tab.bmp", bmp_bytes(tab()))
-    write("picture1.bmp", bmp_bytes(fighter_punching()))
-    write("picture2.bmp", bmp_bytes(fighter_kicking()))
+    os.makedirs(os.path.join(OUT_DIR, "icons"), exist_ok=True)
+    icons = {size: keycap(size) for size in ICON_SIZES}
+    write("keymapper.ico", ico_bytes([icons[size] for size in ICON_SIZES if size != 128]))
+    for size in DESKTOP_ICON_SIZES:
+        write(f"icons/keymapper-{size}.png", png_bytes(icons[size]))
+    write("icons/keymapper.svg", keycap_svg())
+    for name, draw in (("tab", tab), ("picture1", fighter_punching),
+                       ("picture2", fighter_kicking)):
+        write(f"{name}.bmp", bmp_bytes(draw()))
+        write(f"{name}@2x.bmp", bmp_bytes(draw(2)))
     return 0
 
 

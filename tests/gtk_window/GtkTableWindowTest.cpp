@@ -269,10 +269,18 @@ TEST(GtkPictures, KeepTheirProportionsInTheTopLeftCornerOfTheirBoxes) {
         const UnitWidgets* widgets = window->unitWidgets(c.box);
         ASSERT_NE(widgets, nullptr) << c.box;
         ASSERT_TRUE(GTK_IS_IMAGE(widgets->control)) << c.box;
-        GdkPixbuf* shown = gtk_image_get_pixbuf(GTK_IMAGE(widgets->control));
+        // A surface of the screen's scale, in units of the window's layout.
+        ASSERT_EQ(gtk_image_get_storage_type(GTK_IMAGE(widgets->control)), GTK_IMAGE_SURFACE)
+            << c.box;
+        cairo_surface_t* shown = nullptr;
+        g_object_get(widgets->control, "surface", &shown, nullptr);
         ASSERT_NE(shown, nullptr) << c.box;
-        EXPECT_EQ(gdk_pixbuf_get_width(shown), c.width) << c.box;
-        EXPECT_EQ(gdk_pixbuf_get_height(shown), c.height) << c.box;
+        double xScale = 0;
+        double yScale = 0;
+        cairo_surface_get_device_scale(shown, &xScale, &yScale);
+        EXPECT_EQ(cairo_image_surface_get_width(shown) / xScale, c.width) << c.box;
+        EXPECT_EQ(cairo_image_surface_get_height(shown) / yScale, c.height) << c.box;
+        cairo_surface_destroy(shown);
         EXPECT_EQ(gtk_widget_get_halign(widgets->control), GTK_ALIGN_START) << c.box;
         EXPECT_EQ(gtk_widget_get_valign(widgets->control), GTK_ALIGN_START) << c.box;
     }

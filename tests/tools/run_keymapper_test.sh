@@ -161,9 +161,15 @@ if ! cmake --install build/linux-release --prefix "$prefix_dir" >"$output_dir/in
   tail -n 20 "$output_dir/install.log" >&2
   fail "cmake --install after the run command failed"
 fi
-for path in bin/keymapper bin/keymapper-classic share/keymapper \
-  share/icons/hicolor/32x32/apps/keymapper.png; do
+icons=()
+for size in 16 32 48 64 128 256; do icons+=("share/icons/hicolor/${size}x$size/apps/keymapper.png"); done
+for path in bin/keymapper bin/keymapper-classic share/keymapper "${icons[@]}" \
+  share/icons/hicolor/scalable/apps/keymapper.svg; do
   [[ -e "$prefix_dir/$path" ]] || fail "the install has no $path"
+done
+for size in 16 32 48 64 128 256; do
+  [[ "$(identify -format '%wx%h' "$prefix_dir/share/icons/hicolor/${size}x$size/apps/keymapper.png" 2>&1)" == "${size}x$size" ]] ||
+    fail "the ${size}x$size icon is not $size pixels square"
 done
 for program in keymapper keymapper-classic; do
   exec_line=$(grep '^Exec=' "$prefix_dir/share/applications/$program.desktop" || true)

@@ -29,6 +29,21 @@ struct UnitRef {
     std::size_t index;
 };
 
+// The program icon goes in every size it is drawn at, so that the window manager, the task bar
+// and a switcher each take the one they show, at any screen scale, rather than enlarge one.
+void setWindowIcon(GtkWidget* toplevel, const std::string& name) {
+    GList* icons = nullptr;
+    if (name == "app") {
+        for (int size : {16, 32, 48, 64, 128, 256}) {
+            if (GdkPixbuf* icon = loadAppIcon(size)) icons = g_list_append(icons, icon);
+        }
+    } else if (GdkPixbuf* picture = loadPicture(name).pixels) {
+        icons = g_list_append(icons, picture);
+    }
+    if (icons != nullptr) gtk_window_set_icon_list(GTK_WINDOW(toplevel), icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
 GtkTableWindow* gtkWindowOf(const platform::Window* window) {
     return const_cast<GtkTableWindow*>(dynamic_cast<const GtkTableWindow*>(window));
 }
@@ -95,12 +110,7 @@ bool GtkTableWindow::createFrame(const Window* owner) {
     toplevel_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     applyFrameKind(toplevel_, table.frame, table.taskbarButton);
     gtk_window_set_title(GTK_WINDOW(toplevel_), table.caption.c_str());
-    if (!table.icon.empty()) {
-        if (GdkPixbuf* icon = loadPicture(table.icon)) {
-            gtk_window_set_icon(GTK_WINDOW(toplevel_), icon);
-            g_object_unref(icon);
-        }
-    }
+    if (!table.icon.empty()) setWindowIcon(toplevel_, table.icon);
     GtkWidget* ownerToplevel = nullptr;
     if (GtkTableWindow* ownerWindow = gtkWindowOf(owner); ownerWindow && ownerWindow->toplevel_) {
         ownerToplevel = ownerWindow->toplevel_;
@@ -489,7 +499,7 @@ void GtkTableWindow::placeTrayIcon(std::string_view tip) {
         tray_ = std::make_unique<TrayIcon>(
             [this](int kind) { reportWindow(Event::TrayNotification, kind); });
     }
-    GdkPixbuf* icon = loadAppIcon(kTrayIconSize);
+    GdkPixbuf* icon = loadAppIcon(kTrayIconSize * screenScale());
     tray_->place(icon, tip);
     if (icon) g_object_unref(icon);
 }

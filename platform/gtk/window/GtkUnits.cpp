@@ -57,18 +57,22 @@ GtkWidget* label(const platform::UnitSpec& spec) {
 }
 
 GtkWidget* pictureOrCaption(const platform::UnitSpec& spec, int width, int height) {
-    GdkPixbuf* picture = loadPicture(spec.caption);
-    if (picture == nullptr) return gtk_label_new(spec.caption.c_str());
-    // Shown from the top left corner, shrunk with its proportions kept where the box is smaller.
-    const platform::Rect place = platform::fittedPicture(
-        {gdk_pixbuf_get_width(picture), gdk_pixbuf_get_height(picture)}, {width, height});
-    GdkPixbuf* scaled =
-        gdk_pixbuf_scale_simple(picture, place.width, place.height, GDK_INTERP_BILINEAR);
-    GtkWidget* image = gtk_image_new_from_pixbuf(scaled ? scaled : picture);
+    const int scale = screenScale();
+    const Picture picture = loadPicture(spec.caption, scale);
+    if (picture.pixels == nullptr) return gtk_label_new(spec.caption.c_str());
+    // Shown from the top left corner, shrunk with its proportions kept where the box is smaller;
+    // on a scaled screen from the picture drawn at that scale, so that it is not a blown-up one.
+    const platform::Rect place =
+        platform::fittedPicture({gdk_pixbuf_get_width(picture.pixels) / picture.scale,
+                                 gdk_pixbuf_get_height(picture.pixels) / picture.scale},
+                                {width, height});
+    cairo_surface_t* surface = pictureSurface(picture, place.width, place.height, scale);
+    GtkWidget* image =
+        surface ? gtk_image_new_from_surface(surface) : gtk_image_new_from_pixbuf(picture.pixels);
     gtk_widget_set_halign(image, GTK_ALIGN_START);
     gtk_widget_set_valign(image, GTK_ALIGN_START);
-    if (scaled) g_object_unref(scaled);
-    g_object_unref(picture);
+    if (surface) cairo_surface_destroy(surface);
+    g_object_unref(picture.pixels);
     return image;
 }
 
