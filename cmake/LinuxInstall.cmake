@@ -1,14 +1,29 @@
 # km_linux_install(<program>...): `cmake --install` puts the programs in bin/, their menu entries
 # in share/applications/ (with the installed program's full path) and the program icon (16 to
-# 256 pixels and scalable) in the hicolor theme, where Linux desktops look for them.
+# 256 pixels and scalable) in the hicolor theme, where Linux desktops look for them; a manual
+# page for each program in man1, the player's guide for Linux and the copyright in
+# share/doc/keymapper/.
 # share/keymapper/ beside bin/ tells the programs that they are installed copies, which keep
 # their settings in $XDG_CONFIG_HOME/keymapper/ (platform/posix/SettingsFolder.h).
 #
-# The install first builds the programs, so that it works after a build of one of them alone
-# (tools/run-keymapper.sh builds only the program it starts).
+# The install first builds what it installs, so that it works after a build of one program
+# alone (tools/run-keymapper.sh builds only the program it starts).
 include(GNUInstallDirs)
 function(km_linux_install)
-  set(targets ${ARGN})
+  # The manual pages, compressed as Debian keeps them (-n: no name or time inside, so the
+  # same sources give the same bytes).
+  set(manual_pages)
+  foreach(program ${ARGN})
+    set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1.gz)
+    add_custom_command(OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+      COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/linux/${program}.1 > ${page}
+      DEPENDS ${PROJECT_SOURCE_DIR}/packaging/linux/${program}.1)
+    list(APPEND manual_pages ${page})
+  endforeach()
+  add_custom_target(keymapper_manual_pages ALL DEPENDS ${manual_pages})
+
+  set(targets ${ARGN} keymapper_manual_pages)
   install(CODE "
     execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\"
                             --config \"\${CMAKE_INSTALL_CONFIG_NAME}\" --target ${targets}
@@ -17,6 +32,10 @@ function(km_linux_install)
       message(FATAL_ERROR \"building what the install needs failed\")
     endif()")
   install(TARGETS ${ARGN} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/copyright
+                ${PROJECT_SOURCE_DIR}/packaging/linux/使用说明.txt
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/README.installed
           DESTINATION ${CMAKE_INSTALL_DATADIR}/keymapper RENAME README)
   foreach(program ${ARGN})

@@ -3,8 +3,10 @@
 # (their .desktop files and icons), installable with `apt install ./keymapper_….deb`.
 #
 # Depends: the shared libraries the programs link, as dpkg-shlibdeps reads them from the
-# programs, plus a font that has the Chinese glyphs of every window. Recommends: xdg-utils, which
-# opens the maker's site and the help window's links in the system browser.
+# programs, a font that has the Chinese glyphs of every window, and xdg-utils, which opens the
+# maker's site (at every exit) and the help window's links in the system browser. The manual
+# pages, the player's guide and the copyright come from the install rules
+# (cmake/LinuxInstall.cmake).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME keymapper)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -25,7 +27,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Morvane <zenkaro@morvane.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei | fonts-noto-cjk")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei | fonts-noto-cjk, xdg-utils")
 
 include(CPack)

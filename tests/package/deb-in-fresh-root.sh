@@ -50,7 +50,33 @@ for program in "${programs[@]}"; do
   grep -Eqx "Exec=/usr/bin/$name( .*)?" "${entries[@]}" /dev/null ||
     fail "no menu entry of the package starts /usr/bin/$name"
 done
-grep '/icons/' /tmp/package-paths | grep -q '\.\(png\|svg\)$' || fail "the package installs no icon"
+for size in 16 32 48 64 128 256; do
+  grep -qx "/usr/share/icons/hicolor/${size}x$size/apps/keymapper.png" /tmp/package-paths ||
+    fail "the package installs no ${size}x$size icon"
+done
+grep -qx /usr/share/icons/hicolor/scalable/apps/keymapper.svg /tmp/package-paths ||
+  fail "the package installs no scalable icon"
+
+# Links and the maker's site open through xdg-open, which the package depends on.
+dpkg-query -W -f='${Depends}\n' keymapper | tr ',' '\n' | grep -q '^ *xdg-utils' ||
+  fail "the package does not depend on xdg-utils"
+command -v xdg-open >/dev/null || fail "xdg-open is not there after the install"
+
+# Its documentation, where Debian keeps a package's: the copyright, the player's guide, and a
+# manual page for each program, compressed.
+for doc in copyright 使用说明.txt; do
+  [ -s "/usr/share/doc/keymapper/$doc" ] || fail "/usr/share/doc/keymapper/$doc is missing or empty"
+done
+grep -q '^Copyright: ' /usr/share/doc/keymapper/copyright || fail "the copyright file names no holder"
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  page=/usr/share/man/man1/$name.1.gz
+  gzip -t "$page" 2>/dev/null || fail "$page is missing or not gzip"
+  title=${name^^}
+  [[ "$(zcat "$page" | sed -n 1p)" == ".TH ${title//-/\\-} 1 "* ]] ||
+    fail "$page is not the section 1 page of $name"
+done
+echo "documentation: $(grep -c '^/usr/share/\(doc\|man\)/.*[^/]$' /tmp/package-paths) files"
 
 step "test tools (not part of the package)"
 tools=(xvfb xdotool imagemagick desktop-file-utils)
@@ -105,7 +131,16 @@ start_and_see() {
 # What a player's home holds after the runs: the programs' own files and the browser engine's.
 show_home() {
   echo "the player's home after both programs ran:"
-  (cd /home/player && find . -mindepth 1 -maxdepth 2 ! -name ".bash*" ! -name .profile | sort | sed 's/^/  /')
+  (cd /home/player && find . -mindepth 1 -maxdepth 3 ! -name ".bash*" ! -name .profile | sort | sed 's/^/  /')
+  # The programs' own files go to one keymapper folder in each of the XDG folders.
+  for program in keymapper keymapper-classic; do
+    [ -d "/home/player/.local/share/keymapper/$program" ] ||
+      fail "$program keeps no browser data in ~/.local/share/keymapper/$program"
+  done
+  strays=$(find /home/player -mindepth 1 -maxdepth 3 -name '*keymapper*' \
+    ! -path '/home/player/.config/keymapper*' ! -path '/home/player/.local/share/keymapper*' \
+    ! -path '/home/player/.cache/keymapper*')
+  [ -z "$strays" ] || fail "the programs wrote outside their folders: $strays"
 }
 
 start_and_see keymapper "Vantorel V2.1版" "帮助信息（请认真查看！）"
