@@ -390,8 +390,9 @@ std::wstring sampleHelpText() {
         "<b>使用说明：</b><font color=\"#ff0000\">可随时按F1调出本窗口</font>\r\n"
         "\r\n"
         "<font color=\"green\">原先的键位仍然有效，自定义键位应设置成不与原先键位冲突避免\r\n"
-        "造成“卡机”现象</font>\r\n";
-    for (int line = 8; line <= 32; ++line)
+        "造成“卡机”现象</font>\r\n"
+        "Vantorelv2.1版，如有建议或意见，请登陆Morvane网Zenkaro专区发\r\n";
+    for (int line = 9; line <= 32; ++line)
         text += "第一次使用请设置热键，可点击右上角菜单，或按F8\r\n";
     text +=
         "&gt;&gt;&gt;&gt;点击进入<a href=\"mailto:help@example.com\">E_mail：help@example.com</a>";
@@ -428,11 +429,22 @@ class HypertextBoxTest : public testing::Test {
     HWND box_ = nullptr;
 };
 
-TEST_F(HypertextBoxTest, HelpTextIsKeptAndScrollsWhenTallerThanTheBox) {
+// The help window's 33 lines, the widest as wide as the box in 12-pixel SimSun, show whole: every
+// line on one row, no scroll bar.
+TEST_F(HypertextBoxTest, HelpTextShowsWholeWithItsOwnLineBreaks) {
     const std::wstring help = sampleHelpText();
     ASSERT_TRUE(SetWindowTextW(box_, help.c_str()));
     paintNow();
     EXPECT_EQ(windowText(box_), help);
+    EXPECT_EQ(hypertextRowCount(box_), 33);
+    EXPECT_FALSE(scrolls());
+}
+
+TEST_F(HypertextBoxTest, TextThatFitsAtNoSizeWrapsAndScrolls) {
+    std::wstring tall = sampleHelpText();
+    for (int line = 0; line < 80; ++line) tall += L"\r\n第一次使用请设置热键";
+    ASSERT_TRUE(SetWindowTextW(box_, tall.c_str()));
+    paintNow();
     EXPECT_TRUE(scrolls());
 
     SendMessageW(box_, WM_VSCROLL, SB_BOTTOM, 0);
@@ -481,9 +493,9 @@ TEST_F(HypertextBoxTest, LongLinesWrapInsteadOfRunningOut) {
     text += L"</font>";
     SetWindowTextW(box_, text.c_str());
     paintNow();
-    // 1600 wide characters fill far more than the 403 pixels of the box, whatever the font.
-    EXPECT_TRUE(scrolls());
-    EXPECT_GT(scrollInfo().nMax, 2 * static_cast<int>(scrollInfo().nPage));
+    // 1600 wide characters fit no width at any size: at the smallest, 8 pixels, they take more
+    // than 35 rows of the box's 360 pixels.
+    EXPECT_GT(hypertextRowCount(box_), 35);
 }
 
 TEST_F(HypertextBoxTest, JunkNeverBreaksTheBox) {

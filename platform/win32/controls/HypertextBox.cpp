@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/HypertextMarkup.h"
+#include "platform/core/TextFit.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/ExternalLinks.h"
@@ -25,8 +27,8 @@ using platform::MarkupLine;
 using platform::parseHypertext;
 using platform::TextRun;
 
-constexpr int kMargin = 3;       // around the text, at 96 DPI
-constexpr int kLineSpacing = 2;  // between lines, at 96 DPI
+constexpr int kMargin = 3;              // around the text, at 96 DPI
+constexpr int kSmallestFontPixels = 8;  // at 96 DPI
 constexpr COLORREF kBodyColour = RGB(0, 0, 0);
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 constexpr int kNoLink = -1;
@@ -105,6 +107,7 @@ class HypertextBox {
 
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     std::wstring linkAt(POINT clientPoint) const;
+    int rowCount() const { return rows_; }
 
   private:
     void setMarkup(std::wstring_view markup);
@@ -121,6 +124,9 @@ class HypertextBox {
     int linkIndexUnderPointer() const;
     void setHover(int link);
     void useFont(HFONT given);
+    void makeFonts(int pixels);
+    void fitFonts(HDC dc, const platform::Size& box);
+    int widestLine(HDC dc) const;
     HFONT fontFor(bool bold, bool underline) const;
     int clientHeight() const;
     int maxScroll() const { return std::max(0, documentHeight_ - clientHeight()); }
@@ -131,6 +137,8 @@ class HypertextBox {
     std::vector<std::wstring> links_;
     int documentHeight_ = 0;
     int lineHeight_ = 1;
+    int rows_ = 0;
+    int fontPixels_ = 0;
     int margin_ = kMargin;
     int scroll_ = 0;
     int hover_ = kNoLink;
@@ -139,6 +147,7 @@ class HypertextBox {
     bool layingOut_ = false;
     HFONT givenFont_ = nullptr;
     Font ownFont_;
+    Font body_;
     Font bold_;
     Font underline_;
     Font boldUnderline_;
@@ -245,8 +254,21 @@ void HypertextBox::useFont(HFONT given) {
     if (givenFont_ == nullptr && ownFont_.get() == nullptr) {
         ownFont_ = createUnitFont(std::nullopt, dpiForWindow(window_));
     }
+    fontPixels_ = 0;
+    makeFonts(0);
+}
+
+// The body, bold and underlined faces of the given font at a size in pixels (0: its own size).
+void HypertextBox::makeFonts(int pixels) {
+    if (pixels == fontPixels_ && body_.get() != nullptr) return;
     LOGFONTW font{};
-    GetObjectW(fontFor(false, false), sizeof(font), &font);
+    GetObjectW(givenFont_ != nullptr ? givenFont_ : ownFont_.get(), sizeof(font), &font);
+    if (pixels > 0) {
+        font.lfHeight = -pixels;
+        font.lfWidth = 0;
+    }
+    fontPixels_ = pixels > 0 ? pixels : std::abs(font.lfHeight);
+    body_ = Font(CreateFontIndirectW(&font));
     const LONG bodyWeight = font.lfWeight;
     font.lfWeight = FW_BOLD;
     bold_ = Font(CreateFontIndirectW(&font));
@@ -260,7 +282,44 @@ HFONT HypertextBox::fontFor(bool bold, bool underline) const {
     if (bold && underline) return boldUnderline_.get();
     if (bold) return bold_.get();
     if (underline) return underline_.get();
+    if (body_.get() != nullptr) return body_.get();
     return givenFont_ != nullptr ? givenFont_ : ownFont_.get();
+}
+
+int HypertextBox::widestLine(HDC dc) const {
+    int widest = 0;
+    for (const MarkupLine& line : lines_) {
+        int width = 0;
+        for (const TextRun& run : line.runs) {
+            SelectObject(dc, fontFor(run.bold, false));
+            const std::wstring text = toWide(run.text);
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+            width += extent.cx;
+        }
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+// The lines break where the text breaks them: the size and spacing are the largest at which
+// every line fits the box's width and all of them its height, in the system's fonts. Only a text
+// that fits at no size wraps, and scrolls.
+void HypertextBox::fitFonts(HDC dc, const platform::Size& box) {
+    LOGFONTW base{};
+    GetObjectW(givenFont_ != nullptr ? givenFont_ : ownFont_.get(), sizeof(base), &base);
+    const int nominal = std::max<int>(std::abs(base.lfHeight), 1);
+    HGDIOBJ previous = SelectObject(dc, fontFor(false, false));
+    const auto lineCount = static_cast<int>(lines_.size());
+    const platform::TextFit fit =
+        platform::fitText(box, nominal, toDevice(kSmallestFontPixels, dpiForWindow(window_)),
+                          [&](const platform::TextFit& at) {
+                              makeFonts(at.pixels);
+                              return platform::Size{widestLine(dc), lineCount * at.lineHeight};
+                          });
+    makeFonts(fit.pixels);
+    lineHeight_ = fit.lineHeight;
+    SelectObject(dc, previous);
 }
 
 int HypertextBox::clientHeight() const {
@@ -275,6 +334,16 @@ void HypertextBox::layOut() {
     if (layingOut_) return;
     layingOut_ = true;
     margin_ = toDevice(kMargin, dpiForWindow(window_));
+    // Fitted to the box without a scroll bar: one shows only when the text cannot fit.
+    documentHeight_ = 0;
+    updateScrollBar();
+    {
+        RECT client{};
+        GetClientRect(window_, &client);
+        HDC dc = GetDC(window_);
+        fitFonts(dc, {client.right - 2 * margin_, client.bottom - 2 * margin_});
+        ReleaseDC(window_, dc);
+    }
     for (int pass = 0; pass < 2; ++pass) {
         RECT client{};
         GetClientRect(window_, &client);
@@ -295,10 +364,6 @@ int HypertextBox::layOutPieces(HDC dc, int width) {
     pieces_.clear();
     links_.clear();
     HGDIOBJ previous = SelectObject(dc, fontFor(false, false));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    lineHeight_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading +
-                                       toDevice(kLineSpacing, dpiForWindow(window_)));
     POINT pen{0, 0};
     for (const MarkupLine& line : lines_) {
         pen.x = 0;
@@ -306,6 +371,7 @@ int HypertextBox::layOutPieces(HDC dc, int width) {
         pen.y += lineHeight_;
     }
     SelectObject(dc, previous);
+    rows_ = pen.y / std::max(lineHeight_, 1);
     return pen.y;
 }
 
@@ -475,6 +541,12 @@ void registerHypertextBoxClass() {
     static const ATOM atom = registerWindowClass(
         {.name = kHypertextBoxClass, .procedure = windowProcedure<HypertextBox>});
     (void)atom;
+}
+
+int hypertextRowCount(HWND box) {
+    if (box == nullptr || !isHypertextBox(box)) return 0;
+    const auto* state = objectOfWindow<const HypertextBox>(box);
+    return state != nullptr ? state->rowCount() : 0;
 }
 
 std::wstring hypertextLinkAt(HWND box, POINT clientPoint) {
