@@ -591,6 +591,45 @@ TEST(ExternalLinks, DesktopOpensMaximisedWithoutWaitingAndWaitsWhenItGoes) {
     EXPECT_EQ(shell.finished(), 1);
 }
 
+// --- Message boxes ---
+
+// What the open message box of this thread shows on its OK button; the box is closed with it.
+std::wstring messageBoxButton;
+
+void CALLBACK readAndCloseMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) -> BOOL {
+            wchar_t className[16] = {};
+            GetClassNameW(window, className, 16);
+            if (std::wstring_view(className) != L"#32770") return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) return;
+    KillTimer(nullptr, timer);
+    wchar_t caption[32] = {};
+    GetDlgItemTextW(box, IDOK, caption, 32);
+    messageBoxButton = caption;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(MessageBoxes, TheButtonReadsInChineseWhateverTheSystemsLanguage) {
+    Win32Desktop desktop;
+    for (const bool error : {false, true}) {
+        messageBoxButton.clear();
+        SetTimer(nullptr, 0, 50, readAndCloseMessageBox);
+        if (error) {
+            desktop.showError(nullptr, "保存失败", "错误");
+        } else {
+            desktop.showMessage(nullptr, "保存配置成功！", "提示");
+        }
+        EXPECT_EQ(messageBoxButton, L"确定") << (error ? "error" : "message");
+    }
+}
+
 // --- Browser pane ---
 
 TEST(BrowserPane, LivesAndKeepsItsAddressWithOrWithoutABrowser) {

@@ -4,7 +4,9 @@
 // After windows.h, which they build on.
 #include <commctrl.h>
 
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "platform/Window.h"
 #include "platform/win32/Win32Text.h"
@@ -18,9 +20,37 @@ HWND ownerWindow(const platform::Window* owner) {
     return owner == nullptr ? nullptr : reinterpret_cast<HWND>(owner->handle().value);
 }
 
+// The message box's buttons are captioned in the system's own language ("OK" on an English
+// Windows); the program's texts are Chinese. A hook on this thread sees the box before it shows.
+thread_local HHOOK messageBoxHook = nullptr;
+
+LRESULT CALLBACK captionMessageBoxButtons(int code, WPARAM wParam, LPARAM lParam) {
+    const HHOOK hook = messageBoxHook;
+    if (code == HCBT_ACTIVATE) {
+        const auto box = reinterpret_cast<HWND>(wParam);
+        wchar_t className[16] = {};
+        GetClassNameW(box, className, static_cast<int>(std::size(className)));
+        if (std::wstring_view(className) == L"#32770") {
+            SetDlgItemTextW(box, IDOK, L"确定");
+            UnhookWindowsHookEx(hook);
+            messageBoxHook = nullptr;
+            return 0;
+        }
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
 void showBox(const platform::Window* owner, std::string_view text, std::string_view title,
              UINT icon) {
+    if (messageBoxHook == nullptr) {
+        messageBoxHook =
+            SetWindowsHookExW(WH_CBT, captionMessageBoxButtons, nullptr, GetCurrentThreadId());
+    }
     MessageBoxW(ownerWindow(owner), toWide(text).c_str(), toWide(title).c_str(), MB_OK | icon);
+    if (messageBoxHook != nullptr) {
+        UnhookWindowsHookEx(messageBoxHook);
+        messageBoxHook = nullptr;
+    }
 }
 
 }  // namespace
