@@ -14,6 +14,8 @@
 //       // The check mark the item shows on the screen.
 //       bool shownChecked(platform::Window&, std::string_view itemCaption);
 //       void dragSlider(platform::Window&, std::string_view slider, int position);
+//       // Enter or Esc reaching the window where no unit takes it.
+//       void dialogKey(platform::Window&, platform::DialogKey key);
 //       // The window moved to a monitor of this DPI; where a unit is, in device pixels.
 //       void changeDpi(platform::Window&, int dpi);
 //       platform::Rect devicePlace(platform::Window&, std::string_view unit);
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "platform/Window.h"
+#include "platform/core/WindowCore.h"
 
 namespace km::platform {
 
@@ -452,6 +455,31 @@ TYPED_TEST_P(WindowContract, ClickHandlerMayDestroyTheWindow) {
     EXPECT_EQ(destroying, 1);
 }
 
+// Enter clicks the table's default button while it is enabled; Esc asks to close a window whose
+// table says so; a window that says neither takes neither.
+TYPED_TEST_P(WindowContract, EnterClicksTheDefaultButtonAndEscAsksToClose) {
+    platform::WindowSpec dialog = everyKindWindow();
+    dialog.closeOnEscape = true;
+    for (platform::UnitSpec& unit : dialog.units) {
+        if (unit.name == "启动改键") unit.defaultButton = true;
+    }
+    for (const bool asDialog : {true, false}) {
+        auto window = this->rig.create(asDialog ? dialog : everyKindWindow(), nullptr);
+        ASSERT_NE(window, nullptr);
+        std::vector<std::string> seen;
+        window->on("启动改键", Event::Click, [&](std::int32_t) { seen.push_back("click"); });
+        window->on("", Event::CloseRequested, [&](std::int32_t) { seen.push_back("close"); });
+        this->rig.dialogKey(*window, platform::DialogKey::Enter);
+        this->rig.dialogKey(*window, platform::DialogKey::Escape);
+        window->setEnabled("启动改键", false);
+        this->rig.dialogKey(*window, platform::DialogKey::Enter);
+        EXPECT_EQ(seen, asDialog ? (std::vector<std::string>{"click", "close"})
+                                 : std::vector<std::string>{})
+            << (asDialog ? "dialog" : "plain window");
+        EXPECT_FALSE(window->isDestroyed());
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(
     WindowContract, UnitsSitWhereTheTableSaysWhateverTheOrderOfParents,
     SetBoundsMovesAUnitOrTheWindowAndReadsBack, UnitsScaleWithTheWindowsDpiAndKeepTheirDesignBounds,
@@ -465,6 +493,7 @@ REGISTER_TYPED_TEST_SUITE_P(
     HandlerMayRebindItselfWhileItRuns, MenuItemsRaiseMenuCommandUnderTheirCaption,
     CheckableItemShowsTheMarkTheProgramSetsAndChoosingItLeavesIt,
     DestroyRaisesDestroyingOnceWhileTheUnitsStillShow, LettingGoOfALiveWindowRaisesNothing,
-    CloseWithoutAHandlerDestroysAndWithOneAsksIt, ClickHandlerMayDestroyTheWindow);
+    CloseWithoutAHandlerDestroysAndWithOneAsksIt, ClickHandlerMayDestroyTheWindow,
+    EnterClicksTheDefaultButtonAndEscAsksToClose);
 
 }  // namespace km::contract

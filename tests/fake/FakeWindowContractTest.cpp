@@ -26,6 +26,9 @@ struct FakeRig {
         fakeOf(window).userMovesSlider(slider, position);
     }
     void changeDpi(platform::Window& window, int dpi) { fakeOf(window).changeDpi(dpi); }
+    void dialogKey(platform::Window& window, platform::DialogKey key) {
+        fakeOf(window).dialogKey(key);
+    }
     platform::Rect devicePlace(platform::Window& window, std::string_view unit) {
         return fakeOf(window).devicePlace(unit);
     }

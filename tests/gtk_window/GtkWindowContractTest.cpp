@@ -58,6 +58,23 @@ struct GtkRig {
         settle();
     }
     void changeDpi(platform::Window& window, int dpi) { gtkOf(window).applyDpi(dpi); }
+    // A key event as GDK delivers it to the window, which hands it to its focus first.
+    void dialogKey(platform::Window& window, platform::DialogKey key) {
+        GtkWidget* frame = gtkOf(window).toplevel();
+        if (frame == nullptr) return;
+        GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(frame)));
+        event->key.keyval = key == platform::DialogKey::Enter ? GDK_KEY_Return : GDK_KEY_Escape;
+        event->key.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(
+            event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(frame, "key-press-event", event, &handled);
+        event->type = GDK_KEY_RELEASE;
+        g_signal_emit_by_name(frame, "key-release-event", event, &handled);
+        gdk_event_free(event);
+        settle();
+    }
     platform::Rect devicePlace(platform::Window& window, std::string_view unit) {
         const gtk::UnitWidgets* widgets = gtkOf(window).unitWidgets(unit);
         if (widgets == nullptr) return {};

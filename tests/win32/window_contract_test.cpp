@@ -53,6 +53,14 @@ struct Win32Rig {
         SendMessageW(GetParent(bar), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
                      reinterpret_cast<LPARAM>(bar));
     }
+    // The key as the message loop gets it, addressed to the window itself.
+    void dialogKey(platform::Window& window, platform::DialogKey key) {
+        MSG message{};
+        message.hwnd = windowOf(window.handle());
+        message.message = WM_KEYDOWN;
+        message.wParam = key == platform::DialogKey::Enter ? VK_RETURN : VK_ESCAPE;
+        win32::dispatchMessage(message);
+    }
     void changeDpi(platform::Window& window, int dpi) {
         HWND frame = windowOf(window.handle());
         RECT suggested{};

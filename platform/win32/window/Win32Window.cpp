@@ -487,7 +487,7 @@ bool Win32Window::translateDialogKey(const MSG& message) {
         return false;
     // A unit that asks for every key (a hotkey box, a page) keeps Enter and Esc.
     HWND focus = GetFocus();
-    if (focus != nullptr && focus != window_ &&
+    if (focus != nullptr && IsChild(window_, focus) &&
         (SendMessageW(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message)) &
          DLGC_WANTALLKEYS) != 0)
         return false;
