@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Placement.h"
+#include "platform/core/TextFit.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/BrowserPane.h"
@@ -241,7 +242,7 @@ void Win32Window::createUnit(std::size_t index, const platform::Rect& devicePlac
     }
     if (spec.kind == UnitKind::StatusBar)
         dockStatusBar(unit.window, spec.rect.height, currentDpi());
-    SendMessageW(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(spec.font)), FALSE);
+    SendMessageW(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(unitFont(index)), FALSE);
     SetWindowSubclass(unit.window, unitProc, index, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -274,6 +275,50 @@ HFONT Win32Window::fontFor(const std::optional<platform::FontSpec>& spec) {
     return fonts_.back().font.get();
 }
 
+// The table's font for a unit; for a label, at the largest size from the table's down at which
+// its text fits the label in the fonts of the system (one without SimSun draws wider or taller
+// glyphs, and a label's text is cut at its edges).
+HFONT Win32Window::unitFont(std::size_t index) {
+    const platform::UnitSpec& spec = unitSpec(index);
+    HFONT nominal = fontFor(spec.font);
+    HWND unit = units_[index].window;
+    if (spec.kind != UnitKind::Label || spec.drawnSign || unit == nullptr) return nominal;
+    const std::wstring text = windowText(unit);
+    RECT client{};
+    GetClientRect(unit, &client);
+    if (text.empty() || client.right <= 0 || client.bottom <= 0) return nominal;
+    constexpr int kTablePixels = 12;  // 9-point SimSun at 96 DPI
+    constexpr int kSmallestPixels = 7;
+    const int nominalPixels =
+        spec.font && spec.font->pixelHeight > 0 ? spec.font->pixelHeight : kTablePixels;
+    auto sized = [&spec](int pixels) {
+        platform::FontSpec font = spec.font.value_or(platform::FontSpec{});
+        font.pixelHeight = pixels;
+        return font;
+    };
+    const UINT flags =
+        DT_CALCRECT | DT_NOPREFIX | (spec.wrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
+    HDC dc = GetDC(unit);
+    int measuredPixels = 0;
+    platform::Size measured;
+    // A static control sets its lines the font's own height apart: only the size can change.
+    const platform::TextFit fit = platform::fitText(
+        {client.right, client.bottom}, nominalPixels, kSmallestPixels,
+        [&](const platform::TextFit& at) {
+            if (at.pixels == measuredPixels) return measured;
+            HGDIOBJ previous =
+                SelectObject(dc, at.pixels == nominalPixels ? nominal : fontFor(sized(at.pixels)));
+            RECT taken{0, 0, client.right, 0};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &taken, flags);
+            SelectObject(dc, previous);
+            measuredPixels = at.pixels;
+            measured = {taken.right - taken.left, taken.bottom - taken.top};
+            return measured;
+        });
+    ReleaseDC(unit, dc);
+    return fit.pixels == nominalPixels ? nominal : fontFor(sized(fit.pixels));
+}
+
 std::optional<std::size_t> Win32Window::unitOfWindow(HWND window) const {
     if (window == nullptr) return std::nullopt;
     for (std::size_t index = 0; index < units_.size(); ++index) {
@@ -301,7 +346,11 @@ std::string Win32Window::frameText() const {
 }
 
 void Win32Window::setUnitText(std::size_t index, std::string_view text) {
-    if (HWND unit = units_[index].window) SetWindowTextW(unit, toWide(text).c_str());
+    HWND unit = units_[index].window;
+    if (unit == nullptr) return;
+    SetWindowTextW(unit, toWide(text).c_str());
+    if (unitSpec(index).kind == UnitKind::Label)
+        SendMessageW(unit, WM_SETFONT, reinterpret_cast<WPARAM>(unitFont(index)), TRUE);
 }
 
 std::string Win32Window::unitText(std::size_t index) const {
@@ -674,7 +723,7 @@ void Win32Window::onDpiChanged(UINT dpi, const RECT& suggested) {
         HWND unit = units_[index].window;
         if (unit == nullptr) continue;
         const platform::UnitSpec& spec = unitSpec(index);
-        SendMessageW(unit, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(spec.font)), TRUE);
+        SendMessageW(unit, WM_SETFONT, reinterpret_cast<WPARAM>(unitFont(index)), TRUE);
         if (spec.kind == UnitKind::StatusBar) {
             std::vector<platform::StatusPart> parts = spec.statusParts;
             for (std::size_t part = 0; part < parts.size(); ++part)

@@ -100,6 +100,7 @@ class Win32Window final : public platform::WindowCore {
     HICON trayPicture();
     void stackUnitsAsListed();
     HFONT fontFor(const std::optional<platform::FontSpec>& spec);
+    HFONT unitFont(std::size_t index);
     UINT currentDpi() const { return static_cast<UINT>(dpi()); }
     std::optional<std::size_t> unitOfWindow(HWND window) const;
     void enableModalOwner();
