@@ -227,7 +227,17 @@ void InputThreadCore::ownKeyUp(HotkeyValue key) {
 void InputThreadCore::systemHotkey(HotkeyId id) {
     const auto found = registrations_.find(id);
     if (found == registrations_.end() || found->second.lent) return;
-    if (PressHandler* handler = handlerOf(found->second)) handler->onPress(id);
+    PressHandler* handler = handlerOf(found->second);
+    if (handler == nullptr) return;
+    const HotkeyValue key = found->second.key;
+    if (handler->passes(id)) {
+        lend(id, found->second);
+        takenDowns_.keyDown(key, false);
+        passOnKeyDown(key);
+        return;
+    }
+    takenDowns_.keyDown(key, true);
+    handler->onPress(id);
 }
 
 // --- Lending around our own keys ---------------------------------------------------------

@@ -75,6 +75,10 @@ class InputThreadCore : public InputThread {
     virtual void releaseKey(HotkeyId id) = 0;
     // Sends keys as KeySynthesizer describes, marked as ours. Lent keys are released already.
     virtual SentKeys sendToSystem(std::span<const HotkeyValue> keys) = 0;
+    // Sends a key-down of `key` alone, marked as ours: a key-down the system swallowed for one of
+    // our registrations goes on to the focused window this way, its key-up being the user's own.
+    // Only backends that report systemHotkey are asked.
+    virtual void passOnKeyDown(HotkeyValue /*key*/) {}
     // Makes the input thread call runRequests() soon. From any thread.
     virtual void wake() = 0;
     virtual bool onInputThread() const = 0;
@@ -96,7 +100,10 @@ class InputThreadCore : public InputThread {
     // Our own key-up of `key` reached the system: what was lent for it is taken back.
     void ownKeyUp(HotkeyValue key);
     // The system's own hotkey fired for a registration whose press the backend did not see
-    // (a keyboard hook the system removed). Answered as a press unless the key is lent.
+    // (a keyboard hook the system removed), and swallowed the key-down. Nothing when the key is
+    // lent; else a key-down like any other: a press, or, when its handler lets it pass, lent and
+    // passed on to the focused window (passOnKeyDown), so that the window gets the key-down
+    // before the user's key-up.
     void systemHotkey(HotkeyId id);
     // Runs the requests posted so far, in order.
     void runRequests();

@@ -300,6 +300,48 @@ TEST_F(InputThreadPresses, SystemHotkeyOfAPressTheHookMissedIsStillAPress) {
     EXPECT_EQ(noted->presses(), std::vector<HotkeyId>{id}) << "an unregistered key is no press";
 }
 
+struct MissedKeyDownCase {
+    const char* name;
+    bool passing;                      // the handler's pause flag
+    std::vector<KeyMessage> atWindow;  // what the window gets of the key
+    std::size_t presses;
+};
+
+class MissedKeyDown : public InputThreadPresses,
+                      public ::testing::WithParamInterface<MissedKeyDownCase> {};
+
+// The key-down the system hotkey swallowed is a key-down like any other: a press whose key-up
+// is taken too, or one that passes, which the window then gets before the user's key-up.
+TEST_P(MissedKeyDown, SystemHotkeyAsksWhetherTheKeyPassesAndPairsItsKeyUp) {
+    const HotkeyId id = registerKey('J');
+    ASSERT_GT(id, 0);
+    noted->passing = GetParam().passing;
+    HWND inputWindow = FindWindowExW(HWND_MESSAGE, nullptr, L"KeymapperInputThreadWindow", nullptr);
+    ASSERT_NE(inputWindow, nullptr);
+
+    PostMessageW(inputWindow, WM_HOTKEY, 1, MAKELPARAM(0, 'J'));
+    registerKey(VK_F10);  // returns once the input thread has taken the message
+    INPUT keyUp = win32test::otherProgramKey('J', false);
+    ASSERT_EQ(SendInput(1, &keyUp, sizeof(INPUT)), 1u);
+    INPUT marker[] = {win32test::otherProgramKey('M', true),
+                      win32test::otherProgramKey('M', false)};
+    ASSERT_EQ(SendInput(2, marker, sizeof(INPUT)), 2u);
+    waitForMarker('M');
+
+    EXPECT_EQ(window.keysOf('J'), GetParam().atWindow);
+    EXPECT_EQ(noted->presses().size(), GetParam().presses);
+    EXPECT_FALSE(OtherProgram('J').registered()) << "J is held again after its key-up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32, MissedKeyDown,
+                         ::testing::Values(MissedKeyDownCase{"Press", false, {}, 1},
+                                           MissedKeyDownCase{
+                                               "TypingPause",
+                                               true,
+                                               {expectedKey(true, 'J'), expectedKey(false, 'J')},
+                                               0}),
+                         nameOf<MissedKeyDownCase>);
+
 TEST_F(InputThreadPresses, PhysicalPressAfterTheThreadIsGoneReachesTheWindowOnly) {
     REQUIRE_PHYSICAL_KEYBOARD(keyboard);
     // The program's way out: the thread goes with its registrations still held.

@@ -24,7 +24,8 @@ namespace km::win32 {
 // on this thread, so that no other program, and no second copy of this one, can take the key
 // while it is bound; the hook sees the press first and swallows it, so the system hotkey fires
 // only when the hook did not: if Windows has dropped a slow hook, the WM_HOTKEY still answers
-// the press and the hook is put back. Our own input carries kOwnInputMark in dwExtraInfo and is
+// the press (or, when the handler lets the key pass, sends the key-down it swallowed on to the
+// window) and the hook is put back. Our own input carries kOwnInputMark in dwExtraInfo and is
 // the only input the hook lets pass unexamined; since a held system hotkey would swallow our
 // own key-down too (and a key-down the handler lets pass), the core lends a registered key back
 // to the system while it goes through.
@@ -42,6 +43,7 @@ class Win32InputThread final : public platform::InputThreadCore {
     bool holdKey(HotkeyId id, platform::ModifierSet modifiers, HotkeyValue key) override;
     void releaseKey(HotkeyId id) override;
     platform::SentKeys sendToSystem(std::span<const HotkeyValue> keys) override;
+    void passOnKeyDown(HotkeyValue key) override { synthesizer_.sendKeyDown(key); }
     void wake() override;
     bool onInputThread() const override { return GetCurrentThreadId() == threadId_; }
     platform::Scheduler& scheduler() override { return scheduler_; }

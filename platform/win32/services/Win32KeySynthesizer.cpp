@@ -115,6 +115,12 @@ const Win32KeySynthesizer::ScanTable& Win32KeySynthesizer::tableFor(HKL layout) 
     return tables_.back().scanCodes;
 }
 
+bool Win32KeySynthesizer::sendKeyDown(HotkeyValue key) {
+    if (!namesKey(key)) return true;
+    INPUT event = keyEvent(key, false, tableFor(foregroundLayout())[static_cast<std::size_t>(key)]);
+    return send(std::span(&event, 1)) == 1;
+}
+
 bool Win32KeySynthesizer::sendKeys(std::span<const HotkeyValue> keys) {
     std::vector<HotkeyValue> pressed;
     for (HotkeyValue key : keys)

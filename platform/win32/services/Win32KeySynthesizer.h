@@ -51,6 +51,8 @@ class Win32KeySynthesizer final : public platform::KeySynthesizer {
     explicit Win32KeySynthesizer(InputInserter insert = insertWithSendInput);
     // True when the system took every event.
     bool sendKeys(std::span<const HotkeyValue> keys) override;
+    // A key-down alone, marked as ours; true when the system took it.
+    bool sendKeyDown(HotkeyValue key);
 
   private:
     using ScanTable = std::array<ScanCode, 256>;
