@@ -89,6 +89,8 @@ group_all() {
     xdotool
     imagemagick
     x11-utils
+    # the GTK windows' tests under a window manager
+    openbox
     # the release archive's checks: the archive unpacked
     unzip
   )

@@ -74,6 +74,12 @@ void typeKeys(const std::string& xdotoolKeys) {
     run("xdotool key --delay 20 " + xdotoolKeys);
 }
 
+bool windowManagerFramesWindows() {
+    return gdk_x11_screen_supports_net_wm_hint(
+               gdk_screen_get_default(), gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) !=
+           FALSE;
+}
+
 void focusWindow(GtkWidget* toplevel) {
     const unsigned long xid = GDK_WINDOW_XID(gtk_widget_get_window(toplevel));
     run("xdotool windowfocus --sync " + std::to_string(xid));

@@ -23,6 +23,9 @@ void mapHighFunctionKeys();
 // Real input through the X server, as a user's would arrive.
 void clickAt(int screenX, int screenY);
 void typeKeys(const std::string& xdotoolKeys);
+// Whether a window manager that tells the frames it adds runs on the display.
+bool windowManagerFramesWindows();
+
 // Gives an X window the keyboard focus (there is no window manager to give it on a click).
 void focusWindow(GtkWidget* toplevel);
 
