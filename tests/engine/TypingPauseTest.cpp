@@ -13,17 +13,6 @@
 namespace km::engine {
 namespace {
 
-// The window side of remap mode, which these tests drive together with the engine.
-using chrome::Edition;
-using chrome::kRemapKeysTakenText;
-using chrome::kRemapOffText;
-using chrome::kRemapOnText;
-using chrome::kRemapStatusPart;
-using chrome::kRemapWaitingText;
-using chrome::kStartButton;
-using chrome::kStatusBar;
-using chrome::kStopButton;
-using chrome::RemapMode;
 using chrome::TypingPauseControl;
 using chrome::TypingPauseServices;
 
