@@ -31,7 +31,8 @@ XInputThread::XInputThread(Display* display, int wakeFd)
       display_(display),
       wakeFd_(wakeFd),
       grabs_(display),
-      keys_(display) {
+      keys_(display),
+      focus_(display, ::getpid()) {
     thread_ = std::thread([this] { loop(); });
 }
 
@@ -137,6 +138,7 @@ void XInputThread::handleEvent(const XEvent& event) {
             grabs_.followNewKeyboardMap(event);
             break;
         default:
+            if (focus_.follow(event)) foregroundChanged(focus_.ours());
             break;
     }
 }
@@ -153,13 +155,20 @@ void XInputThread::loop() {
     pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0},
                      {scheduler_.fd(), POLLIN, 0},
                      {wakeFd_, POLLIN, 0}};
+    focus_.start();
+    foregroundChanged(focus_.ours());
     while (!stopping_) {
         // Events a reply brought along sit in Xlib's queue without the socket being readable.
         dispatchEvents();
         const bool stepIsNear = scheduler_.stepIsNear();
         if (::poll(fds, 3, stepIsNear ? 0 : -1) < 0 && errno != EINTR) break;
         if (fds[0].revents & (POLLHUP | POLLERR)) break;
-        if (stepIsNear || (fds[1].revents & POLLIN)) scheduler_.runDue();
+        if (stepIsNear || (fds[1].revents & POLLIN)) {
+            // Events that came with the timer came first: a focus that went to another client
+            // cancels the step before it goes out.
+            if (fds[0].revents & POLLIN) dispatchEvents();
+            scheduler_.runDue();
+        }
         if (fds[2].revents & POLLIN) {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
