@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -33,7 +35,16 @@ XInputThread::XInputThread(Display* display, int wakeFd)
       grabs_(display),
       keys_(display),
       focus_(display, ::getpid()) {
-    thread_ = std::thread([this] { loop(); });
+    thread_ = std::thread([this] {
+        // A write to a server that went away would end the whole program with SIGPIPE from
+        // inside this thread; blocked, it fails, Xlib reports the connection lost, and the
+        // thread ends in order.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        loop();
+    });
 }
 
 XInputThread::~XInputThread() {
@@ -45,8 +56,14 @@ XInputThread::~XInputThread() {
         stopping_ = true;
     });
     thread_.join();
+    // Xlib cannot close a connection it lost: the thread that found it gone left the
+    // connection's lock waiting for it, and XCloseDisplay would wait for ever. Its socket goes.
+    if (connectionLost(display_)) {
+        ::close(ConnectionNumber(display_));
+    } else {
+        XCloseDisplay(display_);
+    }
     forgetErrorsOfConnection(display_);
-    XCloseDisplay(display_);
     ::close(wakeFd_);
 }
 
@@ -64,12 +81,16 @@ void XInputThread::sync() {
 
 // --- The hooks of the core ------------------------------------------------------------------
 
+// A lost connection refuses nothing and grabs nothing: no key is held on it.
 bool XInputThread::holdKey(HotkeyId id, platform::ModifierSet modifiers, HotkeyValue key) {
-    return grabs_.grab(id, modifiers, key);
+    return !connectionLost(display_) && grabs_.grab(id, modifiers, key) &&
+           !connectionLost(display_);
 }
 
 // Flushed at once: once uninstall returns, another program may take the key.
 void XInputThread::releaseKey(HotkeyId id) {
+    // A lost connection holds nothing, and Xlib calls on it may wait for ever (see above).
+    if (connectionLost(display_)) return;
     if (heldBack_) letTakenPressGo();
     grabs_.ungrab(id);
     XFlush(display_);
@@ -77,8 +98,9 @@ void XInputThread::releaseKey(HotkeyId id) {
 
 // The core has lent the grabs of these keys already; it takes them back when this returns.
 platform::SentKeys XInputThread::sendToSystem(std::span<const HotkeyValue> keys) {
+    if (connectionLost(display_)) return {false, false};
     if (heldBack_) letTakenPressGo();
-    return {keys_.send(keys), false};
+    return {keys_.send(keys) && !connectionLost(display_), false};
 }
 
 void XInputThread::wake() {
@@ -157,12 +179,12 @@ void XInputThread::loop() {
                      {wakeFd_, POLLIN, 0}};
     focus_.start();
     foregroundChanged(focus_.ours());
-    while (!stopping_) {
+    while (!stopping_ && !connectionLost(display_)) {
         // Events a reply brought along sit in Xlib's queue without the socket being readable.
         dispatchEvents();
         const bool stepIsNear = scheduler_.stepIsNear();
         if (::poll(fds, 3, stepIsNear ? 0 : -1) < 0 && errno != EINTR) break;
-        if (fds[0].revents & (POLLHUP | POLLERR)) break;
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
         if (stepIsNear || (fds[1].revents & POLLIN)) {
             // Events that came with the timer came first: a focus that went to another client
             // cancels the step before it goes out.
@@ -175,8 +197,8 @@ void XInputThread::loop() {
             runRequests();
         }
     }
-    // Requests made from now on (the X connection broke, or the thread was told to stop) are
-    // dropped instead of waiting for a thread that is gone.
+    // However the loop ended (the server went away at a logout, or the destructor asked), a
+    // request made from now on, or waiting now, returns at once instead of waiting for it.
     inputThreadEnded();
 }
 
