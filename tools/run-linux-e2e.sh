@@ -12,7 +12,7 @@ output_dir="$(realpath -m build/linux-e2e-output)"
 read -r -a scenarios <<<"${KM_E2E_SCENARIOS:-keymapper classic typing logout}"
 
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)" --target keymapper keymapper-classic km_e2e_close_window km_e2e_keys_down
+cmake --build --preset linux -j "$(nproc)" --target keymapper keymapper-classic km_e2e_close_window km_e2e_keys_down km_e2e_type_keys
 
 rm -rf "$output_dir"
 mkdir -p "$output_dir"
