@@ -12,18 +12,20 @@
 namespace km::platform {
 
 enum class Event {
-    Click,             // a button, image button or flat button was clicked
-    MouseDown,         // the left button went down on a unit (pictures react on press)
-    PositionChanged,   // a slider moved; argument: the new position
-    ValueChanged,      // the user changed a hotkey box's key or an edit box's text
-    MenuCommand,       // a menu item was chosen, by click or by its shortcut
-    TrayNotification,  // argument: kTrayDoubleClick or kTrayRightClick
-    CloseRequested,    // the close box or Alt+F4; the bound handler decides, default destroys
-    Destroying,        // the window is about to be destroyed, whatever the path
-    SessionEnding,     // the user logs off or the system shuts down; the process ends next
-    TextFieldFocus,    // a browser pane's page: argument 1 when a text field of it (an input
-                       // one types text into, a textarea, an element being edited) took the
-                       // keyboard focus, 0 when the focus left it; raised on changes only
+    Click,              // a button, image button or flat button was clicked
+    MouseDown,          // the left button went down on a unit (pictures react on press)
+    PositionChanged,    // a slider moved; argument: the new position
+    ValueChanged,       // the user changed a hotkey box's key or an edit box's text
+    MenuCommand,        // a menu item was chosen, by click or by its shortcut
+    TrayNotification,   // argument: kTrayDoubleClick or kTrayRightClick
+    CloseRequested,     // the close box or Alt+F4; the bound handler decides, default destroys
+    Destroying,         // the window is about to be destroyed, whatever the path
+    SessionEnding,      // the user logs off or the system shuts down; the process ends next
+    TextFieldFocus,     // a browser pane's page: argument 1 when a text field of it (an input
+                        // one types text into, a textarea, an element being edited) took the
+                        // keyboard focus, 0 when the focus left it; raised on changes only
+    ProgramActivation,  // the window itself: argument 1 when a window of this program became the
+                        // active window, 0 when another program's did; raised on changes only
 };
 
 // The arguments of TrayNotification: what the user did to the notification-area icon.

@@ -138,6 +138,10 @@ bool FakeWindow::shownChecked(std::string_view itemCaption) const {
     return found != shownChecks_.end() && found->second;
 }
 
+void FakeWindow::programActivated(bool ours) {
+    if (!isDestroyed()) reportWindow(platform::Event::ProgramActivation, ours ? 1 : 0);
+}
+
 void FakeWindow::pageTextFieldFocus(std::string_view pane, bool focused) {
     const std::optional<std::size_t> index = unitIndex(pane);
     if (index && !isDestroyed()) reportTextFieldFocus(*index, focused);

@@ -39,6 +39,8 @@ class FakeWindow final : public platform::WindowCore {
     void userMovesSlider(std::string_view slider, int position);
     // The page of a browser pane reports that a text field of it took, or lost, the focus.
     void pageTextFieldFocus(std::string_view pane, bool focused);
+    // A window of this program, or another program's, became the active window.
+    void programActivated(bool ours);
     // The window moves to a monitor of this DPI.
     void changeDpi(int dpi) { reportDpi(dpi); }
     // Where a unit is, in device pixels relative to its parent.

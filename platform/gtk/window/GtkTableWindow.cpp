@@ -131,6 +131,7 @@ bool GtkTableWindow::createFrame(const Window* owner) {
     g_signal_connect(toplevel_, "destroy", G_CALLBACK(onDestroy), this);
     g_signal_connect(client_, "size-allocate", G_CALLBACK(onClientAllocate), this);
     g_signal_connect(toplevel_, "map-event", G_CALLBACK(onMapped), this);
+    g_signal_connect(toplevel_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
     units_.resize(unitCount());
 
     int left = 0;
@@ -430,6 +431,16 @@ void GtkTableWindow::hideFrame() {
 // likes: the client area becomes the table's outer size less that frame, and the window goes
 // back where the program put it (a window manager keeps a new window inside the screen, but
 // lets the program move it off the top afterwards, where keymapper's hides its menu strip).
+void GtkTableWindow::onActiveChanged(GObject*, GParamSpec*, gpointer self) {
+    static_cast<GtkTableWindow*>(self)->system_.activationMayHaveChanged();
+}
+
+void GtkTableWindow::showProgramActivation(bool active) {
+    if (active == programActive_ || isDestroyed()) return;
+    programActive_ = active;
+    reportWindow(Event::ProgramActivation, active ? 1 : 0);
+}
+
 gboolean GtkTableWindow::onMapped(GtkWidget*, GdkEvent*, gpointer self) {
     auto* window = static_cast<GtkTableWindow*>(self);
     window->placeFrame(window->place_);

@@ -527,6 +527,11 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             if (onActivate(LOWORD(wParam))) return 0;
             break;
+        case WM_ACTIVATEAPP:
+            // Sent to every top-level window of ours, only when the active window passes to or
+            // from another program's.
+            reportWindow(Event::ProgramActivation, wParam != FALSE ? 1 : 0);
+            break;
         case WM_SYSKEYDOWN:
             if (onSystemKey(wParam)) return 0;
             break;
