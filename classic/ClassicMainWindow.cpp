@@ -18,9 +18,14 @@ ClassicMainWindow::ClassicMainWindow(platform::Platform& platform)
     : platform_(platform),
       window_(platform.windows.create(classicMainWindowSpec(), nullptr)),
       pauseFlag_(std::make_shared<engine::PauseFlag>()),
-      remap_({platform.input, platform.files, platform.ini, pauseFlag_}, *window_, kClassicEdition),
+      onlyInOurWindowsFlag_(std::make_shared<engine::PauseFlag>()),
+      remap_({platform.input, platform.files, platform.ini, pauseFlag_, onlyInOurWindowsFlag_},
+             *window_, kClassicEdition),
       typingPause_({platform.files, platform.ini, platform.desktop}, *window_, kGamePane,
                    pauseFlag_, [this](bool paused) { remap_.showTypingPause(paused); }),
+      onlyInGameWindow_({platform.files, platform.ini, platform.desktop}, *window_,
+                        onlyInOurWindowsFlag_,
+                        [this](bool inBackground) { remap_.showInBackground(inBackground); }),
       keySettings_(platform, window_.get()) {
     bindHandlers();
 }
@@ -69,9 +74,10 @@ void ClassicMainWindow::runFirstRunCheck() {
     keySettings_.openModal();
 }
 
-// The option is read again with the bindings: the other program may have changed both.
+// The options are read again with the bindings: the other program may have changed them all.
 void ClassicMainWindow::startRemap() {
     typingPause_.loadOption();
+    onlyInGameWindow_.loadOption();
     remap_.start();
     if (auto notice = remap_.takenKeysNotice())
         platform_.desktop.showMessage(window_.get(), *notice, chrome::kKeysTakenTitle);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "chrome/OnlyInGameWindowControl.h"
 #include "chrome/RemapMode.h"
 #include "chrome/TypingPauseControl.h"
 #include "platform/Platform.h"
@@ -28,6 +29,7 @@ class ClassicMainWindow {
     platform::Window& window() { return *window_; }
     const chrome::RemapMode& remapMode() const { return remap_; }
     const chrome::TypingPauseControl& typingPause() const { return typingPause_; }
+    const chrome::OnlyInGameWindowControl& onlyInGameWindow() const { return onlyInGameWindow_; }
     const settings_window::KeySettingsWindow& keySettings() const { return keySettings_; }
 
   private:
@@ -52,8 +54,10 @@ class ClassicMainWindow {
     platform::Platform& platform_;
     std::unique_ptr<platform::Window> window_;
     engine::SharedPauseFlag pauseFlag_;
+    engine::SharedPauseFlag onlyInOurWindowsFlag_;
     chrome::RemapMode remap_;
     chrome::TypingPauseControl typingPause_;
+    chrome::OnlyInGameWindowControl onlyInGameWindow_;
     settings_window::KeySettingsWindow keySettings_;
     // Set when the session ends: the process is about to go, and no browser may start then.
     bool sessionEnding_ = false;

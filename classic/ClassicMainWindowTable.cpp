@@ -3,6 +3,7 @@
 #include "chrome/RemapMode.h"
 #include "chrome/WindowChrome.h"
 #include "classic/ClassicAddresses.h"
+#include "engine/OnlyInGameWindow.h"
 
 namespace km::classic {
 
@@ -48,7 +49,8 @@ std::vector<platform::MenuSpec> menuBar() {
         {"&O 其他设置",
          {{kMenuOpacityUp, "Ctrl+U"},
           {kMenuOpacityDown, "Ctrl+D"},
-          {engine::kPauseWhileTypingMenuItem, "", true}}},
+          {engine::kPauseWhileTypingMenuItem, "", true},
+          {engine::kOnlyInGameWindowMenuItem, "", true}}},
         {"&H 帮助", {{kMenuHelp, "F1"}, {kMenuAbout, "F2"}}},
     };
 }

@@ -25,6 +25,8 @@ struct RemapServices {
     const platform::IniStore& ini;
     // While set, the trigger keys reach the focused window unchanged; none: never.
     SharedPauseFlag pause = nullptr;
+    // While set, they count only while a window of this program is in front; none: always.
+    SharedPauseFlag onlyInOurWindows = nullptr;
 };
 
 // The keys of remap mode: the fourteen trigger keys of KeySetting.hh held as system-wide

@@ -12,9 +12,11 @@ namespace km::enhancement {
 // player of the running playbacks.
 class KeyEnhancement::Presses final : public engine::PausablePresses {
   public:
-    Presses(platform::InputServices input, engine::SharedPauseFlag pause)
-        : PausablePresses(std::move(pause)), player_(input.keys, input.scheduler) {}
+    Presses(platform::InputServices input, engine::PressOptions options)
+        : PausablePresses(std::move(options)), player_(input.keys, input.scheduler) {}
     void onPress(HotkeyId id) override { onMacroHotkey(id); }
+    // The rest of a macro would reach the program now in front.
+    void onForegroundLost() override { player_.cancelAll(); }
 
     // Every macro whose stored identifier matches plays, in macro order; the scan does not stop
     // at a match.
@@ -77,11 +79,11 @@ MacroCopy MacroCopy::of(const MacroSource& source) {
 }
 
 KeyEnhancement::KeyEnhancement(platform::InputThread& input, platform::Window& window,
-                               const MacroSource& source, engine::SharedPauseFlag pause)
+                               const MacroSource& source, engine::PressOptions options)
     : window_(window),
       source_(source),
       holder_(std::make_unique<engine::HotkeyHolder<Presses>>(
-          input, std::make_unique<Presses>(input.services(), std::move(pause)))) {}
+          input, std::make_unique<Presses>(input.services(), std::move(options)))) {}
 
 KeyEnhancement::~KeyEnhancement() {
     end();

@@ -14,17 +14,21 @@ KeymapperMainWindow::KeymapperMainWindow(platform::Platform& platform)
     : platform_(platform),
       window_(platform.windows.create(mainWindowSpec(), nullptr)),
       pauseFlag_(std::make_shared<engine::PauseFlag>()),
-      remap_({platform.input, platform.files, platform.ini, pauseFlag_}, *window_,
-             chrome::Edition{kMainCaption, true}),
+      onlyInOurWindowsFlag_(std::make_shared<engine::PauseFlag>()),
+      remap_({platform.input, platform.files, platform.ini, pauseFlag_, onlyInOurWindowsFlag_},
+             *window_, chrome::Edition{kMainCaption, true}),
       typingPause_({platform.files, platform.ini, platform.desktop}, *window_, kGamePane,
                    pauseFlag_, [this](bool paused) { remap_.showTypingPause(paused); }),
+      onlyInGameWindow_({platform.files, platform.ini, platform.desktop}, *window_,
+                        onlyInOurWindowsFlag_,
+                        [this](bool inBackground) { remap_.showInBackground(inBackground); }),
       keySettings_(platform, window_.get()),
-      enhancementWindow_(
-          platform, window_.get(),
-          [this](std::string_view text) {
-              window_->setStatusText(chrome::kStatusBar, kEnhancementStatusPart, text);
-          },
-          pauseFlag_) {
+      enhancementWindow_(platform, window_.get(),
+                         [this](std::string_view text) {
+                             window_->setStatusText(chrome::kStatusBar, kEnhancementStatusPart,
+                                                    text);
+                         },
+                         {pauseFlag_, onlyInOurWindowsFlag_}) {
     bindHandlers();
 }
 
@@ -73,9 +77,10 @@ void KeymapperMainWindow::startUp() {
     openHelpWindow(platform_, window_.get());
 }
 
-// The option is read again with the bindings: the other program may have changed both.
+// The options are read again with the bindings: the other program may have changed them all.
 void KeymapperMainWindow::startRemap() {
     typingPause_.loadOption();
+    onlyInGameWindow_.loadOption();
     remap_.start();
     if (auto notice = remap_.takenKeysNotice())
         platform_.desktop.showMessage(window_.get(), *notice, chrome::kKeysTakenTitle);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "chrome/OnlyInGameWindowControl.h"
 #include "chrome/RemapMode.h"
 #include "chrome/TypingPauseControl.h"
 #include "enhancement/KeyEnhancementWindow.h"
@@ -28,6 +29,7 @@ class KeymapperMainWindow {
     platform::Window& window() { return *window_; }
     const chrome::RemapMode& remapMode() const { return remap_; }
     const chrome::TypingPauseControl& typingPause() const { return typingPause_; }
+    const chrome::OnlyInGameWindowControl& onlyInGameWindow() const { return onlyInGameWindow_; }
     const settings_window::KeySettingsWindow& keySettings() const { return keySettings_; }
     const enhancement::KeyEnhancementWindow& keyEnhancement() const { return enhancementWindow_; }
 
@@ -57,8 +59,10 @@ class KeymapperMainWindow {
     platform::Platform& platform_;
     std::unique_ptr<platform::Window> window_;
     engine::SharedPauseFlag pauseFlag_;
+    engine::SharedPauseFlag onlyInOurWindowsFlag_;
     chrome::RemapMode remap_;
     chrome::TypingPauseControl typingPause_;
+    chrome::OnlyInGameWindowControl onlyInGameWindow_;
     settings_window::KeySettingsWindow keySettings_;
     enhancement::KeyEnhancementWindow enhancementWindow_;
     // Set when the session ends: the process is about to go, and no browser may start then.
