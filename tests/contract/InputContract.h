@@ -4,9 +4,11 @@
 // includes this header, defines a rig and instantiates the suite:
 //
 //   struct MyRig {
-//       // Why the backend cannot tell another copy's keys from the user's, so that the cases
-//       // that need it are skipped with the reason; nullptr when it can.
-//       static constexpr const char* kCannotTellAnotherCopysKeys = nullptr;
+//       // Why another copy of the program holds no key while this one holds any (a backend
+//       // that cannot tell another copy's keys from the user's keeps the copies from feeding
+//       // each other so), so that the case of another copy's keys checks that instead; nullptr
+//       // when copies hold keys side by side.
+//       static constexpr const char* kAnotherCopyHoldsNoKeys = nullptr;
 //
 //       // The thread under test, and a second one of the same backend: another copy of the
 //       // program on the same desktop.
@@ -413,17 +415,36 @@ TYPED_TEST_P(InputContract, TriggerThatSendsItselfGivesExactlyOneKeyWhileItIsDow
     EXPECT_EQ(this->presses(), std::vector<HotkeyId>{c});
 }
 
+// Bindings that feed each other (ours answers C with J, the other copy's J answers C): one press
+// is never more than its own action.
 TYPED_TEST_P(InputContract, AnotherCopysKeysAreNoPressAndReachTheFocusedWindow) {
-    if (TypeParam::kCannotTellAnotherCopysKeys != nullptr)
-        GTEST_SKIP() << TypeParam::kCannotTellAnotherCopysKeys;
-    const HotkeyId c = this->installKey({kC});
+    const HotkeyId c = this->installKey({kC, {kJ}});
     ASSERT_NE(c, kNoHotkeyId);
     auto other = std::make_shared<HandlerRecord>();
     platform::InputThread& copy = this->rig.anotherCopy();
     const platform::HandlerId otherHandler = this->attachTo(copy, other);
-    const HotkeyId j = this->installOn(copy, otherHandler, {{kJ, {kC}}})[0];
-    ASSERT_NE(j, kNoHotkeyId);
+    HotkeyId j = this->installOn(copy, otherHandler, {{kJ, {kC}}})[0];
 
+    if (TypeParam::kAnotherCopyHoldsNoKeys != nullptr) {
+        SCOPED_TRACE(TypeParam::kAnotherCopyHoldsNoKeys);
+        EXPECT_EQ(j, kNoHotkeyId) << "the other copy holds nothing while this one holds C";
+        this->tap(kJ);  // nobody's key
+        this->tap(kC);  // ours, answered with J, which is nobody's key
+        EXPECT_EQ(this->received(), tapOf(kJ) + tapOf(kJ));
+        EXPECT_EQ(this->presses(), std::vector<HotkeyId>{c});
+        EXPECT_TRUE(other->presses().empty());
+
+        this->uninstall({c});
+        j = this->installOn(copy, otherHandler, {{kJ, {kC}}})[0];
+        ASSERT_NE(j, kNoHotkeyId) << "once this copy holds nothing, the other may hold keys";
+        EXPECT_EQ(this->installKey({kC, {kJ}}), kNoHotkeyId) << "and then this one holds none";
+        this->tap(kJ);
+        EXPECT_EQ(this->received(), tapOf(kJ) + tapOf(kJ) + tapOf(kC));
+        EXPECT_EQ(other->presses(), std::vector<HotkeyId>{j});
+        copy.detach(otherHandler);
+        return;
+    }
+    ASSERT_NE(j, kNoHotkeyId);
     this->sendOn(copy, otherHandler, {kC});
     this->tap(kJ);  // the other copy's trigger, answered with C
 

@@ -12,7 +12,7 @@ namespace km::contract {
 namespace {
 
 struct FakeRig {
-    static constexpr const char* kCannotTellAnotherCopysKeys = nullptr;
+    static constexpr const char* kAnotherCopyHoldsNoKeys = nullptr;
 
     FakeRig() {
         fake.markOurWindow(kOurWindow);

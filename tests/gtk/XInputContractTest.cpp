@@ -19,8 +19,8 @@ namespace {
 using gtk::test::keysymNameOf;
 
 struct XRig {
-    static constexpr const char* kCannotTellAnotherCopysKeys =
-        "XTest input carries no sender: another copy's keys reach our grabs as the user's do";
+    static constexpr const char* kAnotherCopyHoldsNoKeys =
+        "XTest input carries no sender: copies on one display hold keys one at a time";
 
     XRig() {
         ours.openFocusedWindow(::getpid());

@@ -141,7 +141,7 @@ HotkeyValue sidedKey(const win32test::KeyMessage& message) {
 
 class Win32Rig {
   public:
-    static constexpr const char* kCannotTellAnotherCopysKeys = nullptr;
+    static constexpr const char* kAnotherCopyHoldsNoKeys = nullptr;
 
     Win32Rig() : window_(frontWindow()) {
         SetForegroundWindow(window_.hwnd());

@@ -34,7 +34,8 @@ XInputThread::XInputThread(Display* display, int wakeFd)
       wakeFd_(wakeFd),
       grabs_(display),
       keys_(display),
-      focus_(display, ::getpid()) {
+      focus_(display, ::getpid()),
+      claim_(display) {
     thread_ = std::thread([this] {
         // A write to a server that went away would end the whole program with SIGPIPE from
         // inside this thread; blocked, it fails, Xlib reports the connection lost, and the
@@ -51,6 +52,7 @@ XInputThread::~XInputThread() {
     shutDown();
     post([this] {
         grabs_.ungrabAll();
+        claim_.giveUp();
         scheduler_.clear();
         XSync(display_, False);
         stopping_ = true;
@@ -81,9 +83,10 @@ void XInputThread::sync() {
 
 // --- The hooks of the core ------------------------------------------------------------------
 
-// A lost connection refuses nothing and grabs nothing: no key is held on it.
+// Only the copy of the program that owns the claim holds keys (XCopyClaim.h says why). A lost
+// connection grabs nothing: no key is held on it.
 bool XInputThread::holdKey(HotkeyId id, platform::ModifierSet modifiers, HotkeyValue key) {
-    return !connectionLost(display_) && grabs_.grab(id, modifiers, key) &&
+    return !connectionLost(display_) && claim_.take() && grabs_.grab(id, modifiers, key) &&
            !connectionLost(display_);
 }
 
@@ -160,6 +163,7 @@ void XInputThread::handleEvent(const XEvent& event) {
             grabs_.followNewKeyboardMap(event);
             break;
         default:
+            if (claim_.follow(event)) break;
             if (focus_.follow(event)) foregroundChanged(focus_.ours());
             break;
     }
@@ -195,6 +199,9 @@ void XInputThread::loop() {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
             runRequests();
+            // The last key gone (remap mode and key enhancement stopped), another copy may hold
+            // keys.
+            if (claim_.held() && !holdsRegistrations()) claim_.giveUp();
         }
     }
     // However the loop ended (the server went away at a logout, or the destructor asked), a

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/core/InputThreadCore.h"
+#include "platform/gtk/x11/XCopyClaim.h"
 #include "platform/gtk/x11/XFocusWatch.h"
 #include "platform/gtk/x11/XGrabHotkeys.h"
 #include "platform/gtk/x11/XTestKeys.h"
@@ -75,6 +76,7 @@ class XInputThread final : public platform::InputThreadCore {
     XGrabHotkeys grabs_;
     XTestKeys keys_;
     XFocusWatch focus_;
+    XCopyClaim claim_;
     platform::TimerfdScheduler scheduler_{platform::kTimerfdWakeAhead};
     // Touched on the thread only.
     std::optional<HeldBack> heldBack_;
