@@ -148,6 +148,7 @@ void InputThreadCore::doUnregister(HandlerId handler, HotkeyId id) {
     if (found == registrations_.end() || found->second.handler != handler) return;
     if (!found->second.lent) releaseKey(id);
     registrations_.erase(found);
+    if (registrations_.empty()) heldNoKeys();
 }
 
 // Keys first, then the handler: out of the table before it goes, since its destructor cancels

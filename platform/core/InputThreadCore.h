@@ -85,6 +85,9 @@ class InputThreadCore : public InputThread {
     // key whose handler counts only in our windows, inside the hook or the grab: it answers from
     // what the backend keeps up to date, or from one cheap question to the system.
     virtual bool ourWindowInFront() const { return true; }
+    // The last registration has been given back for good (none is left, lent or held): what a
+    // backend holds for the program's keys as a whole may go now, before the request returns.
+    virtual void heldNoKeys() {}
 
     // --- Reports of a backend, on the input thread ------------------------------------------
     // A key event of the keyboard or of another program; `held` is every modifier down at that

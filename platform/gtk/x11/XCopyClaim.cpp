@@ -29,8 +29,9 @@ bool XCopyClaim::take() {
 
 void XCopyClaim::giveUp() {
     if (!held_) return;
+    // Waited for, so that another copy that asks once this returns finds it free.
     XSetSelectionOwner(display_, selection_, None, CurrentTime);
-    XFlush(display_);
+    XSync(display_, False);
     held_ = false;
 }
 

@@ -106,6 +106,11 @@ platform::SentKeys XInputThread::sendToSystem(std::span<const HotkeyValue> keys)
     return {keys_.send(keys) && !connectionLost(display_), false};
 }
 
+// Remap mode and key enhancement have stopped: another copy may hold keys now.
+void XInputThread::heldNoKeys() {
+    if (!connectionLost(display_)) claim_.giveUp();
+}
+
 void XInputThread::wake() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
@@ -199,9 +204,6 @@ void XInputThread::loop() {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
             runRequests();
-            // The last key gone (remap mode and key enhancement stopped), another copy may hold
-            // keys.
-            if (claim_.held() && !holdsRegistrations()) claim_.giveUp();
         }
     }
     // However the loop ended (the server went away at a logout, or the destructor asked), a

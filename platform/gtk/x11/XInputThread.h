@@ -56,6 +56,7 @@ class XInputThread final : public platform::InputThreadCore {
     bool onInputThread() const override;
     platform::Scheduler& scheduler() override { return scheduler_; }
     bool ourWindowInFront() const override { return focus_.ours(); }
+    void heldNoKeys() override;
 
   private:
     // The press that holds the keyboard's events back until the thread answers it.
