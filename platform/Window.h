@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Drawing.h"
+#include "platform/Scheduler.h"
 #include "platform/Types.h"
 #include "platform/WindowTable.h"
 
@@ -33,6 +35,18 @@ inline constexpr std::int32_t kTrayDoubleClick = 2;  // left button, twice
 inline constexpr std::int32_t kTrayRightClick = 3;
 
 using EventHandler = std::function<void(std::int32_t argument)>;
+
+// A key event as the page of a browser pane received it (its own keydown or keyup, in the top
+// page or any of its frames): the key as a virtual-key code, and when, on the clock of the
+// schedulers (the page's own event time where the backend can map it, else the moment the
+// event reached this process).
+struct PageKey {
+    HotkeyValue key = 0;
+    bool down = true;
+    MonotonicTime at{};
+    friend bool operator==(const PageKey&, const PageKey&) = default;
+};
+using PageKeyHandler = std::function<void(const PageKey&)>;
 
 enum class ShowState { Normal, Minimized };
 
@@ -70,6 +84,12 @@ class Window {
     virtual int sliderPosition(std::string_view slider) const = 0;
 
     virtual void setBrowserAddress(std::string_view pane, std::string_view address) = 0;
+    // One handler per browser pane for the keys its page receives; binding again replaces it.
+    virtual void onPageKey(std::string_view pane, PageKeyHandler handler) = 0;
+
+    // What a drawing box paints, until the next call; reads back as given.
+    virtual void setDrawing(std::string_view drawingBox, const Drawing& drawing) = 0;
+    virtual Drawing drawing(std::string_view drawingBox) const = 0;
 
     // Positions at 96 DPI: relative to the parent's client area for units, on the screen for
     // the window itself (outer rectangle).

@@ -147,6 +147,17 @@ void FakeWindow::pageTextFieldFocus(std::string_view pane, bool focused) {
     if (index && !isDestroyed()) reportTextFieldFocus(*index, focused);
 }
 
+void FakeWindow::pageKey(std::string_view pane, const platform::PageKey& key) {
+    const std::optional<std::size_t> index = unitIndex(pane);
+    if (index) reportPageKey(*index, key);
+}
+
+const platform::Drawing& FakeWindow::paintedDrawing(std::string_view drawingBox) const {
+    static const platform::Drawing kNothing;
+    const std::optional<std::size_t> index = unitIndex(drawingBox);
+    return index ? units_[*index].painted : kNothing;
+}
+
 bool FakeWindow::click(std::string_view unit) {
     const std::optional<std::size_t> index = unitIndex(unit);
     if (!index || !units_[*index].enabled || isDestroyed()) return false;

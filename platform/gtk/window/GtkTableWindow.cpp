@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Placement.h"
+#include "platform/gtk/controls/DrawingView.h"
 #include "platform/gtk/controls/HotkeyEntry.h"
 #include "platform/gtk/controls/WebPane.h"
 #include "platform/gtk/window/ExactLayout.h"
@@ -215,6 +216,8 @@ void GtkTableWindow::connectUnitEvents(std::size_t index) {
         webPaneOnShownPart(unit.control, [this, index] { return shownPartOf(index); });
         webPaneOnTextFieldFocus(
             unit.control, [this, index](bool focused) { reportTextFieldFocus(index, focused); });
+        webPaneOnKey(unit.control,
+                     [this, index](const platform::PageKey& key) { reportPageKey(index, key); });
     }
     if (kind == UnitKind::EditBox || kind == UnitKind::HotkeyBox) {
         g_signal_connect(unit.control, "changed", G_CALLBACK(+[](GtkEditable*, gpointer data) {
@@ -358,6 +361,10 @@ int GtkTableWindow::sliderValue(std::size_t slider) const {
 
 void GtkTableWindow::navigate(std::size_t browserPane, std::string_view address) {
     webPaneNavigate(units_[browserPane].control, address);
+}
+
+void GtkTableWindow::paintDrawing(std::size_t drawingBox, const platform::Drawing& devicePixels) {
+    drawingViewSet(units_[drawingBox].control, devicePixels);
 }
 
 void GtkTableWindow::frameExtents(int& extraWidth, int& extraHeight) const {
