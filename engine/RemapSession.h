@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CombinationPlan.h"
 #include "engine/HotkeyHolder.h"
 #include "engine/RemapTables.h"
 #include "engine/TypingPause.h"
@@ -27,6 +28,8 @@ struct RemapServices {
     SharedPauseFlag pause = nullptr;
     // While set, they count only while a window of this program is in front; none: always.
     SharedPauseFlag onlyInOurWindows = nullptr;
+    // Told on the input thread of what each press starts; none: nobody listens.
+    PlanListener plans = nullptr;
 };
 
 // The keys of remap mode: the fourteen trigger keys of KeySetting.hh held as system-wide

@@ -30,6 +30,9 @@ class SequencePlayer {
     // so no key of ours is left down by it.
     void cancelAll();
 
+    // The moment a sequence played now starts, on the scheduler's clock.
+    platform::MonotonicTime now() const { return scheduler_.now(); }
+
     // Sequences that have a step or a final wait still to come.
     std::size_t runningCount() const { return running_.size(); }
 

@@ -37,10 +37,11 @@ const platform::WindowSpec& keyEnhancementWindowSpec();
 class KeyEnhancementWindow {
   public:
     // `setIndicator` writes the main window's key enhancement indicator ("ON" / "OFF").
-    // `options` tell the macro triggers when to step aside (typing, another program in front).
+    // `options` tell the macro triggers when to step aside (typing, another program in front);
+    // `plans` is told on the input thread of each playback as it starts.
     KeyEnhancementWindow(platform::Platform& platform, const platform::Window* owner,
                          std::function<void(std::string_view)> setIndicator,
-                         engine::PressOptions options = {});
+                         engine::PressOptions options = {}, engine::PlanListener plans = nullptr);
     ~KeyEnhancementWindow();
     KeyEnhancementWindow(const KeyEnhancementWindow&) = delete;
     KeyEnhancementWindow& operator=(const KeyEnhancementWindow&) = delete;
@@ -72,6 +73,7 @@ class KeyEnhancementWindow {
     const platform::Window* owner_;
     std::function<void(std::string_view)> setIndicator_;
     engine::PressOptions options_;
+    engine::PlanListener plans_;
     // Declared in the order of need: playback reads the boxes through the source, and the
     // source reads the window, so they are released in reverse.
     std::unique_ptr<platform::Window> window_;
