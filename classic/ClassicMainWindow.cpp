@@ -19,7 +19,9 @@ ClassicMainWindow::ClassicMainWindow(platform::Platform& platform)
       window_(platform.windows.create(classicMainWindowSpec(), nullptr)),
       pauseFlag_(std::make_shared<engine::PauseFlag>()),
       onlyInOurWindowsFlag_(std::make_shared<engine::PauseFlag>()),
-      remap_({platform.input, platform.files, platform.ini, pauseFlag_, onlyInOurWindowsFlag_},
+      timeline_(platform, window_.get()),
+      remap_({platform.input, platform.files, platform.ini, pauseFlag_, onlyInOurWindowsFlag_,
+              timeline_.planListener()},
              *window_, kClassicEdition),
       typingPause_({platform.files, platform.ini, platform.desktop}, *window_, kGamePane,
                    pauseFlag_, [this](bool paused) { remap_.showTypingPause(paused); }),
@@ -46,6 +48,7 @@ void ClassicMainWindow::bindHandlers() {
     bindCommand(kMenuStop, chrome::kStopButton, &ClassicMainWindow::stopRemap);
     bindCommand(kMenuExit, nullptr, &ClassicMainWindow::exit);
     bindCommand(kMenuKeySettings, nullptr, &ClassicMainWindow::openKeySettings);
+    bindCommand(timeline::kTimelineMenuItem, nullptr, &ClassicMainWindow::openKeyTimeline);
     bindCommand(kMenuRefresh, nullptr, &ClassicMainWindow::loadMakerGamePage);
     bindCommand(kMenuOpacityUp, nullptr, &ClassicMainWindow::raiseOpacity);
     bindCommand(kMenuOpacityDown, nullptr, &ClassicMainWindow::lowerOpacity);
@@ -56,6 +59,7 @@ void ClassicMainWindow::bindHandlers() {
     window_->on(kOfficialPicture, Event::MouseDown, [this](std::int32_t) { loadOfficialSite(); });
     window_->on(chrome::kOpacitySlider, Event::PositionChanged,
                 [this](std::int32_t) { chrome::applyOpacity(*window_); });
+    window_->onPageKey(kGamePane, [this](const platform::PageKey& key) { timeline_.pageKey(key); });
     window_->on("", Event::CloseRequested, [this](std::int32_t) { exit(); });
     window_->on("", Event::Destroying, [this](std::int32_t) { onDestroying(); });
     window_->on("", Event::SessionEnding, [this](std::int32_t) { onSessionEnding(); });
@@ -97,6 +101,10 @@ void ClassicMainWindow::openKeySettings() {
     keySettings_.open();
 }
 
+void ClassicMainWindow::openKeyTimeline() {
+    timeline_.open();
+}
+
 void ClassicMainWindow::loadMakerGamePage() {
     window_->setBrowserAddress(kGamePane, kMakerGamePage);
 }
@@ -123,6 +131,7 @@ void ClassicMainWindow::openMakerSite() {
 void ClassicMainWindow::onDestroying() {
     if (!sessionEnding_) {
         remap_.end();
+        timeline_.destroy();
         openMakerSite();
     }
     platform_.windows.quit();

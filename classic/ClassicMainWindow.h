@@ -7,6 +7,7 @@
 #include "chrome/TypingPauseControl.h"
 #include "platform/Platform.h"
 #include "settings_window/KeySettingsWindow.h"
+#include "timeline/KeyTimelineWindow.h"
 
 namespace km::classic {
 
@@ -31,6 +32,7 @@ class ClassicMainWindow {
     const chrome::TypingPauseControl& typingPause() const { return typingPause_; }
     const chrome::OnlyInGameWindowControl& onlyInGameWindow() const { return onlyInGameWindow_; }
     const settings_window::KeySettingsWindow& keySettings() const { return keySettings_; }
+    const timeline::KeyTimelineWindow& keyTimeline() const { return timeline_; }
 
   private:
     void bindHandlers();
@@ -42,6 +44,7 @@ class ClassicMainWindow {
     void stopRemap();
     void exit();
     void openKeySettings();
+    void openKeyTimeline();
     void loadMakerGamePage();
     void loadOfficialSite();
     void raiseOpacity();
@@ -55,6 +58,7 @@ class ClassicMainWindow {
     std::unique_ptr<platform::Window> window_;
     engine::SharedPauseFlag pauseFlag_;
     engine::SharedPauseFlag onlyInOurWindowsFlag_;
+    timeline::KeyTimelineWindow timeline_;  // before remap mode, which tells it what it starts
     chrome::RemapMode remap_;
     chrome::TypingPauseControl typingPause_;
     chrome::OnlyInGameWindowControl onlyInGameWindow_;

@@ -4,6 +4,7 @@
 #include "chrome/WindowChrome.h"
 #include "classic/ClassicAddresses.h"
 #include "engine/OnlyInGameWindow.h"
+#include "timeline/KeyTimelineWindow.h"
 
 namespace km::classic {
 
@@ -50,7 +51,8 @@ std::vector<platform::MenuSpec> menuBar() {
          {{kMenuOpacityUp, "Ctrl+U"},
           {kMenuOpacityDown, "Ctrl+D"},
           {engine::kPauseWhileTypingMenuItem, "", true},
-          {engine::kOnlyInGameWindowMenuItem, "", true}}},
+          {engine::kOnlyInGameWindowMenuItem, "", true},
+          {timeline::kTimelineMenuItem, timeline::kTimelineShortcut}}},
         {"&H 帮助", {{kMenuHelp, "F1"}, {kMenuAbout, "F2"}}},
     };
 }

@@ -8,6 +8,7 @@
 #include "enhancement/KeyEnhancementWindow.h"
 #include "platform/Platform.h"
 #include "settings_window/KeySettingsWindow.h"
+#include "timeline/KeyTimelineWindow.h"
 
 namespace km::shell {
 
@@ -32,6 +33,7 @@ class KeymapperMainWindow {
     const chrome::OnlyInGameWindowControl& onlyInGameWindow() const { return onlyInGameWindow_; }
     const settings_window::KeySettingsWindow& keySettings() const { return keySettings_; }
     const enhancement::KeyEnhancementWindow& keyEnhancement() const { return enhancementWindow_; }
+    const timeline::KeyTimelineWindow& keyTimeline() const { return timeline_; }
 
   private:
     void bindHandlers();
@@ -42,6 +44,7 @@ class KeymapperMainWindow {
     void stopRemap();
     void openKeySettings();
     void openKeyEnhancement();
+    void openKeyTimeline();
     void reloadGamePage();
     void raiseOpacity();
     void lowerOpacity();
@@ -60,6 +63,8 @@ class KeymapperMainWindow {
     std::unique_ptr<platform::Window> window_;
     engine::SharedPauseFlag pauseFlag_;
     engine::SharedPauseFlag onlyInOurWindowsFlag_;
+    // Before the two that tell it what they start.
+    timeline::KeyTimelineWindow timeline_;
     chrome::RemapMode remap_;
     chrome::TypingPauseControl typingPause_;
     chrome::OnlyInGameWindowControl onlyInGameWindow_;

@@ -4,6 +4,7 @@
 #include "chrome/WindowChrome.h"
 #include "engine/OnlyInGameWindow.h"
 #include "shell/WebAddresses.h"
+#include "timeline/KeyTimelineWindow.h"
 
 namespace km::shell {
 
@@ -56,6 +57,7 @@ std::vector<MenuSpec> menus() {
                        {kMenuStop, "F12"},
                        {engine::kPauseWhileTypingMenuItem, "", true},
                        {engine::kOnlyInGameWindowMenuItem, "", true},
+                       {timeline::kTimelineMenuItem, timeline::kTimelineShortcut},
                        {kSeparator, ""},
                        {kMenuKeySettings, "F8"},
                        {kMenuKeyEnhancement, "F7"},

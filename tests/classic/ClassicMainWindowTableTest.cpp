@@ -34,7 +34,8 @@ TEST(ClassicMainWindowSpec, MenuBarHasFiveEntriesWithTheirItemsAndShortcutsAndNo
          {{"透明度增加", "Ctrl+U"},
           {"透明度减少", "Ctrl+D"},
           {"输入文字时暂停改键", ""},
-          {"只在本窗口改键", ""}}},
+          {"只在本窗口改键", ""},
+          {"按键时间线", "F9"}}},
         {"&H 帮助", {{"帮助", "F1"}, {"关于Morvane", "F2"}}},
     };
     const auto& menus = classicMainWindowSpec().menus;
