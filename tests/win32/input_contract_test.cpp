@@ -149,7 +149,6 @@ class Win32Rig {
         pumpUntil([&] {
             return GetForegroundWindow() == window_.hwnd() && GetFocus() == window_.hwnd();
         });
-        warmUp(input_);
         pumpUntil([] { return false; }, 0);
         window_.clear();
     }
@@ -167,10 +166,7 @@ class Win32Rig {
 
     platform::InputThread& input() { return input_; }
     platform::InputThread& anotherCopy() {
-        if (!copy_) {
-            copy_ = std::make_unique<win32::Win32InputThread>();
-            warmUp(*copy_);
-        }
+        if (!copy_) copy_ = std::make_unique<win32::Win32InputThread>();
         return *copy_;
     }
 
@@ -274,18 +270,6 @@ class Win32Rig {
         settle();
         return {};
     }
-
-    // The first MapVirtualKeyW of a thread makes Wine open an X connection for it, which takes
-    // 15-25 ms; a key typed meanwhile overtakes the thread's first send. Windows has no such
-    // pause, so the threads get it over with first.
-    static void warmUp(platform::InputThread& thread) {
-        const platform::HandlerId id = thread.attach(std::make_unique<IdleHandler>());
-        thread.post(id, [](platform::PressHandler&) { MapVirtualKeyW('A', MAPVK_VK_TO_VSC); });
-        thread.detach(id);
-    }
-    struct IdleHandler final : platform::PressHandler {
-        void onPress(HotkeyId) override {}
-    };
 
     void typeAtTheServer(HotkeyValue key, bool down) {
         if (!keyboard_.available()) {
