@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/OnlyInGameWindow.h"
+
 namespace km::chrome {
 namespace {
 constexpr char kCaptionSeparator[] = "    ";
@@ -44,8 +46,7 @@ void RemapMode::showTypingPause(bool paused) {
     typingPaused_ = paused;
     if (!session_.holding()) return;
     if (edition_.hasStatusBar) {
-        window_.setStatusText(kStatusBar, kRemapStatusPart,
-                              paused ? engine::kTypingPausedText : onText());
+        window_.setStatusText(kStatusBar, kRemapStatusPart, statusOnText());
     } else {
         // Without a status bar the caption is the only place that shows the remap state.
         const std::string state =
@@ -55,12 +56,25 @@ void RemapMode::showTypingPause(bool paused) {
     }
 }
 
+void RemapMode::showInBackground(bool inBackground) {
+    inBackground_ = inBackground;
+    if (session_.holding() && edition_.hasStatusBar)
+        window_.setStatusText(kStatusBar, kRemapStatusPart, statusOnText());
+}
+
 void RemapMode::showState(const char* stateText, bool on) {
     window_.setCaption(std::string(stateText) + kCaptionSeparator + edition_.captionText);
     window_.setEnabled(kStartButton, !on);
     window_.setEnabled(kStopButton, on);
     if (edition_.hasStatusBar)
-        window_.setStatusText(kStatusBar, kRemapStatusPart, on ? onText() : stateText);
+        window_.setStatusText(kStatusBar, kRemapStatusPart, on ? statusOnText() : stateText);
+}
+
+// Another program in front comes first: the typing pause is of a field of our window.
+const char* RemapMode::statusOnText() const {
+    if (inBackground_) return engine::kInBackgroundText;
+    if (typingPaused_) return engine::kTypingPausedText;
+    return onText();
 }
 
 // The caption says remap mode is on either way; the status bar says when keys are missing.

@@ -55,6 +55,9 @@ class RemapMode {
     // Whether the trigger keys step aside for typing now, shown while remap mode is on: in the
     // status bar, or after the remap text of the caption in an edition without one.
     void showTypingPause(bool paused);
+    // Whether the trigger keys step aside because another program is in front (the option is
+    // on), shown in the status bar while remap mode is on; the caption stays as it is.
+    void showInBackground(bool inBackground);
 
     const engine::RemapTables& tables() const { return session_.tables(); }
     // The bound trigger keys that the last start could not hold, in table order, each once: a
@@ -69,11 +72,13 @@ class RemapMode {
   private:
     void showState(const char* stateText, bool on);
     const char* onText() const;
+    const char* statusOnText() const;
 
     engine::RemapSession session_;
     platform::Window& window_;
     Edition edition_;
     bool typingPaused_ = false;
+    bool inBackground_ = false;
     bool ended_ = false;
 };
 

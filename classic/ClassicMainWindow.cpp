@@ -18,9 +18,16 @@ ClassicMainWindow::ClassicMainWindow(platform::Platform& platform)
     : platform_(platform),
       window_(platform.windows.create(classicMainWindowSpec(), nullptr)),
       pauseFlag_(std::make_shared<engine::PauseFlag>()),
-      remap_({platform.input, platform.files, platform.ini, pauseFlag_}, *window_, kClassicEdition),
+      onlyInOurWindowsFlag_(std::make_shared<engine::PauseFlag>()),
+      timeline_(platform, window_.get()),
+      remap_({platform.input, platform.files, platform.ini, pauseFlag_, onlyInOurWindowsFlag_,
+              timeline_.planListener()},
+             *window_, kClassicEdition),
       typingPause_({platform.files, platform.ini, platform.desktop}, *window_, kGamePane,
                    pauseFlag_, [this](bool paused) { remap_.showTypingPause(paused); }),
+      onlyInGameWindow_({platform.files, platform.ini, platform.desktop}, *window_,
+                        onlyInOurWindowsFlag_,
+                        [this](bool inBackground) { remap_.showInBackground(inBackground); }),
       keySettings_(platform, window_.get()) {
     bindHandlers();
 }
@@ -41,6 +48,7 @@ void ClassicMainWindow::bindHandlers() {
     bindCommand(kMenuStop, chrome::kStopButton, &ClassicMainWindow::stopRemap);
     bindCommand(kMenuExit, nullptr, &ClassicMainWindow::exit);
     bindCommand(kMenuKeySettings, nullptr, &ClassicMainWindow::openKeySettings);
+    bindCommand(timeline::kTimelineMenuItem, nullptr, &ClassicMainWindow::openKeyTimeline);
     bindCommand(kMenuRefresh, nullptr, &ClassicMainWindow::loadMakerGamePage);
     bindCommand(kMenuOpacityUp, nullptr, &ClassicMainWindow::raiseOpacity);
     bindCommand(kMenuOpacityDown, nullptr, &ClassicMainWindow::lowerOpacity);
@@ -51,6 +59,7 @@ void ClassicMainWindow::bindHandlers() {
     window_->on(kOfficialPicture, Event::MouseDown, [this](std::int32_t) { loadOfficialSite(); });
     window_->on(chrome::kOpacitySlider, Event::PositionChanged,
                 [this](std::int32_t) { chrome::applyOpacity(*window_); });
+    window_->onPageKey(kGamePane, [this](const platform::PageKey& key) { timeline_.pageKey(key); });
     window_->on("", Event::CloseRequested, [this](std::int32_t) { exit(); });
     window_->on("", Event::Destroying, [this](std::int32_t) { onDestroying(); });
     window_->on("", Event::SessionEnding, [this](std::int32_t) { onSessionEnding(); });
@@ -69,9 +78,10 @@ void ClassicMainWindow::runFirstRunCheck() {
     keySettings_.openModal();
 }
 
-// The option is read again with the bindings: the other program may have changed both.
+// The options are read again with the bindings: the other program may have changed them all.
 void ClassicMainWindow::startRemap() {
     typingPause_.loadOption();
+    onlyInGameWindow_.loadOption();
     remap_.start();
     if (auto notice = remap_.takenKeysNotice())
         platform_.desktop.showMessage(window_.get(), *notice, chrome::kKeysTakenTitle);
@@ -89,6 +99,10 @@ void ClassicMainWindow::exit() {
 // This edition leaves remap mode as it is: the keys stay registered while the user edits them.
 void ClassicMainWindow::openKeySettings() {
     keySettings_.open();
+}
+
+void ClassicMainWindow::openKeyTimeline() {
+    timeline_.open();
 }
 
 void ClassicMainWindow::loadMakerGamePage() {
@@ -117,6 +131,7 @@ void ClassicMainWindow::openMakerSite() {
 void ClassicMainWindow::onDestroying() {
     if (!sessionEnding_) {
         remap_.end();
+        timeline_.destroy();
         openMakerSite();
     }
     platform_.windows.quit();

@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "chrome/OnlyInGameWindowControl.h"
 #include "chrome/RemapMode.h"
 #include "chrome/TypingPauseControl.h"
 #include "platform/Platform.h"
 #include "settings_window/KeySettingsWindow.h"
+#include "timeline/KeyTimelineWindow.h"
 
 namespace km::classic {
 
@@ -28,7 +30,9 @@ class ClassicMainWindow {
     platform::Window& window() { return *window_; }
     const chrome::RemapMode& remapMode() const { return remap_; }
     const chrome::TypingPauseControl& typingPause() const { return typingPause_; }
+    const chrome::OnlyInGameWindowControl& onlyInGameWindow() const { return onlyInGameWindow_; }
     const settings_window::KeySettingsWindow& keySettings() const { return keySettings_; }
+    const timeline::KeyTimelineWindow& keyTimeline() const { return timeline_; }
 
   private:
     void bindHandlers();
@@ -40,6 +44,7 @@ class ClassicMainWindow {
     void stopRemap();
     void exit();
     void openKeySettings();
+    void openKeyTimeline();
     void loadMakerGamePage();
     void loadOfficialSite();
     void raiseOpacity();
@@ -52,8 +57,11 @@ class ClassicMainWindow {
     platform::Platform& platform_;
     std::unique_ptr<platform::Window> window_;
     engine::SharedPauseFlag pauseFlag_;
+    engine::SharedPauseFlag onlyInOurWindowsFlag_;
+    timeline::KeyTimelineWindow timeline_;  // before remap mode, which tells it what it starts
     chrome::RemapMode remap_;
     chrome::TypingPauseControl typingPause_;
+    chrome::OnlyInGameWindowControl onlyInGameWindow_;
     settings_window::KeySettingsWindow keySettings_;
     // Set when the session ends: the process is about to go, and no browser may start then.
     bool sessionEnding_ = false;

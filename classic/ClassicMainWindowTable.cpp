@@ -3,6 +3,8 @@
 #include "chrome/RemapMode.h"
 #include "chrome/WindowChrome.h"
 #include "classic/ClassicAddresses.h"
+#include "engine/OnlyInGameWindow.h"
+#include "timeline/KeyTimelineWindow.h"
 
 namespace km::classic {
 
@@ -48,7 +50,9 @@ std::vector<platform::MenuSpec> menuBar() {
         {"&O 其他设置",
          {{kMenuOpacityUp, "Ctrl+U"},
           {kMenuOpacityDown, "Ctrl+D"},
-          {engine::kPauseWhileTypingMenuItem, "", true}}},
+          {engine::kPauseWhileTypingMenuItem, "", true},
+          {engine::kOnlyInGameWindowMenuItem, "", true},
+          {timeline::kTimelineMenuItem, timeline::kTimelineShortcut}}},
         {"&H 帮助", {{kMenuHelp, "F1"}, {kMenuAbout, "F2"}}},
     };
 }

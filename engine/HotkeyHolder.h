@@ -10,15 +10,26 @@
 
 namespace km::engine {
 
-// The input thread's side of a user of hotkeys: its presses, and stepping aside while the pause
-// flag is set (the player is typing).
+// The flags through which the user-interface thread tells the input thread how the trigger
+// keys behave; none: never.
+struct PressOptions {
+    // Set: the trigger keys reach the focused window unchanged (the player is typing).
+    SharedPauseFlag pause = nullptr;
+    // Set: they count only while a window of this program is in front.
+    SharedPauseFlag onlyInOurWindows = nullptr;
+};
+
+// The input thread's side of a user of hotkeys: its presses, stepping aside while the pause
+// flag is set, and counting only in our windows while that flag is set.
 class PausablePresses : public platform::PressHandler {
   public:
-    explicit PausablePresses(SharedPauseFlag pause) : pause_(std::move(pause)) {}
-    bool passes(HotkeyId) const override { return pause_ && pause_->isSet(); }
+    explicit PausablePresses(PressOptions options) : options_(std::move(options)) {}
+    bool passes(HotkeyId) const override { return isSet(options_.pause); }
+    bool onlyWhileOurWindowIsInFront() const override { return isSet(options_.onlyInOurWindows); }
 
   private:
-    const SharedPauseFlag pause_;
+    static bool isSet(const SharedPauseFlag& flag) { return flag && flag->isSet(); }
+    const PressOptions options_;
 };
 
 // The user-interface thread's side: one handler attached for the holder's life, its keys held

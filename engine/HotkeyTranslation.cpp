@@ -81,11 +81,14 @@ std::vector<KeyStep> resolveAction(const Action& action, const RemapTables& tabl
     return steps;
 }
 
-void translateHotkey(HotkeyId id, const RemapTables& tables, SequencePlayer& player) {
+void translateHotkey(HotkeyId id, const RemapTables& tables, SequencePlayer& player,
+                     const PlanListener& plans) {
     if (id == kNoHotkeyId) return;
     for (std::size_t entry = 0; entry < tables.triggers.size(); ++entry) {
         if (tables.triggers[entry].id != id) continue;
-        player.play(std::make_unique<FixedSteps>(resolveAction(kActions[entry], tables)));
+        const std::vector<KeyStep> steps = resolveAction(kActions[entry], tables);
+        if (plans) plans(planOf(player.now(), steps));
+        player.play(std::make_unique<FixedSteps>(steps));
         return;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/CombinationPlan.h"
 #include "engine/KeySequence.h"
 #include "engine/RemapTables.h"
 #include "engine/SequencePlayer.h"
@@ -41,7 +42,9 @@ const std::array<Action, kTriggerSlots.size()>& actionTable();
 std::vector<KeyStep> resolveAction(const Action& action, const RemapTables& tables);
 
 // Finds the first trigger entry whose registration identifier equals `id` and plays its
-// action. An identifier that no entry holds, kNoHotkeyId above all, sends nothing.
-void translateHotkey(HotkeyId id, const RemapTables& tables, SequencePlayer& player);
+// action, telling `plans` (when given) what it starts. An identifier that no entry holds,
+// kNoHotkeyId above all, sends nothing.
+void translateHotkey(HotkeyId id, const RemapTables& tables, SequencePlayer& player,
+                     const PlanListener& plans = nullptr);
 
 }  // namespace km::engine

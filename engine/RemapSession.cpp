@@ -43,13 +43,18 @@ std::string takenKeysMessage(std::span<const HotkeyValue> keys) {
 // player of their actions.
 class RemapSession::Presses final : public PausablePresses {
   public:
-    Presses(platform::InputServices input, SharedPauseFlag pause)
-        : PausablePresses(std::move(pause)), player_(input.keys, input.scheduler) {}
-    void onPress(HotkeyId id) override { translateHotkey(id, tables_, player_); }
+    Presses(platform::InputServices input, PressOptions options, PlanListener plans)
+        : PausablePresses(std::move(options)),
+          plans_(std::move(plans)),
+          player_(input.keys, input.scheduler) {}
+    void onPress(HotkeyId id) override { translateHotkey(id, tables_, player_, plans_); }
+    // The rest of a jump kick would reach the program now in front.
+    void onForegroundLost() override { player_.cancelAll(); }
     void hold(const RemapTables& tables) { tables_ = tables; }
 
   private:
     RemapTables tables_;
+    const PlanListener plans_;
     SequencePlayer player_;
 };
 
@@ -61,7 +66,9 @@ void RemapSession::start() {
     if (!holder_)
         holder_ = std::make_unique<HotkeyHolder<Presses>>(
             services_.input,
-            std::make_unique<Presses>(services_.input.services(), services_.pause));
+            std::make_unique<Presses>(services_.input.services(),
+                                      PressOptions{services_.pause, services_.onlyInOurWindows},
+                                      services_.plans));
     // One read of the file for all 26 slots.
     const Bindings slots = loadBindings(services_.files, services_.ini);
     const auto slotValue = [&slots](int slot) { return slots[static_cast<std::size_t>(slot - 1)]; };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CombinationPlan.h"
 #include "engine/HotkeyHolder.h"
 #include "engine/RemapTables.h"
 #include "engine/TypingPause.h"
@@ -25,6 +26,10 @@ struct RemapServices {
     const platform::IniStore& ini;
     // While set, the trigger keys reach the focused window unchanged; none: never.
     SharedPauseFlag pause = nullptr;
+    // While set, they count only while a window of this program is in front; none: always.
+    SharedPauseFlag onlyInOurWindows = nullptr;
+    // Told on the input thread of what each press starts; none: nobody listens.
+    PlanListener plans = nullptr;
 };
 
 // The keys of remap mode: the fourteen trigger keys of KeySetting.hh held as system-wide

@@ -8,9 +8,14 @@ SequencePlayer::SequencePlayer(platform::KeySynthesizer& keys, platform::Schedul
     : keys_(keys), scheduler_(scheduler) {}
 
 SequencePlayer::~SequencePlayer() {
+    cancelAll();
+}
+
+void SequencePlayer::cancelAll() {
     for (auto& [id, playback] : running_) {
         if (playback.timer != 0) scheduler_.cancel(playback.timer);
     }
+    running_.clear();
 }
 
 void SequencePlayer::play(std::unique_ptr<StepSource> steps) {

@@ -26,6 +26,12 @@ class SequencePlayer {
     SequencePlayer& operator=(const SequencePlayer&) = delete;
 
     void play(std::unique_ptr<StepSource> steps);
+    // Every step still to come of every sequence is dropped. Each step is a whole tap or chord,
+    // so no key of ours is left down by it.
+    void cancelAll();
+
+    // The moment a sequence played now starts, on the scheduler's clock.
+    platform::MonotonicTime now() const { return scheduler_.now(); }
 
     // Sequences that have a step or a final wait still to come.
     std::size_t runningCount() const { return running_.size(); }

@@ -14,9 +14,16 @@ namespace km::engine {
 inline constexpr char kOptionsSection[] = "Options";
 inline constexpr char kPauseWhileTypingKey[] = "PauseWhileTyping";
 inline constexpr char kPauseWhileTypingMenuItem[] = "输入文字时暂停改键";
-inline constexpr char kTypingPausedText[] = "输入中，改键暂停";
+// Short enough for the 90 pixels of the status bar's remap part, which eight characters are not.
+inline constexpr char kTypingPausedText[] = "输入中暂停";
 
-// On only for the value 1; a missing file or item, 0 and anything else are off.
+// An on/off item of [Options]: on only for the value 1; a missing file or item, 0 and
+// anything else are off. Saved as 1 or 0 in one atomic replacement of the file; every other
+// item stays as it was.
+bool readOption(const platform::FileSystem& files, const platform::IniStore& ini, const char* key);
+Status saveOption(const platform::FileSystem& files, platform::IniStore& ini, const char* key,
+                  bool on);
+
 bool readPauseWhileTyping(const platform::FileSystem& files, const platform::IniStore& ini);
 // Writes 1 or 0 in one atomic replacement of the file; every other item stays as it was.
 Status savePauseWhileTyping(const platform::FileSystem& files, platform::IniStore& ini, bool on);

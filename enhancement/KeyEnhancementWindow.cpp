@@ -36,11 +36,12 @@ class KeyEnhancementWindow::BoxesSource final : public MacroSource {
 KeyEnhancementWindow::KeyEnhancementWindow(platform::Platform& platform,
                                            const platform::Window* owner,
                                            std::function<void(std::string_view)> setIndicator,
-                                           engine::SharedPauseFlag pause)
+                                           engine::PressOptions options, engine::PlanListener plans)
     : platform_(platform),
       owner_(owner),
       setIndicator_(std::move(setIndicator)),
-      pause_(std::move(pause)) {}
+      options_(std::move(options)),
+      plans_(std::move(plans)) {}
 
 KeyEnhancementWindow::~KeyEnhancementWindow() {
     destroy();
@@ -54,7 +55,8 @@ void KeyEnhancementWindow::createHidden() {
     window_->setOpacity(kWindowOpacity);
     writeBoxes(EnhancementSettings::initial());
     source_ = std::make_unique<BoxesSource>(*window_, spec);
-    playback_ = std::make_unique<KeyEnhancement>(platform_.input, *window_, *source_, pause_);
+    playback_ =
+        std::make_unique<KeyEnhancement>(platform_.input, *window_, *source_, options_, plans_);
     bindHandlers();
     window_->hide();
     moveToBottomRight();

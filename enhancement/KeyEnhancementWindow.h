@@ -37,10 +37,11 @@ const platform::WindowSpec& keyEnhancementWindowSpec();
 class KeyEnhancementWindow {
   public:
     // `setIndicator` writes the main window's key enhancement indicator ("ON" / "OFF").
-    // While `pause` is set, the macro triggers reach the focused window unchanged.
+    // `options` tell the macro triggers when to step aside (typing, another program in front);
+    // `plans` is told on the input thread of each playback as it starts.
     KeyEnhancementWindow(platform::Platform& platform, const platform::Window* owner,
                          std::function<void(std::string_view)> setIndicator,
-                         engine::SharedPauseFlag pause = nullptr);
+                         engine::PressOptions options = {}, engine::PlanListener plans = nullptr);
     ~KeyEnhancementWindow();
     KeyEnhancementWindow(const KeyEnhancementWindow&) = delete;
     KeyEnhancementWindow& operator=(const KeyEnhancementWindow&) = delete;
@@ -71,7 +72,8 @@ class KeyEnhancementWindow {
     platform::Platform& platform_;
     const platform::Window* owner_;
     std::function<void(std::string_view)> setIndicator_;
-    engine::SharedPauseFlag pause_;
+    engine::PressOptions options_;
+    engine::PlanListener plans_;
     // Declared in the order of need: playback reads the boxes through the source, and the
     // source reads the window, so they are released in reverse.
     std::unique_ptr<platform::Window> window_;

@@ -12,9 +12,13 @@ namespace km::enhancement {
 // player of the running playbacks.
 class KeyEnhancement::Presses final : public engine::PausablePresses {
   public:
-    Presses(platform::InputServices input, engine::SharedPauseFlag pause)
-        : PausablePresses(std::move(pause)), player_(input.keys, input.scheduler) {}
+    Presses(platform::InputServices input, engine::PressOptions options, engine::PlanListener plans)
+        : PausablePresses(std::move(options)),
+          plans_(std::move(plans)),
+          player_(input.keys, input.scheduler) {}
     void onPress(HotkeyId id) override { onMacroHotkey(id); }
+    // The rest of a macro would reach the program now in front.
+    void onForegroundLost() override { player_.cancelAll(); }
 
     // Every macro whose stored identifier matches plays, in macro order; the scan does not stop
     // at a match.
@@ -34,6 +38,7 @@ class KeyEnhancement::Presses final : public engine::PausablePresses {
   private:
     std::array<HotkeyId, kMacroCount> macroHotkeyIds_{};
     MacroCopy macros_;
+    const engine::PlanListener plans_;
     engine::SequencePlayer player_;  // last: its pending steps read the members above
 };
 
@@ -58,7 +63,16 @@ class MacroSteps final : public engine::StepSource {
 
 }  // namespace
 
+// The plan is what the copy holds as the playback starts; an edit handed over meanwhile changes
+// the steps that follow it, not the plan.
 void KeyEnhancement::Presses::play(int m) {
+    if (plans_) {
+        std::array<engine::KeyStep, kStepsPerMacro> steps{};
+        for (int s = 1; s <= kStepsPerMacro; ++s)
+            steps[static_cast<std::size_t>(s - 1)] =
+                engine::KeyStep::tap(macros_.step(m, s), macros_.delay);
+        plans_(engine::planOf(player_.now(), steps));
+    }
     player_.play(std::make_unique<MacroSteps>(macros_, m));
 }
 
@@ -77,11 +91,13 @@ MacroCopy MacroCopy::of(const MacroSource& source) {
 }
 
 KeyEnhancement::KeyEnhancement(platform::InputThread& input, platform::Window& window,
-                               const MacroSource& source, engine::SharedPauseFlag pause)
+                               const MacroSource& source, engine::PressOptions options,
+                               engine::PlanListener plans)
     : window_(window),
       source_(source),
       holder_(std::make_unique<engine::HotkeyHolder<Presses>>(
-          input, std::make_unique<Presses>(input.services(), std::move(pause)))) {}
+          input,
+          std::make_unique<Presses>(input.services(), std::move(options), std::move(plans)))) {}
 
 KeyEnhancement::~KeyEnhancement() {
     end();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/CombinationPlan.h"
 #include "engine/HotkeyHolder.h"
 #include "engine/SequencePlayer.h"
 #include "engine/TypingPause.h"
@@ -62,9 +63,12 @@ inline constexpr char kStopMacrosButton[] = "按钮4";
 // thread, which only reads the boxes and hands them over.
 class KeyEnhancement {
   public:
-    // While `pause` is set, the triggers reach the focused window unchanged.
+    // While the pause flag is set, the triggers reach the focused window unchanged; while the
+    // other is set, they count only while a window of this program is in front. `plans` is told
+    // on the input thread of each playback as it starts.
     KeyEnhancement(platform::InputThread& input, platform::Window& window,
-                   const MacroSource& source, engine::SharedPauseFlag pause = nullptr);
+                   const MacroSource& source, engine::PressOptions options = {},
+                   engine::PlanListener plans = nullptr);
     // The macro hotkeys go with their window, as an operating system drops a destroyed
     // window's hotkeys; none is left registered behind it, and no step is sent after it.
     ~KeyEnhancement();

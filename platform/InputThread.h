@@ -50,6 +50,13 @@ namespace km::platform {
 //  - A key-up is taken exactly when the key-down that it ends was taken; after a key-down that
 //    passed (a repeat while Shift was held, a key-down the handler let pass), the key-up passes
 //    too, so no window keeps a key held down, whatever passes would answer by then.
+//  - A handler may count only while a window of this program is in front
+//    (onlyWhileOurWindowIsInFront, read like passes): a key-down of its key taken while another
+//    program's window is the foreground window passes to it as if the key were not registered,
+//    with no press; once a window of ours is in front again, the next key-down is a press
+//    again, with no key needed in between. When another program's window comes to the front,
+//    onForegroundLost() of each such handler runs on the input thread, so that the steps it
+//    still has to send are cancelled and none reaches that window.
 //  - Input made by services().keys is never taken and raises no press, and it reaches the
 //    focused window even while its key is registered. A trigger key that the game also uses
 //    ("attack" bound to C, which sends C) therefore delivers exactly one C and cannot feed
@@ -80,6 +87,10 @@ class PressHandler {
     virtual void onPress(HotkeyId id) = 0;
     // Whether this key-down of the handler's key goes to the focused window instead.
     virtual bool passes(HotkeyId) const { return false; }
+    // Whether the handler's keys count only while a window of this program is in front.
+    virtual bool onlyWhileOurWindowIsInFront() const { return false; }
+    // Another program's window came to the front while the handler counts only in ours.
+    virtual void onForegroundLost() {}
 };
 
 using HandlerId = std::uint32_t;

@@ -5,6 +5,7 @@
 #include "platform/IniStore.h"
 #include "platform/InputThread.h"
 #include "platform/Scheduler.h"
+#include "platform/UiTasks.h"
 #include "platform/Window.h"
 
 namespace km::platform {
@@ -18,6 +19,7 @@ struct Platform {
     IniStore& ini;
     WindowSystem& windows;
     Desktop& desktop;
+    UiTasks& ui;  // the one service any thread may call
 };
 
 }  // namespace km::platform

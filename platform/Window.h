@@ -6,24 +6,28 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Drawing.h"
+#include "platform/Scheduler.h"
 #include "platform/Types.h"
 #include "platform/WindowTable.h"
 
 namespace km::platform {
 
 enum class Event {
-    Click,             // a button, image button or flat button was clicked
-    MouseDown,         // the left button went down on a unit (pictures react on press)
-    PositionChanged,   // a slider moved; argument: the new position
-    ValueChanged,      // the user changed a hotkey box's key or an edit box's text
-    MenuCommand,       // a menu item was chosen, by click or by its shortcut
-    TrayNotification,  // argument: kTrayDoubleClick or kTrayRightClick
-    CloseRequested,    // the close box or Alt+F4; the bound handler decides, default destroys
-    Destroying,        // the window is about to be destroyed, whatever the path
-    SessionEnding,     // the user logs off or the system shuts down; the process ends next
-    TextFieldFocus,    // a browser pane's page: argument 1 when a text field of it (an input
-                       // one types text into, a textarea, an element being edited) took the
-                       // keyboard focus, 0 when the focus left it; raised on changes only
+    Click,              // a button, image button or flat button was clicked
+    MouseDown,          // the left button went down on a unit (pictures react on press)
+    PositionChanged,    // a slider moved; argument: the new position
+    ValueChanged,       // the user changed a hotkey box's key or an edit box's text
+    MenuCommand,        // a menu item was chosen, by click or by its shortcut
+    TrayNotification,   // argument: kTrayDoubleClick or kTrayRightClick
+    CloseRequested,     // the close box or Alt+F4; the bound handler decides, default destroys
+    Destroying,         // the window is about to be destroyed, whatever the path
+    SessionEnding,      // the user logs off or the system shuts down; the process ends next
+    TextFieldFocus,     // a browser pane's page: argument 1 when a text field of it (an input
+                        // one types text into, a textarea, an element being edited) took the
+                        // keyboard focus, 0 when the focus left it; raised on changes only
+    ProgramActivation,  // the window itself: argument 1 when a window of this program became the
+                        // active window, 0 when another program's did; raised on changes only
 };
 
 // The arguments of TrayNotification: what the user did to the notification-area icon.
@@ -31,6 +35,18 @@ inline constexpr std::int32_t kTrayDoubleClick = 2;  // left button, twice
 inline constexpr std::int32_t kTrayRightClick = 3;
 
 using EventHandler = std::function<void(std::int32_t argument)>;
+
+// A key event as the page of a browser pane received it (its own keydown or keyup, in the top
+// page or any of its frames): the key as a virtual-key code, and when, on the clock of the
+// schedulers (the page's own event time where the backend can map it, else the moment the
+// event reached this process).
+struct PageKey {
+    HotkeyValue key = 0;
+    bool down = true;
+    MonotonicTime at{};
+    friend bool operator==(const PageKey&, const PageKey&) = default;
+};
+using PageKeyHandler = std::function<void(const PageKey&)>;
 
 enum class ShowState { Normal, Minimized };
 
@@ -68,6 +84,12 @@ class Window {
     virtual int sliderPosition(std::string_view slider) const = 0;
 
     virtual void setBrowserAddress(std::string_view pane, std::string_view address) = 0;
+    // One handler per browser pane for the keys its page receives; binding again replaces it.
+    virtual void onPageKey(std::string_view pane, PageKeyHandler handler) = 0;
+
+    // What a drawing box paints, until the next call; reads back as given.
+    virtual void setDrawing(std::string_view drawingBox, const Drawing& drawing) = 0;
+    virtual Drawing drawing(std::string_view drawingBox) const = 0;
 
     // Positions at 96 DPI: relative to the parent's client area for units, on the screen for
     // the window itself (outer rectangle).

@@ -49,6 +49,7 @@ enum class UnitKind {
     StatusBar,     // docked along the bottom edge, parts from `statusParts`
     BrowserPane,   // an embedded web browser; `caption` is its start address
     HypertextBox,  // renders `caption` as text with a, b and font color tags
+    DrawingBox,    // paints the Drawing the program last gave it (platform/Drawing.h)
 };
 
 struct StatusPart {

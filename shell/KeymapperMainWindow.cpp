@@ -14,17 +14,23 @@ KeymapperMainWindow::KeymapperMainWindow(platform::Platform& platform)
     : platform_(platform),
       window_(platform.windows.create(mainWindowSpec(), nullptr)),
       pauseFlag_(std::make_shared<engine::PauseFlag>()),
-      remap_({platform.input, platform.files, platform.ini, pauseFlag_}, *window_,
-             chrome::Edition{kMainCaption, true}),
+      onlyInOurWindowsFlag_(std::make_shared<engine::PauseFlag>()),
+      timeline_(platform, window_.get()),
+      remap_({platform.input, platform.files, platform.ini, pauseFlag_, onlyInOurWindowsFlag_,
+              timeline_.planListener()},
+             *window_, chrome::Edition{kMainCaption, true}),
       typingPause_({platform.files, platform.ini, platform.desktop}, *window_, kGamePane,
                    pauseFlag_, [this](bool paused) { remap_.showTypingPause(paused); }),
+      onlyInGameWindow_({platform.files, platform.ini, platform.desktop}, *window_,
+                        onlyInOurWindowsFlag_,
+                        [this](bool inBackground) { remap_.showInBackground(inBackground); }),
       keySettings_(platform, window_.get()),
       enhancementWindow_(
           platform, window_.get(),
           [this](std::string_view text) {
               window_->setStatusText(chrome::kStatusBar, kEnhancementStatusPart, text);
           },
-          pauseFlag_) {
+          {pauseFlag_, onlyInOurWindowsFlag_}, timeline_.planListener()) {
     bindHandlers();
 }
 
@@ -45,6 +51,7 @@ void KeymapperMainWindow::bindHandlers() {
     bindCommand(kMenuStop, chrome::kStopButton, &Self::stopRemap);
     bindCommand(kMenuKeySettings, nullptr, &Self::openKeySettings);
     bindCommand(kMenuKeyEnhancement, nullptr, &Self::openKeyEnhancement);
+    bindCommand(timeline::kTimelineMenuItem, nullptr, &Self::openKeyTimeline);
     bindCommand(kMenuRefresh, nullptr, &Self::reloadGamePage);
     bindCommand(kMenuOpacityUp, nullptr, &Self::raiseOpacity);
     bindCommand(kMenuOpacityDown, nullptr, &Self::lowerOpacity);
@@ -57,6 +64,7 @@ void KeymapperMainWindow::bindHandlers() {
     bindCommand(nullptr, kMinimiseButton, &Self::minimise);
     bindCommand(nullptr, kMenuTab, &Self::popUpMainMenu);
 
+    window_->onPageKey(kGamePane, [this](const platform::PageKey& key) { timeline_.pageKey(key); });
     window_->on(chrome::kOpacitySlider, Event::PositionChanged,
                 [this](std::int32_t) { chrome::applyOpacity(*window_); });
     window_->on("", Event::TrayNotification, [this](std::int32_t kind) { onTray(kind); });
@@ -73,9 +81,10 @@ void KeymapperMainWindow::startUp() {
     openHelpWindow(platform_, window_.get());
 }
 
-// The option is read again with the bindings: the other program may have changed both.
+// The options are read again with the bindings: the other program may have changed them all.
 void KeymapperMainWindow::startRemap() {
     typingPause_.loadOption();
+    onlyInGameWindow_.loadOption();
     remap_.start();
     if (auto notice = remap_.takenKeysNotice())
         platform_.desktop.showMessage(window_.get(), *notice, chrome::kKeysTakenTitle);
@@ -93,6 +102,10 @@ void KeymapperMainWindow::openKeySettings() {
 void KeymapperMainWindow::openKeyEnhancement() {
     remap_.stop();
     enhancementWindow_.open();
+}
+
+void KeymapperMainWindow::openKeyTimeline() {
+    timeline_.open();
 }
 
 void KeymapperMainWindow::reloadGamePage() {
@@ -158,6 +171,7 @@ void KeymapperMainWindow::onDestroying() {
     if (!sessionEnding_) {
         remap_.end();
         enhancementWindow_.destroy();
+        timeline_.destroy();
         openMakerSite();
     }
     platform_.windows.quit();

@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "chrome/OnlyInGameWindowControl.h"
 #include "chrome/RemapMode.h"
 #include "chrome/TypingPauseControl.h"
 #include "enhancement/KeyEnhancementWindow.h"
 #include "platform/Platform.h"
 #include "settings_window/KeySettingsWindow.h"
+#include "timeline/KeyTimelineWindow.h"
 
 namespace km::shell {
 
@@ -28,8 +30,10 @@ class KeymapperMainWindow {
     platform::Window& window() { return *window_; }
     const chrome::RemapMode& remapMode() const { return remap_; }
     const chrome::TypingPauseControl& typingPause() const { return typingPause_; }
+    const chrome::OnlyInGameWindowControl& onlyInGameWindow() const { return onlyInGameWindow_; }
     const settings_window::KeySettingsWindow& keySettings() const { return keySettings_; }
     const enhancement::KeyEnhancementWindow& keyEnhancement() const { return enhancementWindow_; }
+    const timeline::KeyTimelineWindow& keyTimeline() const { return timeline_; }
 
   private:
     void bindHandlers();
@@ -40,6 +44,7 @@ class KeymapperMainWindow {
     void stopRemap();
     void openKeySettings();
     void openKeyEnhancement();
+    void openKeyTimeline();
     void reloadGamePage();
     void raiseOpacity();
     void lowerOpacity();
@@ -57,8 +62,12 @@ class KeymapperMainWindow {
     platform::Platform& platform_;
     std::unique_ptr<platform::Window> window_;
     engine::SharedPauseFlag pauseFlag_;
+    engine::SharedPauseFlag onlyInOurWindowsFlag_;
+    // Before the two that tell it what they start.
+    timeline::KeyTimelineWindow timeline_;
     chrome::RemapMode remap_;
     chrome::TypingPauseControl typingPause_;
+    chrome::OnlyInGameWindowControl onlyInGameWindow_;
     settings_window::KeySettingsWindow keySettings_;
     enhancement::KeyEnhancementWindow enhancementWindow_;
     // Set when the session ends: the process is about to go, and no browser may start then.

@@ -2,7 +2,9 @@
 
 #include "chrome/RemapMode.h"
 #include "chrome/WindowChrome.h"
+#include "engine/OnlyInGameWindow.h"
 #include "shell/WebAddresses.h"
+#include "timeline/KeyTimelineWindow.h"
 
 namespace km::shell {
 
@@ -33,10 +35,10 @@ UnitSpec stopButton() {
 UnitSpec statusBar() {
     // Docked along the bottom edge of the client area by the platform; the rectangle says where.
     UnitSpec spec = unit(chrome::kStatusBar, UnitKind::StatusBar, {0, 648, 950, 20});
-    // The remap part is wide enough for its longest text, "输入中，改键暂停": eight 12-pixel
-    // characters and the part's margins.
+    // Every text of the remap part fits its 90 pixels: the longest, "后台，改键暂停", is seven
+    // 12-pixel characters.
     spec.statusParts = {
-        {60, "当前状态"}, {104, chrome::kRemapWaitingText}, {90, "增强功能状态"}, {25, ""}};
+        {60, "当前状态"}, {90, chrome::kRemapWaitingText}, {90, "增强功能状态"}, {25, ""}};
     return spec;
 }
 
@@ -54,6 +56,8 @@ std::vector<MenuSpec> menus() {
                       {{kMenuStart, "F10"},
                        {kMenuStop, "F12"},
                        {engine::kPauseWhileTypingMenuItem, "", true},
+                       {engine::kOnlyInGameWindowMenuItem, "", true},
+                       {timeline::kTimelineMenuItem, timeline::kTimelineShortcut},
                        {kSeparator, ""},
                        {kMenuKeySettings, "F8"},
                        {kMenuKeyEnhancement, "F7"},

@@ -148,6 +148,7 @@ void InputThreadCore::doUnregister(HandlerId handler, HotkeyId id) {
     if (found == registrations_.end() || found->second.handler != handler) return;
     if (!found->second.lent) releaseKey(id);
     registrations_.erase(found);
+    if (registrations_.empty()) heldNoKeys();
 }
 
 // Keys first, then the handler: out of the table before it goes, since its destructor cancels
@@ -196,7 +197,9 @@ InputThreadCore::Verdict InputThreadCore::keyDown(HotkeyValue key, ModifierSet h
         takenDowns_.keyDown(key, false);
         return Verdict::Pass;
     }
-    if (handler->passes(id)) {
+    // Asked only for a handler that counts in our windows alone: the answer may cost a call.
+    if (handler->onlyWhileOurWindowIsInFront()) foregroundChanged(ourWindowInFront());
+    if (stepsAsideNow(*registration) || handler->passes(id)) {
         if (rules_.lendWhilePassing) lend(id, registrations_.at(id));
         takenDowns_.keyDown(key, false);
         return Verdict::Pass;
@@ -224,13 +227,49 @@ void InputThreadCore::ownKeyUp(HotkeyValue key) {
     takeBackLent(key);
 }
 
+// Another program's window in front: what the handlers that count only in ours still have to
+// send is cancelled, and where a held key would swallow the key-downs that now pass, their keys
+// are lent until a window of ours is in front again. A key that is down then keeps its lending
+// until its key-up has passed.
+void InputThreadCore::foregroundChanged(bool ours) {
+    if (ours == ourWindowInFront_) return;
+    ourWindowInFront_ = ours;
+    if (!ours)
+        for (const auto& [id, handler] : handlers_)
+            if (handler->onlyWhileOurWindowIsInFront()) handler->onForegroundLost();
+    if (!rules_.lendWhilePassing) return;
+    for (auto& [id, registration] : registrations_) {
+        const PressHandler* handler = handlerOf(registration);
+        if (handler == nullptr || !handler->onlyWhileOurWindowIsInFront()) continue;
+        if (!ours) {
+            lend(id, registration);
+        } else if (registration.lent && !takenDowns_.passedDown(registration.key)) {
+            registration.lent = !holdKey(id, registration.modifiers, registration.key);
+        }
+    }
+}
+
+void InputThreadCore::beforeDueSteps() {
+    const bool asked = std::any_of(handlers_.begin(), handlers_.end(), [](const auto& entry) {
+        return entry.second->onlyWhileOurWindowIsInFront();
+    });
+    if (asked) foregroundChanged(ourWindowInFront());
+}
+
+bool InputThreadCore::stepsAsideNow(const KeyRegistration& registration) const {
+    if (ourWindowInFront_) return false;
+    const PressHandler* handler = handlerOf(registration);
+    return handler != nullptr && handler->onlyWhileOurWindowIsInFront();
+}
+
 void InputThreadCore::systemHotkey(HotkeyId id) {
     const auto found = registrations_.find(id);
     if (found == registrations_.end() || found->second.lent) return;
     PressHandler* handler = handlerOf(found->second);
     if (handler == nullptr) return;
+    if (handler->onlyWhileOurWindowIsInFront()) foregroundChanged(ourWindowInFront());
     const HotkeyValue key = found->second.key;
-    if (handler->passes(id)) {
+    if (stepsAsideNow(found->second) || handler->passes(id)) {
         lend(id, found->second);
         takenDowns_.keyDown(key, false);
         passOnKeyDown(key);
@@ -252,7 +291,9 @@ void InputThreadCore::lend(HotkeyId id, KeyRegistration& registration) {
 // still ours, since the backend asks our table, not the system's.
 void InputThreadCore::takeBackLent(HotkeyValue key) {
     for (auto& [id, registration] : registrations_) {
-        if (!registration.lent || !keysOverlap(registration.key, key)) continue;
+        if (!registration.lent || !keysOverlap(registration.key, key) ||
+            stepsAsideNow(registration))
+            continue;
         registration.lent = !holdKey(id, registration.modifiers, registration.key);
     }
 }

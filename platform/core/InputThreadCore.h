@@ -85,6 +85,13 @@ class InputThreadCore : public InputThread {
     // Whether the thread is up; requests made while it is not are dropped (a failed start).
     virtual bool running() const { return true; }
     virtual Scheduler& scheduler() = 0;
+    // Whether a window of this program is the foreground window now. Asked at a key-down of a
+    // key whose handler counts only in our windows, inside the hook or the grab: it answers from
+    // what the backend keeps up to date, or from one cheap question to the system.
+    virtual bool ourWindowInFront() const { return true; }
+    // The last registration has been given back for good (none is left, lent or held): what a
+    // backend holds for the program's keys as a whole may go now, before the request returns.
+    virtual void heldNoKeys() {}
 
     // --- Reports of a backend, on the input thread ------------------------------------------
     // A key event of the keyboard or of another program; `held` is every modifier down at that
@@ -105,6 +112,13 @@ class InputThreadCore : public InputThread {
     // passed on to the focused window (passOnKeyDown), so that the window gets the key-down
     // before the user's key-up.
     void systemHotkey(HotkeyId id);
+    // The foreground window changed: `ours` tells whether it is a window of this program. A
+    // report that changes nothing is ignored, so a backend may report every event it gets.
+    void foregroundChanged(bool ours);
+    // The backend is about to run the steps that are due: when a handler counts only in our
+    // windows, the foreground is asked first, so that a step never goes out to another program
+    // whose coming to the front the backend has not heard of yet.
+    void beforeDueSteps();
     // Runs the requests posted so far, in order.
     void runRequests();
     // The input thread has stopped for good (its loop ended, or its connection to the system
@@ -146,6 +160,7 @@ class InputThreadCore : public InputThread {
     PressHandler* handlerOf(const KeyRegistration& registration) const;
     void lend(HotkeyId id, KeyRegistration& registration);
     void takeBackLent(HotkeyValue key);
+    bool stepsAsideNow(const KeyRegistration& registration) const;
 
     const LendingRules rules_;
     LendingKeys keys_{*this};
@@ -160,6 +175,7 @@ class InputThreadCore : public InputThread {
     std::map<HotkeyId, KeyRegistration> registrations_;
     TakenKeys takenDowns_;
     HandlerId lastHandler_ = kNoHandler;
+    bool ourWindowInFront_ = true;  // as last asked or reported
 };
 
 }  // namespace km::platform

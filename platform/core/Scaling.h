@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Drawing.h"
 #include "platform/WindowTable.h"
 
 // The window tables are laid out at 96 DPI; a backend places units in device pixels at the DPI
@@ -12,5 +13,7 @@ int toDevice(int designValue, int dpi);
 int toDesign(int deviceValue, int dpi);
 Rect toDevice(const Rect& design, int dpi);
 Rect toDesign(const Rect& device, int dpi);
+// Every shape, line width and text height at the scale; a line stays at least 1 pixel wide.
+Drawing toDevice(const Drawing& design, int dpi);
 
 }  // namespace km::platform

@@ -15,6 +15,11 @@ class TakenKeys {
     void keyDown(HotkeyValue key, bool taken);
     // Whether this key-up ends taken key-downs only; the key is forgotten either way.
     bool takeKeyUp(HotkeyValue key);
+    // Whether the key is down with a key-down that passed: its key-up goes to a window.
+    bool passedDown(HotkeyValue key) const {
+        return namesKey(key) && down_.test(static_cast<std::size_t>(key)) &&
+               !taken_.test(static_cast<std::size_t>(key));
+    }
     void clear() {
         down_.reset();
         taken_.reset();

@@ -184,6 +184,25 @@ void WindowCore::setBrowserAddress(std::string_view pane, std::string_view addre
     if (const auto index = unitOfKind(pane, UnitKind::BrowserPane)) navigate(*index, address);
 }
 
+void WindowCore::onPageKey(std::string_view pane, PageKeyHandler handler) {
+    if (const auto index = unitOfKind(pane, UnitKind::BrowserPane))
+        pageKeyHandlers_[*index] = std::move(handler);
+}
+
+void WindowCore::setDrawing(std::string_view drawingBox, const Drawing& drawing) {
+    const auto index = unitOfKind(drawingBox, UnitKind::DrawingBox);
+    if (!index) return;
+    drawings_[*index] = drawing;
+    paintDrawing(*index, toDevice(drawing, dpi_));
+}
+
+Drawing WindowCore::drawing(std::string_view drawingBox) const {
+    const auto index = unitOfKind(drawingBox, UnitKind::DrawingBox);
+    if (!index) return {};
+    const auto found = drawings_.find(*index);
+    return found != drawings_.end() ? found->second : Drawing{};
+}
+
 Rect WindowCore::bounds(std::string_view unit) const {
     if (!isLive()) return {};
     if (unit.empty()) return toDesign(framePlace(), dpi_);
@@ -297,6 +316,14 @@ void WindowCore::reportTextFieldFocus(std::size_t pane, bool focused) {
     report(pane, Event::TextFieldFocus, focused ? 1 : 0);
 }
 
+void WindowCore::reportPageKey(std::size_t pane, const PageKey& key) {
+    if (!isLive()) return;
+    const auto found = pageKeyHandlers_.find(pane);
+    if (found == pageKeyHandlers_.end() || !found->second) return;
+    const PageKeyHandler handler = found->second;  // a copy: it may rebind or destroy
+    handler(key);
+}
+
 void WindowCore::reportSliderMoved(std::size_t index, int position) {
     if (index >= spec_.units.size() || reportedPositions_[index] == position) return;
     reportedPositions_[index] = position;
@@ -346,6 +373,7 @@ void WindowCore::reportDpi(int dpi) {
     if (!built_) return;  // the units are made at this scale
     for (std::size_t index = 0; index < spec_.units.size(); ++index)
         placeUnit(index, toDevice(designRects_[index], dpi_));
+    for (const auto& [index, drawing] : drawings_) paintDrawing(index, toDevice(drawing, dpi_));
 }
 
 }  // namespace km::platform

@@ -32,6 +32,8 @@ enum class DialogKey { Enter, Escape };
 //     position differs from the one last reported;
 //   - menu check marks: kept here for the checkable items of the tables, shown by the backend;
 //   - text-field focus of browser panes: raised only when it changes, and only for panes;
+//   - the page keys of browser panes, and the drawings of drawing boxes (kept at 96 DPI, and
+//     painted again at the new scale when the DPI changes);
 //   - the kinds: status, hotkey, slider and browser calls reach units of that kind only, and a
 //     status part outside the bar's parts is refused here; only buttons raise Click, and only while
 //     enabled;
@@ -63,6 +65,9 @@ class WindowCore : public Window {
     void setSliderPosition(std::string_view slider, int position) final;
     int sliderPosition(std::string_view slider) const final;
     void setBrowserAddress(std::string_view pane, std::string_view address) final;
+    void onPageKey(std::string_view pane, PageKeyHandler handler) final;
+    void setDrawing(std::string_view drawingBox, const Drawing& drawing) final;
+    Drawing drawing(std::string_view drawingBox) const final;
     Rect bounds(std::string_view unit) const final;
     void setBounds(std::string_view unit, const Rect& rect) final;
     void setOpacity(int level) final;
@@ -111,6 +116,8 @@ class WindowCore : public Window {
     // Whether a text field of a browser pane's page has the keyboard focus: raises
     // TextFieldFocus when that changed.
     void reportTextFieldFocus(std::size_t pane, bool focused);
+    // A key event that a browser pane's page received.
+    void reportPageKey(std::size_t pane, const PageKey& key);
     // The user moved a slider (or the program did): raises PositionChanged when it moved.
     void reportSliderMoved(std::size_t index, int position);
     // The close box or Alt+F4: the bound handler decides, else the window is destroyed.
@@ -130,7 +137,10 @@ class WindowCore : public Window {
     void reportDpi(int dpi);
     // For a backend's destructor, which destroys what is left without raising events: whoever
     // lets go of the window no longer listens.
-    void forgetHandlers() { handlers_.clear(); }
+    void forgetHandlers() {
+        handlers_.clear();
+        pageKeyHandlers_.clear();
+    }
 
     // --- The backend: what every backend implements ---
     // Indexes are positions in spec().units. Places are in device pixels: units relative to
@@ -165,6 +175,8 @@ class WindowCore : public Window {
     virtual void setSliderValue(std::size_t slider, int position) = 0;
     virtual int sliderValue(std::size_t slider) const = 0;
     virtual void navigate(std::size_t browserPane, std::string_view address) = 0;
+    // The drawing a drawing box paints from now on, in device pixels; also after a DPI change.
+    virtual void paintDrawing(std::size_t drawingBox, const Drawing& devicePixels) = 0;
 
     virtual Rect framePlace() const = 0;
     virtual void placeFrame(const Rect& devicePlace) = 0;
@@ -199,6 +211,8 @@ class WindowCore : public Window {
     std::vector<Rect> designRects_;
     std::vector<int> reportedPositions_;
     std::vector<bool> textFieldFocus_;
+    std::map<std::size_t, Drawing> drawings_;  // what each drawing box was given, at 96 DPI
+    std::map<std::size_t, PageKeyHandler> pageKeyHandlers_;
     std::map<std::string, bool, std::less<>> menuChecks_;  // every checkable item's mark
     std::map<std::pair<std::string, Event>, EventHandler, std::less<>> handlers_;
     int dpi_ = 96;

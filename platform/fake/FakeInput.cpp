@@ -101,6 +101,17 @@ void FakeInput::failPressesOf(HotkeyValue key) {
 
 void FakeInput::setFocus(std::string target) {
     desktop_->focus = std::move(target);
+    const std::vector<FakeInput*> copies = desktop_->copies;
+    for (FakeInput* copy : copies) copy->foregroundChanged(copy->ourWindowInFront());
+}
+
+void FakeInput::markOurWindow(std::string target) {
+    ourWindows_.insert(std::move(target));
+    foregroundChanged(ourWindowInFront());
+}
+
+bool FakeInput::ourWindowInFront() const {
+    return ourWindows_.contains(desktop_->focus);
 }
 
 platform::SentKeys FakeInput::sendToSystem(std::span<const HotkeyValue> keys) {

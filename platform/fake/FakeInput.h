@@ -55,6 +55,10 @@ class FakeInput final : public platform::InputThreadCore {
     // a key that is down already is the keyboard's auto-repeat. Another program's synthesised
     // keys behave as physical ones.
     void setFocus(std::string target);
+    // The window is one of this copy's own: while it has the focus, a window of the program is
+    // in front. Each copy hears of a change of the focus as a backend hears of a new
+    // foreground window, and is asked at a key-down as a hook asks the system.
+    void markOurWindow(std::string target);
     void pressPhysicalKey(HotkeyValue key);
     void physicalKeyDown(HotkeyValue key);
     void physicalKeyUp(HotkeyValue key);
@@ -92,6 +96,7 @@ class FakeInput final : public platform::InputThreadCore {
     void wake() override { runRequests(); }
     bool onInputThread() const override { return true; }
     platform::Scheduler& scheduler() override { return scheduler_; }
+    bool ourWindowInFront() const override;
 
   private:
     struct Desktop;
@@ -100,6 +105,7 @@ class FakeInput final : public platform::InputThreadCore {
     FakeScheduler& scheduler_;
     std::shared_ptr<Desktop> desktop_;
     std::map<HotkeyId, HotkeyValue> systemHeld_;
+    std::set<std::string> ourWindows_;
     std::vector<fake::Registration> registrations_;
     std::vector<Unregistration> unregistrations_;
     std::vector<std::vector<HotkeyValue>> requests_;

@@ -4,6 +4,7 @@
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeInput.h"
 #include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeUiTasks.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/fake/MemoryFileSystem.h"
 #include "platform/ini/IniFileStore.h"
@@ -22,7 +23,8 @@ struct FakePlatform {
     platform::IniFileStore ini{files, codec};
     FakeWindowSystem windows;
     FakeDesktop desktop;
-    platform::Platform platform{input, scheduler, files, ini, windows, desktop};
+    FakeUiTasks ui;
+    platform::Platform platform{input, scheduler, files, ini, windows, desktop, ui};
 
     FakePlatform() = default;
     FakePlatform(const FakePlatform&) = delete;

@@ -138,9 +138,24 @@ bool FakeWindow::shownChecked(std::string_view itemCaption) const {
     return found != shownChecks_.end() && found->second;
 }
 
+void FakeWindow::programActivated(bool ours) {
+    if (!isDestroyed()) reportWindow(platform::Event::ProgramActivation, ours ? 1 : 0);
+}
+
 void FakeWindow::pageTextFieldFocus(std::string_view pane, bool focused) {
     const std::optional<std::size_t> index = unitIndex(pane);
     if (index && !isDestroyed()) reportTextFieldFocus(*index, focused);
+}
+
+void FakeWindow::pageKey(std::string_view pane, const platform::PageKey& key) {
+    const std::optional<std::size_t> index = unitIndex(pane);
+    if (index) reportPageKey(*index, key);
+}
+
+const platform::Drawing& FakeWindow::paintedDrawing(std::string_view drawingBox) const {
+    static const platform::Drawing kNothing;
+    const std::optional<std::size_t> index = unitIndex(drawingBox);
+    return index ? units_[*index].painted : kNothing;
 }
 
 bool FakeWindow::click(std::string_view unit) {

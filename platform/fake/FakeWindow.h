@@ -39,6 +39,10 @@ class FakeWindow final : public platform::WindowCore {
     void userMovesSlider(std::string_view slider, int position);
     // The page of a browser pane reports that a text field of it took, or lost, the focus.
     void pageTextFieldFocus(std::string_view pane, bool focused);
+    // A window of this program, or another program's, became the active window.
+    void programActivated(bool ours);
+    // The page of a browser pane receives a key event.
+    void pageKey(std::string_view pane, const platform::PageKey& key);
     // The window moves to a monitor of this DPI.
     void changeDpi(int dpi) { reportDpi(dpi); }
     // Where a unit is, in device pixels relative to its parent.
@@ -62,6 +66,8 @@ class FakeWindow final : public platform::WindowCore {
     // What the program did to this window, in order: the system's facts of this window but
     // its creation and opacity.
     std::vector<std::string> log() const;
+    // What a drawing box was last told to paint, in device pixels.
+    const platform::Drawing& paintedDrawing(std::string_view drawingBox) const;
     // The check mark the menu item shows, as the backend was told it.
     bool shownChecked(std::string_view itemCaption) const;
 
@@ -75,6 +81,7 @@ class FakeWindow final : public platform::WindowCore {
         int position = 0;
         std::vector<std::string> statusTexts;
         platform::Rect place;
+        platform::Drawing painted;
     };
 
     bool createFrame(const Window* owner) override;
@@ -96,6 +103,9 @@ class FakeWindow final : public platform::WindowCore {
     void setSliderValue(std::size_t slider, int position) override;
     int sliderValue(std::size_t slider) const override { return units_[slider].position; }
     void navigate(std::size_t browserPane, std::string_view address) override;
+    void paintDrawing(std::size_t drawingBox, const platform::Drawing& devicePixels) override {
+        units_[drawingBox].painted = devicePixels;
+    }
     platform::Rect framePlace() const override { return outer_; }
     void placeFrame(const platform::Rect& devicePlace) override { outer_ = devicePlace; }
     platform::Rect unitPlace(std::size_t index) const override { return units_[index].place; }

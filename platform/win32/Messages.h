@@ -11,6 +11,7 @@ inline constexpr UINT kTrayMessage = WM_APP + 2;
 inline constexpr wchar_t kHotkeyBoxClass[] = L"KeymapperHotkeyBox";
 inline constexpr wchar_t kHypertextBoxClass[] = L"KeymapperHypertextBox";
 inline constexpr wchar_t kBrowserPaneClass[] = L"KeymapperBrowserPane";
+inline constexpr wchar_t kDrawingBoxClass[] = L"KeymapperDrawingBox";
 
 // Hotkey box: set the value (wParam = HotkeyValue), read it (returns it). The box sends its
 // parent WM_COMMAND with EN_CHANGE when the user changes the value.
@@ -24,6 +25,10 @@ inline constexpr UINT kBrowserTextFieldFocus = WM_APP + 3;
 // Posted to a browser pane when the window's focus or activation changed: it looks again
 // whether it holds the keyboard focus, and sends kBrowserTextFieldFocus if that changes things.
 inline constexpr UINT kBrowserCheckFocus = WM_APP + 4;
+// Sent by a browser pane to itself for every keydown (lParam 1) and keyup (lParam 0) that its
+// page or a frame of it receives, wParam the key's code; the window builder turns it into the
+// pane's page key, timed as it arrives. Tests send it as a page would.
+inline constexpr UINT kBrowserPageKey = WM_APP + 5;
 // Hypertext box: WM_SETTEXT with the marked-up text shows it.
 
 }  // namespace km::win32

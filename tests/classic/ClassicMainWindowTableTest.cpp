@@ -31,7 +31,11 @@ TEST(ClassicMainWindowSpec, MenuBarHasFiveEntriesWithTheirItemsAndShortcutsAndNo
         {"&S 设置", {{"键位设置", "F8"}}},
         {"刷新页面(F5)", {{"刷新", "F5"}}},
         {"&O 其他设置",
-         {{"透明度增加", "Ctrl+U"}, {"透明度减少", "Ctrl+D"}, {"输入文字时暂停改键", ""}}},
+         {{"透明度增加", "Ctrl+U"},
+          {"透明度减少", "Ctrl+D"},
+          {"输入文字时暂停改键", ""},
+          {"只在本窗口改键", ""},
+          {"按键时间线", "F9"}}},
         {"&H 帮助", {{"帮助", "F1"}, {"关于Morvane", "F2"}}},
     };
     const auto& menus = classicMainWindowSpec().menus;

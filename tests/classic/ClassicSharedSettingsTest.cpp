@@ -101,7 +101,7 @@ TEST_F(ClassicSharedSettings, PauseWhileTypingIsSharedWithTheFullProgramAndPause
     fake.input.setFocus("game pane");
 
     main->pageTextFieldFocus(kGamePane, true);
-    EXPECT_EQ(main->caption(), "正在进行改键（输入中，改键暂停）    Vantorel V2.00Beat2版");
+    EXPECT_EQ(main->caption(), "正在进行改键（输入中暂停）    Vantorel V2.00Beat2版");
     fake.input.pressPhysicalKey(kKeyJ);
     main->pageTextFieldFocus(kGamePane, false);
     EXPECT_EQ(main->caption(), "正在进行改键    Vantorel V2.00Beat2版");
@@ -127,7 +127,7 @@ TEST_F(ClassicSharedSettings, CaptionShowsThePauseOnlyWhileRemapModeIsOn) {
     EXPECT_EQ(main->caption(), "Vantorel V2.00Beat2版") << "remap mode has not started yet";
 
     main->chooseMenu("启动");
-    EXPECT_EQ(main->caption(), "正在进行改键（输入中，改键暂停）    Vantorel V2.00Beat2版");
+    EXPECT_EQ(main->caption(), "正在进行改键（输入中暂停）    Vantorel V2.00Beat2版");
     main->chooseMenu("停止");
     EXPECT_EQ(main->caption(), "已经取消改键    Vantorel V2.00Beat2版");
     main->pageTextFieldFocus(kGamePane, false);

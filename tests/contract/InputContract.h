@@ -4,9 +4,11 @@
 // includes this header, defines a rig and instantiates the suite:
 //
 //   struct MyRig {
-//       // Why the backend cannot tell another copy's keys from the user's, so that the cases
-//       // that need it are skipped with the reason; nullptr when it can.
-//       static constexpr const char* kCannotTellAnotherCopysKeys = nullptr;
+//       // Why another copy of the program holds no key while this one holds any (a backend
+//       // that cannot tell another copy's keys from the user's keeps the copies from feeding
+//       // each other so), so that the case of another copy's keys checks that instead; nullptr
+//       // when copies hold keys side by side.
+//       static constexpr const char* kAnotherCopyHoldsNoKeys = nullptr;
 //
 //       // The thread under test, and a second one of the same backend: another copy of the
 //       // program on the same desktop.
@@ -31,6 +33,14 @@
 //       // From now on the system inserts none of the keys that the input threads send (the
 //       // user's keys still come). Returns why it cannot, empty when it does.
 //       std::string failSends();
+//       // A window of this program (the test's), or another program's, gets the focus and
+//       // becomes the foreground window; the first also makes the rig's windows the focused
+//       // window of received() no more. Returns why it cannot, empty when it does.
+//       std::string bringOurWindowToFront();
+//       std::string bringAnotherProgramToFront();
+//       // The keys that went down in each of those two windows since the rig was made, in order.
+//       std::vector<HotkeyValue> keyDownsInOurWindow();
+//       std::vector<HotkeyValue> keyDownsInAnotherProgram();
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyBackend, InputContract, MyRig);
 //
@@ -102,6 +112,8 @@ struct HandlerRecord {
     std::vector<bool> sendLog;           // whether each of its sends went out
     // Set by the test's thread as the user-interface thread sets the pause flag.
     std::atomic<bool> passing{false};
+    // Likewise: the handler counts only while a window of this program is in front.
+    std::atomic<bool> onlyInOurWindows{false};
     std::atomic<bool> alive{false};
 };
 
@@ -145,6 +157,11 @@ class ContractHandler final : public platform::PressHandler {
         }
     }
     bool passes(HotkeyId) const override { return record_->passing.load(); }
+    bool onlyWhileOurWindowIsInFront() const override { return record_->onlyInOurWindows.load(); }
+    void onForegroundLost() override {
+        for (platform::TimerId step : scheduled_) services_.scheduler.cancel(step);
+        scheduled_.clear();
+    }
 
     void take(std::span<const HotkeyId> ids, const std::vector<Binding>& bindings) {
         std::lock_guard lock(record_->mutex);
@@ -398,17 +415,36 @@ TYPED_TEST_P(InputContract, TriggerThatSendsItselfGivesExactlyOneKeyWhileItIsDow
     EXPECT_EQ(this->presses(), std::vector<HotkeyId>{c});
 }
 
+// Bindings that feed each other (ours answers C with J, the other copy's J answers C): one press
+// is never more than its own action.
 TYPED_TEST_P(InputContract, AnotherCopysKeysAreNoPressAndReachTheFocusedWindow) {
-    if (TypeParam::kCannotTellAnotherCopysKeys != nullptr)
-        GTEST_SKIP() << TypeParam::kCannotTellAnotherCopysKeys;
-    const HotkeyId c = this->installKey({kC});
+    const HotkeyId c = this->installKey({kC, {kJ}});
     ASSERT_NE(c, kNoHotkeyId);
     auto other = std::make_shared<HandlerRecord>();
     platform::InputThread& copy = this->rig.anotherCopy();
     const platform::HandlerId otherHandler = this->attachTo(copy, other);
-    const HotkeyId j = this->installOn(copy, otherHandler, {{kJ, {kC}}})[0];
-    ASSERT_NE(j, kNoHotkeyId);
+    HotkeyId j = this->installOn(copy, otherHandler, {{kJ, {kC}}})[0];
 
+    if (TypeParam::kAnotherCopyHoldsNoKeys != nullptr) {
+        SCOPED_TRACE(TypeParam::kAnotherCopyHoldsNoKeys);
+        EXPECT_EQ(j, kNoHotkeyId) << "the other copy holds nothing while this one holds C";
+        this->tap(kJ);  // nobody's key
+        this->tap(kC);  // ours, answered with J, which is nobody's key
+        EXPECT_EQ(this->received(), tapOf(kJ) + tapOf(kJ));
+        EXPECT_EQ(this->presses(), std::vector<HotkeyId>{c});
+        EXPECT_TRUE(other->presses().empty());
+
+        this->uninstall({c});
+        j = this->installOn(copy, otherHandler, {{kJ, {kC}}})[0];
+        ASSERT_NE(j, kNoHotkeyId) << "once this copy holds nothing, the other may hold keys";
+        EXPECT_EQ(this->installKey({kC, {kJ}}), kNoHotkeyId) << "and then this one holds none";
+        this->tap(kJ);
+        EXPECT_EQ(this->received(), tapOf(kJ) + tapOf(kJ) + tapOf(kC));
+        EXPECT_EQ(other->presses(), std::vector<HotkeyId>{j});
+        copy.detach(otherHandler);
+        return;
+    }
+    ASSERT_NE(j, kNoHotkeyId);
     this->sendOn(copy, otherHandler, {kC});
     this->tap(kJ);  // the other copy's trigger, answered with C
 
@@ -626,7 +662,69 @@ TYPED_TEST_P(InputContract, PressRightAfterInstallIsAnsweredFromItsPayload) {
     EXPECT_EQ(this->received(), expected);
 }
 
+// --- Only while a window of ours is in front ---
+
+TYPED_TEST_P(InputContract, KeyDownWhileAnotherProgramIsInFrontReachesItAndTheNextInOursIsAPress) {
+    this->record->onlyInOurWindows = true;
+    const HotkeyId j = this->installKey({kJ, {kC}});
+    ASSERT_NE(j, kNoHotkeyId);
+    const std::string whyNot = this->rig.bringAnotherProgramToFront();
+    if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+
+    this->tap(kJ);
+    this->tap(kJ);
+    ASSERT_EQ(this->rig.bringOurWindowToFront(), "");
+    this->tap(kJ);
+
+    EXPECT_EQ(this->presses(), std::vector<HotkeyId>{j}) << "only the key-down in our window";
+    EXPECT_EQ(this->rig.keyDownsInAnotherProgram(), (std::vector<HotkeyValue>{kJ, kJ}));
+    EXPECT_EQ(this->rig.keyDownsInOurWindow(), std::vector<HotkeyValue>{kC});
+}
+
+TYPED_TEST_P(InputContract, AnotherProgramComingToTheFrontCancelsTheStepsStillToCome) {
+    this->record->onlyInOurWindows = true;
+    // The steps are far enough ahead that the change of windows comes first however slow the
+    // machine.
+    const std::vector<Step> steps = {{milliseconds{1000}, {kX}}, {milliseconds{1200}, {kK}}};
+    const HotkeyId j = this->installKey({kJ, {kC}, steps});
+    ASSERT_NE(j, kNoHotkeyId);
+    ASSERT_EQ(this->rig.bringOurWindowToFront(), "");
+
+    this->tap(kJ);
+    this->rig.settle();
+    const std::string whyNot = this->rig.bringAnotherProgramToFront();
+    if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+    this->rig.settle();
+    this->rig.letTimePass(milliseconds{1500});
+    this->rig.settle();
+    EXPECT_TRUE(this->rig.keyDownsInAnotherProgram().empty()) << "no step reaches it";
+
+    ASSERT_EQ(this->rig.bringOurWindowToFront(), "");
+    this->tap(kJ);
+    this->rig.settle();
+    this->rig.letTimePass(milliseconds{1500});
+    this->rig.settle();
+    EXPECT_EQ(this->rig.keyDownsInOurWindow(), (std::vector<HotkeyValue>{kC, kC, kX, kK}))
+        << "a sequence whose window stays in front plays to its end";
+    EXPECT_EQ(this->presses(), (std::vector<HotkeyId>{j, j}));
+}
+
+TYPED_TEST_P(InputContract, HandlerThatCountsEverywhereIsAnsweredWhileAnotherProgramIsInFront) {
+    const HotkeyId j = this->installKey({kJ, {kC}});
+    ASSERT_NE(j, kNoHotkeyId);
+    const std::string whyNot = this->rig.bringAnotherProgramToFront();
+    if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+
+    this->tap(kJ);
+
+    EXPECT_EQ(this->presses(), std::vector<HotkeyId>{j});
+    EXPECT_EQ(this->rig.keyDownsInAnotherProgram(), std::vector<HotkeyValue>{kC});
+}
+
 REGISTER_TYPED_TEST_SUITE_P(InputContract,
+                            KeyDownWhileAnotherProgramIsInFrontReachesItAndTheNextInOursIsAPress,
+                            AnotherProgramComingToTheFrontCancelsTheStepsStillToCome,
+                            HandlerThatCountsEverywhereIsAnsweredWhileAnotherProgramIsInFront,
                             KeyDownOfAnInstalledKeyIsTakenAndAnsweredFromEitherSource,
                             AutoRepeatedKeyDownIsAPressAgainAndOneKeyUpEndsIt,
                             KeyDownThatPassesReachesTheFocusedWindowAndIsNoPress,

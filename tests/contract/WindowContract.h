@@ -87,6 +87,7 @@ inline platform::WindowSpec everyKindWindow() {
         unit("标签1", UnitKind::Label, {0, 0, 16, 16}),
         unit("延迟", UnitKind::EditBox, {68, 170, 57, 16}, "10"),
         unit("简单超文本框1", UnitKind::HypertextBox, {150, 5, 300, 200}, "<b>帮助</b>"),
+        unit("时间线", UnitKind::DrawingBox, {150, 210, 300, 120}),
     };
     return spec;
 }
@@ -296,6 +297,21 @@ TYPED_TEST_P(WindowContract, HotkeyBoxHoldsItsValueAndOtherUnitsHoldNone) {
     EXPECT_EQ(window.text("延迟"), "10");
 }
 
+TYPED_TEST_P(WindowContract, DrawingBoxReadsBackItsDrawingAndOtherUnitsTakeNone) {
+    auto& window = *this->tested;
+    EXPECT_EQ(window.drawing("时间线"), platform::Drawing{});
+    platform::Drawing drawing;
+    drawing.rects = {{{10, 20, 30, 8}, {52, 101, 196}}};
+    drawing.lines = {{40, 0, 40, 100, {208, 32, 32}, 1}};
+    drawing.texts = {{4, 100, "1. X  计划 0  收到 1  相差 +1 ms", {0, 0, 0}, 11}};
+    window.setDrawing("时间线", drawing);
+    window.setDrawing("延迟", drawing);
+    EXPECT_EQ(window.drawing("时间线"), drawing);
+    EXPECT_EQ(window.drawing("延迟"), platform::Drawing{});
+    EXPECT_EQ(window.text("延迟"), "10");
+    EXPECT_EQ(window.bounds("时间线"), (Rect{150, 210, 300, 120}));
+}
+
 TYPED_TEST_P(WindowContract, NamesTheWindowDoesNotHaveReadAsEmptyAndIgnoreWrites) {
     auto& window = *this->tested;
     window.setText("没有", "x");
@@ -488,6 +504,7 @@ REGISTER_TYPED_TEST_SUITE_P(
     HandlesAreTheirOwnAndTheEmptyNameIsTheWindow, StatusBarHasThePartsOfTheTableAndRefusesOthers,
     SliderKeepsItsRangeAndReportsOnlyRealMoves, UserDraggingTheSliderReportsWhereItStopsOnce,
     OpacityReadsBackWithinItsRange, HotkeyBoxHoldsItsValueAndOtherUnitsHoldNone,
+    DrawingBoxReadsBackItsDrawingAndOtherUnitsTakeNone,
     NamesTheWindowDoesNotHaveReadAsEmptyAndIgnoreWrites, ShowAndHide,
     ButtonsOfEveryKindRaiseClickButNotWhenDisabled, RebindingReplacesTheHandler,
     HandlerMayRebindItselfWhileItRuns, MenuItemsRaiseMenuCommandUnderTheirCaption,

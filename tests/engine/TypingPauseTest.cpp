@@ -274,13 +274,13 @@ TEST_F(TypingPauseTest, StatusBarShowsThePauseWhileRemapModeIsOnAndTheCaptionSta
     EXPECT_EQ(remapStatus(), kRemapWaitingText);  // remap mode is not on yet
 
     startRemap();
-    EXPECT_EQ(remapStatus(), "输入中，改键暂停");
+    EXPECT_EQ(remapStatus(), "输入中暂停");
     EXPECT_EQ(window.caption(), std::string("正在进行改键    ") + testing_support::kFullCaption);
 
     window.pageTextFieldFocus(kGamePane, false);
     EXPECT_EQ(remapStatus(), "正在进行改键");
     window.pageTextFieldFocus(kGamePane, true);
-    EXPECT_EQ(remapStatus(), "输入中，改键暂停");
+    EXPECT_EQ(remapStatus(), "输入中暂停");
 
     // Turning the option off while typing ends the pause at once.
     window.chooseMenu(kPauseWhileTypingMenuItem);

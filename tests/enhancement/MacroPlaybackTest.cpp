@@ -111,7 +111,7 @@ TEST(MacroPlaybackWhileTyping, TriggerReachesTheFieldWhileThePauseIsSetAndPlaysO
     for (int s = 1; s <= kStepsPerMacro; ++s) settings.step(1, s) = 'A' + s - 1;
     SettingsMacroSource source{settings};
     auto pause = std::make_shared<engine::PauseFlag>();
-    KeyEnhancement playback{fake.input, *owned, source, pause};
+    KeyEnhancement playback{fake.input, *owned, source, {pause}};
     playback.startMacros();
 
     pause->set(true);

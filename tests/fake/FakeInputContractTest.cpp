@@ -12,9 +12,12 @@ namespace km::contract {
 namespace {
 
 struct FakeRig {
-    static constexpr const char* kCannotTellAnotherCopysKeys = nullptr;
+    static constexpr const char* kAnotherCopyHoldsNoKeys = nullptr;
 
-    FakeRig() { fake.setFocus("game"); }
+    FakeRig() {
+        fake.markOurWindow(kOurWindow);
+        fake.setFocus("game");
+    }
 
     platform::InputThread& input() { return fake; }
     platform::InputThread& anotherCopy() {
@@ -44,6 +47,25 @@ struct FakeRig {
         return {};
     }
 
+    std::string bringOurWindowToFront() {
+        fake.setFocus(kOurWindow);
+        return {};
+    }
+    std::string bringAnotherProgramToFront() {
+        fake.setFocus(kOtherProgram);
+        return {};
+    }
+    std::vector<HotkeyValue> keyDownsInOurWindow() { return keyDownsIn(kOurWindow); }
+    std::vector<HotkeyValue> keyDownsInAnotherProgram() { return keyDownsIn(kOtherProgram); }
+    std::vector<HotkeyValue> keyDownsIn(const std::string& window) {
+        std::vector<HotkeyValue> downs;
+        for (const fake::KeyEvent& event : fake.receivedBy(window))
+            if (event.down) downs.push_back(event.key);
+        return downs;
+    }
+
+    static constexpr char kOurWindow[] = "our window";
+    static constexpr char kOtherProgram[] = "chat";
     fake::FakeScheduler clock;
     fake::FakeInput fake{clock};
     std::unique_ptr<fake::FakeInput> copy;

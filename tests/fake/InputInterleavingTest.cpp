@@ -87,7 +87,7 @@ class Program {
     enhancement::SettingsMacroSource source{settings};
     chrome::RemapMode remap{engine::RemapServices{fake.input, fake.files, fake.ini, pause},
                             *mainWindow, chrome::Edition{"Vantorel V2.1版", true}};
-    enhancement::KeyEnhancement macros{fake.input, *macroWindow, source, pause};
+    enhancement::KeyEnhancement macros{fake.input, *macroWindow, source, {pause}};
 };
 
 // One random run of the program, and the rules checked after it; empty when they held.

@@ -1,6 +1,8 @@
 // The input thread contract over the X11 input thread on a real X server of the test's own: the
 // user's keyboard and another program are other clients that type through XTest (as xdotool
 // does), the focused window is a third client's, and another copy is a second input thread.
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -17,10 +19,13 @@ namespace {
 using gtk::test::keysymNameOf;
 
 struct XRig {
-    static constexpr const char* kCannotTellAnotherCopysKeys =
-        "XTest input carries no sender: another copy's keys reach our grabs as the user's do";
+    static constexpr const char* kAnotherCopyHoldsNoKeys =
+        "XTest input carries no sender: copies on one display hold keys one at a time";
 
-    XRig() { focused.openFocusedWindow(); }
+    XRig() {
+        ours.openFocusedWindow(::getpid());
+        focused.openFocusedWindow();
+    }
 
     platform::InputThread& input() { return *thread; }
     platform::InputThread& anotherCopy() {
@@ -53,6 +58,26 @@ struct XRig {
         return "the X server inserts every XTest key it is given: no send can insert nothing";
     }
 
+    // The window of our process, and the rig's focused window as another program's.
+    std::string bringOurWindowToFront() {
+        ours.focus();
+        settle();
+        return {};
+    }
+    std::string bringAnotherProgramToFront() {
+        focused.focus();
+        settle();
+        return {};
+    }
+    std::vector<HotkeyValue> keyDownsInOurWindow() { return keyDownsIn(ours); }
+    std::vector<HotkeyValue> keyDownsInAnotherProgram() { return keyDownsIn(focused); }
+    static std::vector<HotkeyValue> keyDownsIn(gtk::test::OtherClient& window) {
+        std::vector<HotkeyValue> downs;
+        for (const gtk::test::SeenKey& key : window.keysSeenUntilNow())
+            if (key.down) downs.push_back(gtk::test::virtualKeyNamed(key.key));
+        return downs;
+    }
+
     // A grab that fires holds the keyboard's events back until the thread has answered, and a
     // key that comes meanwhile goes to the grab, not to the window (README); a keyboard's keys,
     // its auto-repeat included, come milliseconds apart, long after the answer. So each key waits
@@ -67,6 +92,7 @@ struct XRig {
         settle();
     }
 
+    gtk::test::OtherClient ours;
     gtk::test::OtherClient focused;
     gtk::test::OtherClient user;
     gtk::test::OtherClient otherProgram;

@@ -4,7 +4,12 @@
 // Another client has the focused window and plays the user's keyboard.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -228,6 +233,63 @@ TEST_F(XServices, EndingTheThreadLiftsEveryGrab) {
     test::OtherClient other;
     EXPECT_TRUE(other.grabKey("j"));
     EXPECT_TRUE(user.keysDown().empty());
+}
+
+// Runs `work` on a thread of its own; a hang ends the test program with a message, since a thread
+// that never returns cannot be joined.
+void endsWithin(std::chrono::seconds limit, const char* what, std::function<void()> work) {
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    auto done = std::make_shared<Done>();
+    std::thread([done, work = std::move(work)] {
+        work();
+        std::lock_guard lock(done->mutex);
+        done->done = true;
+        done->changed.notify_all();
+    }).detach();
+    std::unique_lock lock(done->mutex);
+    if (!done->changed.wait_for(lock, limit, [&] { return done->done; })) {
+        std::fprintf(stderr, "HANG: %s did not return within %lld s\n", what,
+                     static_cast<long long>(limit.count()));
+        std::_Exit(1);
+    }
+}
+
+// A logout ends the X server and the program at nearly the same moment: the thread ends with
+// its connection, without ending the program from inside it, and every request of the
+// user-interface thread, made while the server goes or after, returns, as does the end.
+TEST(XInputThreadEnd, RequestsAndTheEndReturnWhenTheServerGoesAwayMeanwhile) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) test::startVirtualDisplay();
+        std::unique_ptr<XInputThread> thread = XInputThread::start();
+        ASSERT_NE(thread, nullptr);
+        auto record = std::make_shared<RecordingHandler::Record>();
+        const platform::HandlerId handler =
+            thread->attach(std::make_unique<RecordingHandler>(record));
+        std::atomic<bool> serverGone{false};
+        HotkeyId afterwards = 0;
+        std::thread requests([&] {
+            const HotkeyValue key = kJ;
+            // Remap mode started and stopped over and over, as the server goes away.
+            while (!serverGone) {
+                const std::vector<HotkeyId> ids = thread->install(handler, {&key, 1}, {});
+                thread->uninstall(handler, ids);
+            }
+            afterwards = thread->install(handler, {&key, 1}, {})[0];
+            thread->detach(handler);
+        });
+        std::this_thread::sleep_for(milliseconds{round % 7});
+        test::stopVirtualDisplay();
+        serverGone = true;
+        endsWithin(std::chrono::seconds{5}, "a request after the server went away",
+                   [&] { requests.join(); });
+        EXPECT_EQ(afterwards, kNoHotkeyId) << "no key is held on a server that is gone";
+        endsWithin(std::chrono::seconds{5}, "the end of the input thread", [&] { thread.reset(); });
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/gtk/XTestDisplay.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -83,12 +84,21 @@ OtherClient::~OtherClient() {
     XCloseDisplay(display_);
 }
 
-void OtherClient::openFocusedWindow() {
+void OtherClient::openFocusedWindow(long process) {
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 200, 0, 0, 0);
     XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    if (process != 0) {
+        XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(&process), 1);
+    }
     XMapWindow(display_, window_);
     for (XEvent event; XWindowEvent(display_, window_, StructureNotifyMask, &event), true;)
         if (event.type == MapNotify) break;
+    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+void OtherClient::focus() {
     XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);
 }

@@ -40,7 +40,11 @@ class OtherClient {
     OtherClient& operator=(const OtherClient&) = delete;
 
     // A mapped window that takes the keyboard focus and records its key events.
-    void openFocusedWindow();
+    // With `process`, the window names that process in _NET_WM_PID, as a toolkit's top-level
+    // windows name their program's.
+    void openFocusedWindow(long process = 0);
+    // The window takes the keyboard focus again.
+    void focus();
     // The key events the window got within `wait`, or until `until` keys have come.
     std::vector<SeenKey> keysSeen(std::chrono::milliseconds wait, std::size_t until = SIZE_MAX);
     // Every key event the server sent the window before this call: a marker the client sends

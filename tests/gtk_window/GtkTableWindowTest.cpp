@@ -8,7 +8,9 @@
 #include <optional>
 #include <set>
 
+#include "chrome/RemapMode.h"
 #include "classic/ClassicMainWindowTable.h"
+#include "engine/OnlyInGameWindow.h"
 #include "enhancement/KeyEnhancementWindow.h"
 #include "platform/gtk/controls/HypertextView.h"
 #include "platform/gtk/window/GtkDesktop.h"
@@ -379,6 +381,34 @@ class MainWindowInputTest : public ::testing::Test {
     std::unique_ptr<GtkTableWindow> window_;
     std::vector<std::string> records_;
 };
+
+// Each text that remap mode writes into the remap part of keymapper's status bar fits the part's
+// width with the label's padding, as GTK lays it out in the fonts of this machine.
+TEST_F(MainWindowInputTest, EveryRemapTextFitsTheStatusBarsRemapPart) {
+    const UnitSpec* bar = nullptr;
+    for (const UnitSpec& unit : shell::mainWindowSpec().units)
+        if (unit.name == chrome::kStatusBar) bar = &unit;
+    ASSERT_NE(bar, nullptr);
+    const int width = bar->statusParts.at(chrome::kRemapStatusPart).width;
+    GList* parts = gtk_container_get_children(
+        GTK_CONTAINER(window_->unitWidgets(chrome::kStatusBar)->control));
+    GtkWidget* label =
+        GTK_WIDGET(g_list_nth_data(parts, static_cast<guint>(chrome::kRemapStatusPart)));
+    g_list_free(parts);
+    ASSERT_NE(label, nullptr);
+    for (const char* text :
+         {chrome::kRemapWaitingText, chrome::kRemapOnText, chrome::kRemapOffText,
+          chrome::kRemapKeysTakenText, engine::kTypingPausedText, engine::kInBackgroundText}) {
+        window_->setStatusText(chrome::kStatusBar, chrome::kRemapStatusPart, text);
+        ASSERT_EQ(gtk_label_get_text(GTK_LABEL(label)), std::string(text));
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(gtk_label_get_layout(GTK_LABEL(label)), nullptr, &logical);
+        GtkBorder padding;
+        gtk_style_context_get_padding(gtk_widget_get_style_context(label),
+                                      gtk_widget_get_state_flags(label), &padding);
+        EXPECT_LE(logical.width + padding.left + padding.right, width) << text;
+    }
+}
 
 TEST_F(MainWindowInputTest, ClickedButtonRaisesClickAndADisabledOneNothing) {
     record(shell::kMenuTab, Event::Click);

@@ -45,11 +45,12 @@ TEST(MainWindowSpec, MainMenuHasEveryItemWithItsShortcutAndTheSeparators) {
     ASSERT_EQ(menus.size(), 2u);
     EXPECT_EQ(menus[0].caption, "主菜单");
     EXPECT_FALSE(menus[0].hiddenFromBar);
-    EXPECT_THAT(itemsOf(menus[0]),
-                ElementsAre("启动|F10", "停止|F12", "输入文字时暂停改键|", "-|", "键位设置|F8",
-                            "按键增强功能|F7", "-|", "刷新|F5", "-|", "透明度增加|Ctrl+U",
-                            "透明度减少|Ctrl+D", "-|", "帮助|F1", "关于Morvane|F2", "-|",
-                            "最小化到托盘|Ctrl+F12", "退出(Alt+F4)|"));
+    EXPECT_THAT(
+        itemsOf(menus[0]),
+        ElementsAre("启动|F10", "停止|F12", "输入文字时暂停改键|", "只在本窗口改键|",
+                    "按键时间线|F9", "-|", "键位设置|F8", "按键增强功能|F7", "-|", "刷新|F5", "-|",
+                    "透明度增加|Ctrl+U", "透明度减少|Ctrl+D", "-|", "帮助|F1", "关于Morvane|F2",
+                    "-|", "最小化到托盘|Ctrl+F12", "退出(Alt+F4)|"));
 }
 
 TEST(MainWindowSpec, TrayMenuIsHiddenFromTheBarAndHasNoShortcuts) {
@@ -126,7 +127,7 @@ TEST(MainWindowSpec, StatusBarHasFourPartsWithWidthsAndInitialTexts) {
     std::vector<std::string> parts;
     for (const auto& part : bar->statusParts)
         parts.push_back(std::to_string(part.width) + "|" + part.text);
-    EXPECT_THAT(parts, ElementsAre("60|当前状态", "104|等待改键中...", "90|增强功能状态", "25|"));
+    EXPECT_THAT(parts, ElementsAre("60|当前状态", "90|等待改键中...", "90|增强功能状态", "25|"));
 }
 
 TEST(MainWindowSpec, OpacitySliderIsHiddenFrom128To255AtOpaque) {

@@ -31,7 +31,7 @@ TEST_F(PauseWhileTyping, ItemBesideTheRemapCommandsSavesTheOptionAndTypingPauses
 
     main->pageTextFieldFocus(kGamePane, true);
     EXPECT_EQ(downsOfOnePress(fake, kAttackTrigger), std::vector<HotkeyValue>{kAttackTrigger});
-    EXPECT_EQ(main->statusText(chrome::kStatusBar, 1), "输入中，改键暂停");
+    EXPECT_EQ(main->statusText(chrome::kStatusBar, 1), "输入中暂停");
     EXPECT_EQ(main->caption(), kOnCaption);
 
     main->pageTextFieldFocus(kGamePane, false);

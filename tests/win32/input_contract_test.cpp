@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cwctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,69 @@ win32test::KeyWindow& frontWindow() {
     return *window;
 }
 
+// Another program's window: Wine's notepad, in a process of its own, whose text shows the keys
+// that went down in it. One serves every test, as the front window does; it goes with the
+// test program.
+class OtherProgramWindow {
+  public:
+    static OtherProgramWindow& get() {
+        static OtherProgramWindow window;
+        return window;
+    }
+    ~OtherProgramWindow() {
+        if (process_.hProcess == nullptr) return;
+        TerminateProcess(process_.hProcess, 0);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    OtherProgramWindow(const OtherProgramWindow&) = delete;
+    OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+
+    HWND window() const { return window_; }
+    bool open() const { return edit_ != nullptr; }
+    void clear() const {
+        SendMessageTimeoutW(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_BLOCK, 2000,
+                            nullptr);
+    }
+    std::wstring text() const {
+        wchar_t buffer[512] = {};
+        SendMessageTimeoutW(edit_, WM_GETTEXT, 511, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK,
+                            2000, nullptr);
+        return buffer;
+    }
+
+  private:
+    OtherProgramWindow() {
+        wchar_t commandLine[] = L"notepad.exe";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process_))
+            return;
+        WaitForInputIdle(process_.hProcess, 10000);
+        pumpUntil([&] {
+            EnumWindows(&OtherProgramWindow::found, reinterpret_cast<LPARAM>(this));
+            return window_ != nullptr;
+        });
+        if (window_ == nullptr) return;
+        // Beside the front window, whose middle the pointer goes to for xdotool's keys.
+        MoveWindow(window_, 480, 100, 320, 240, TRUE);
+        edit_ = FindWindowExW(window_, nullptr, L"Edit", nullptr);
+    }
+    static BOOL CALLBACK found(HWND window, LPARAM self) {
+        auto* other = reinterpret_cast<OtherProgramWindow*>(self);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != other->process_.dwProcessId || !IsWindowVisible(window)) return TRUE;
+        other->window_ = window;
+        return FALSE;
+    }
+
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+    HWND edit_ = nullptr;
+};
+
 // The key a window message names, with the side of a Shift or Control key.
 HotkeyValue sidedKey(const win32test::KeyMessage& message) {
     if (message.virtualKey == VK_SHIFT)
@@ -77,7 +141,7 @@ HotkeyValue sidedKey(const win32test::KeyMessage& message) {
 
 class Win32Rig {
   public:
-    static constexpr const char* kCannotTellAnotherCopysKeys = nullptr;
+    static constexpr const char* kAnotherCopyHoldsNoKeys = nullptr;
 
     Win32Rig() : window_(frontWindow()) {
         SetForegroundWindow(window_.hwnd());
@@ -85,7 +149,6 @@ class Win32Rig {
         pumpUntil([&] {
             return GetForegroundWindow() == window_.hwnd() && GetFocus() == window_.hwnd();
         });
-        warmUp(input_);
         pumpUntil([] { return false; }, 0);
         window_.clear();
     }
@@ -103,10 +166,7 @@ class Win32Rig {
 
     platform::InputThread& input() { return input_; }
     platform::InputThread& anotherCopy() {
-        if (!copy_) {
-            copy_ = std::make_unique<win32::Win32InputThread>();
-            warmUp(*copy_);
-        }
+        if (!copy_) copy_ = std::make_unique<win32::Win32InputThread>();
         return *copy_;
     }
 
@@ -166,6 +226,31 @@ class Win32Rig {
         pumpUntil([] { return false; }, static_cast<DWORD>(duration.count()));
     }
 
+    std::string bringOurWindowToFront() { return bringToFront(window_.hwnd()); }
+    std::string bringAnotherProgramToFront() {
+        OtherProgramWindow& other = OtherProgramWindow::get();
+        if (!other.open()) return "Wine's notepad, another program's window, did not open";
+        if (!otherProgramUsed_) other.clear();
+        otherProgramUsed_ = true;
+        return bringToFront(other.window());
+    }
+    std::vector<HotkeyValue> keyDownsInOurWindow() {
+        std::vector<HotkeyValue> downs;
+        for (const win32test::KeyMessage& message : window_.keys())
+            if (message.down && message.virtualKey != kMarker)
+                downs.push_back(static_cast<HotkeyValue>(message.virtualKey));
+        return downs;
+    }
+    // Notepad's text: letters as the keys' values.
+    std::vector<HotkeyValue> keyDownsInAnotherProgram() {
+        std::vector<HotkeyValue> downs;
+        if (!otherProgramUsed_) return downs;
+        for (wchar_t letter : OtherProgramWindow::get().text())
+            if (towupper(letter) != kMarker)
+                downs.push_back(static_cast<HotkeyValue>(towupper(letter)));
+        return downs;
+    }
+
     // Wine never refuses SendInput, so the thread under test is given one that refuses as
     // Windows does under UIPI or another program's BlockInput: it inserts nothing.
     std::string failSends() {
@@ -176,17 +261,15 @@ class Win32Rig {
   private:
     enum class Source { Xdotool, Injected };
 
-    // The first MapVirtualKeyW of a thread makes Wine open an X connection for it, which takes
-    // 15-25 ms; a key typed meanwhile overtakes the thread's first send. Windows has no such
-    // pause, so the threads get it over with first.
-    static void warmUp(platform::InputThread& thread) {
-        const platform::HandlerId id = thread.attach(std::make_unique<IdleHandler>());
-        thread.post(id, [](platform::PressHandler&) { MapVirtualKeyW('A', MAPVK_VK_TO_VSC); });
-        thread.detach(id);
+    std::string bringToFront(HWND window) {
+        front_ = window;
+        SetForegroundWindow(window);
+        if (!pumpUntil([&] { return GetForegroundWindow() == window; }))
+            return "Wine did not bring the window to the front";
+        // The input threads hear of it by a posted event; a request to each comes after it.
+        settle();
+        return {};
     }
-    struct IdleHandler final : platform::PressHandler {
-        void onPress(HotkeyId) override {}
-    };
 
     void typeAtTheServer(HotkeyValue key, bool down) {
         if (!keyboard_.available()) {
@@ -195,15 +278,20 @@ class Win32Rig {
         }
         const std::size_t markers = markersSeen();
         const std::wstring name = win32test::xKeyName(key);
-        ASSERT_TRUE(
-            keyboard_.start(window_.hwnd(), (down ? L"keydown " : L"keyup ") + name + L" key b"));
+        ASSERT_TRUE(keyboard_.start(front_, (down ? L"keydown " : L"keyup ") + name + L" key b"));
         ASSERT_TRUE(pumpUntil([&] { return markersSeen() > markers; }));
     }
+    // In whichever window is in front: ours, or notepad's text.
     std::size_t markersSeen() const {
-        return static_cast<std::size_t>(std::count_if(
+        const auto inOurs = static_cast<std::size_t>(std::count_if(
             window_.keys().begin(), window_.keys().end(), [](const win32test::KeyMessage& message) {
                 return message.virtualKey == kMarker && !message.down;
             }));
+        if (!otherProgramUsed_) return inOurs;
+        const std::wstring text = OtherProgramWindow::get().text();
+        return inOurs +
+               static_cast<std::size_t>(std::count_if(
+                   text.begin(), text.end(), [](wchar_t c) { return towupper(c) == kMarker; }));
     }
 
     win32test::KeyWindow& window_;
@@ -215,6 +303,8 @@ class Win32Rig {
     std::unique_ptr<win32::Win32InputThread> copy_;
     std::map<HotkeyValue, std::unique_ptr<OtherProgram>> others_;
     std::map<HotkeyValue, Source> down_;  // and where they went down
+    bool otherProgramUsed_ = false;
+    HWND front_ = window_.hwnd();  // where xdotool's pointer goes
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, InputContract, Win32Rig);

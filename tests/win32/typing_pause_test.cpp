@@ -157,7 +157,7 @@ TEST_F(TypingPauseOnWindows, TriggerPassesWhileTheGamePanesTextFieldHasTheFocus)
     EXPECT_EQ(downsOfJ(), std::vector<UINT>{'C'});
 
     paneReports(kGamePane, true);
-    EXPECT_EQ(remapStatus(), "输入中，改键暂停");
+    EXPECT_EQ(remapStatus(), "输入中暂停");
     EXPECT_EQ(downsOfJ(), std::vector<UINT>{'J'});
     EXPECT_TRUE(target.sawUp('J'));
 

@@ -1,9 +1,12 @@
 #include "platform/gtk/controls/WebPane.h"
 
+#include <time.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "platform/core/FailedPage.h"
 #include "platform/core/GamePage.h"
@@ -61,6 +64,94 @@ constexpr char kFocusScript[] = R"js(
 })();
 )js";
 
+constexpr char kKeysKey[] = "km-page-keys";
+constexpr char kKeysChannel[] = "kmPageKey";
+
+// Added to every frame too: each frame tells its clock as it starts ("<frame> s <now>") and then
+// every keydown and keyup ("<frame> d|u <keyCode> <now>", now -1 without a clock), from a
+// capturing listener of the window, which runs before any handler of the page can stop the event.
+constexpr char kKeysScript[] = R"js(
+(function () {
+  var channel = window.webkit && window.webkit.messageHandlers &&
+                window.webkit.messageHandlers.kmPageKey;
+  if (!channel || window.__kmPageKeys) return;
+  window.__kmPageKeys = true;
+  var frame = Math.random().toString(36).slice(2) + '.' + Date.now().toString(36);
+  var clock = !!(window.performance && typeof window.performance.now === 'function');
+  function now() { return clock ? window.performance.now() : -1; }
+  if (clock) channel.postMessage(frame + ' s 0 ' + now());
+  function tell(kind, event) {
+    var at = now();
+    channel.postMessage(frame + ' ' + kind + ' ' + (event.keyCode || 0) + ' ' + at);
+  }
+  window.addEventListener('keydown', function (event) { tell('d', event); }, true);
+  window.addEventListener('keyup', function (event) { tell('u', event); }, true);
+})();
+)js";
+
+platform::MonotonicTime monotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// What the pane knows of its page's keys: for each frame, how its clock lies against ours. A
+// message arrives after the moment it tells, never before, so the smallest difference seen is
+// the best: the first message of a page load sets it, and a later one only ever sharpens it.
+struct PageKeys {
+    std::map<std::string, platform::MonotonicTime, std::less<>> clockOffsets;
+    std::function<void(const platform::PageKey&)> heard;
+};
+
+PageKeys* keysOf(GtkWidget* pane) {
+    return static_cast<PageKeys*>(g_object_get_data(G_OBJECT(pane), kKeysKey));
+}
+
+platform::MonotonicTime mapped(PageKeys& keys, const std::string& frame, double pageMs,
+                               platform::MonotonicTime arrived) {
+    if (pageMs < 0) return arrived;
+    const auto pageTime = std::chrono::duration_cast<platform::MonotonicTime>(
+        std::chrono::duration<double, std::milli>(pageMs));
+    const platform::MonotonicTime offset = arrived - pageTime;
+    auto [known, added] = keys.clockOffsets.emplace(frame, offset);
+    if (!added && offset < known->second) known->second = offset;
+    return pageTime + known->second;
+}
+
+void onKeyMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer pane) {
+    const platform::MonotonicTime arrived = monotonicNow();
+    PageKeys* keys = keysOf(static_cast<GtkWidget*>(pane));
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (keys == nullptr || value == nullptr || !jsc_value_is_string(value)) return;
+    gchar* text = jsc_value_to_string(value);
+    std::istringstream message(text != nullptr ? text : "");
+    g_free(text);
+    std::string frame;
+    std::string kind;
+    long code = 0;
+    double pageMs = -1;
+    message.imbue(std::locale::classic());
+    if (!(message >> frame >> kind >> code >> pageMs)) return;
+    const platform::MonotonicTime at = mapped(*keys, frame, pageMs, arrived);
+    if ((kind != "d" && kind != "u") || code <= 0 || code > 254 || !keys->heard) return;
+    const auto heard = keys->heard;  // a copy: the handler may destroy the pane
+    heard({static_cast<HotkeyValue>(code), kind == "d", at});
+}
+
+void watchKeys(WebKitWebView* view, WebKitUserContentManager* manager) {
+    g_object_set_data_full(G_OBJECT(view), kKeysKey, new PageKeys,
+                           [](gpointer data) { delete static_cast<PageKeys*>(data); });
+    g_signal_connect_object(manager,
+                            (std::string("script-message-received::") + kKeysChannel).c_str(),
+                            G_CALLBACK(onKeyMessage), view, static_cast<GConnectFlags>(0));
+    webkit_user_content_manager_register_script_message_handler(manager, kKeysChannel);
+    WebKitUserScript* script =
+        webkit_user_script_new(kKeysScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
 // What the pane knows of its page's text fields: the frames that say one of theirs has the
 // focus, and whom to tell.
 struct TextFieldFocus {
@@ -107,6 +198,7 @@ void onFocusMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, g
 
 // A new page, or a page whose process went: no frame of the old one speaks any more.
 void forgetFrames(GtkWidget* pane) {
+    if (PageKeys* keys = keysOf(pane)) keys->clockOffsets.clear();
     if (TextFieldFocus* focus = focusOf(pane)) focus->editingFrames.clear();
     updateTextFieldFocus(pane);
 }
@@ -239,6 +331,7 @@ GtkWidget* webPaneNew(std::string_view address) {
     g_object_unref(manager);  // the view holds it
     configure(WEBKIT_WEB_VIEW(pane));
     watchTextFields(WEBKIT_WEB_VIEW(pane), manager);
+    watchKeys(WEBKIT_WEB_VIEW(pane), manager);
     gtk_widget_set_can_focus(pane, TRUE);
     webPaneNavigate(pane, address);
     return pane;
@@ -267,6 +360,11 @@ void webPaneOnShownPart(GtkWidget* pane, std::function<platform::Rect()> shownPa
     g_object_set_data_full(
         G_OBJECT(pane), kShownPartKey, new std::function<platform::Rect()>(std::move(shownPart)),
         [](gpointer data) { delete static_cast<std::function<platform::Rect()>*>(data); });
+}
+
+void webPaneOnKey(GtkWidget* pane, std::function<void(const platform::PageKey&)> heard) {
+    if (PageKeys* keys = WEBKIT_IS_WEB_VIEW(pane) ? keysOf(pane) : nullptr)
+        keys->heard = std::move(heard);
 }
 
 bool webPaneTextFieldFocused(GtkWidget* pane) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/WindowTable.h"
+#include "platform/Window.h"
 
 namespace km::gtk {
 
@@ -26,6 +26,11 @@ void webPaneOnTextFieldFocus(GtkWidget* pane, std::function<void(bool focused)> 
 // A page that cannot be loaded is replaced by a short page of ours that says so, in the part of
 // the pane that this tells (relative to the pane; the whole pane when it is not told).
 void webPaneOnShownPart(GtkWidget* pane, std::function<platform::Rect()> shownPart);
+// Hears every keydown and keyup of the pane's page and its frames, before the page's own
+// handlers, with the key's code and its time: the page's event time on CLOCK_MONOTONIC (each
+// frame's clock mapped onto it from its own messages), or the moment the message arrived where
+// the frame has no clock.
+void webPaneOnKey(GtkWidget* pane, std::function<void(const platform::PageKey&)> heard);
 // What the pane last heard from its page and its own focus.
 bool webPaneTextFieldFocused(GtkWidget* pane);
 // The address last set, as given (also while the page is still loading, or failed to load).

@@ -11,6 +11,7 @@
 #include "platform/gtk/controls/WebEngine.h"
 #include "platform/gtk/controls/WebPane.h"
 #include "platform/gtk/window/GtkDesktop.h"
+#include "platform/gtk/window/GtkUiTasks.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
 #include "platform/gtk/x11/GrabFocusFilter.h"
 #include "platform/gtk/x11/XInputThread.h"
@@ -84,7 +85,8 @@ int runProgram(ProgramMain program, const ProgramStart& start) {
         const guint schedulerSource = attachScheduler(scheduler);
         gtk::GtkWindowSystem windows;
         gtk::GtkDesktop desktop;
-        Platform platform{*input, scheduler, files, ini, windows, desktop};
+        gtk::GtkUiTasks ui;
+        Platform platform{*input, scheduler, files, ini, windows, desktop, ui};
         result = program(platform);
         if (schedulerSource != 0) g_source_remove(schedulerSource);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Placement.h"
+#include "platform/gtk/controls/DrawingView.h"
 #include "platform/gtk/controls/HotkeyEntry.h"
 #include "platform/gtk/controls/WebPane.h"
 #include "platform/gtk/window/ExactLayout.h"
@@ -141,6 +142,7 @@ bool GtkTableWindow::createFrame(const Window* owner) {
     g_signal_connect(toplevel_, "destroy", G_CALLBACK(onDestroy), this);
     g_signal_connect(client_, "size-allocate", G_CALLBACK(onClientAllocate), this);
     g_signal_connect(toplevel_, "map-event", G_CALLBACK(onMapped), this);
+    g_signal_connect(toplevel_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
     units_.resize(unitCount());
 
     int left = 0;
@@ -224,6 +226,8 @@ void GtkTableWindow::connectUnitEvents(std::size_t index) {
         webPaneOnShownPart(unit.control, [this, index] { return shownPartOf(index); });
         webPaneOnTextFieldFocus(
             unit.control, [this, index](bool focused) { reportTextFieldFocus(index, focused); });
+        webPaneOnKey(unit.control,
+                     [this, index](const platform::PageKey& key) { reportPageKey(index, key); });
     }
     if (kind == UnitKind::EditBox || kind == UnitKind::HotkeyBox) {
         g_signal_connect(unit.control, "changed", G_CALLBACK(+[](GtkEditable*, gpointer data) {
@@ -369,6 +373,10 @@ void GtkTableWindow::navigate(std::size_t browserPane, std::string_view address)
     webPaneNavigate(units_[browserPane].control, address);
 }
 
+void GtkTableWindow::paintDrawing(std::size_t drawingBox, const platform::Drawing& devicePixels) {
+    drawingViewSet(units_[drawingBox].control, devicePixels);
+}
+
 void GtkTableWindow::frameExtents(int& extraWidth, int& extraHeight) const {
     extraWidth = extraHeight = 0;
     GdkWindow* window = gtk_widget_get_window(toplevel_);
@@ -440,6 +448,16 @@ void GtkTableWindow::hideFrame() {
 // likes: the client area becomes the table's outer size less that frame, and the window goes
 // back where the program put it (a window manager keeps a new window inside the screen, but
 // lets the program move it off the top afterwards, where keymapper's hides its menu strip).
+void GtkTableWindow::onActiveChanged(GObject*, GParamSpec*, gpointer self) {
+    static_cast<GtkTableWindow*>(self)->system_.activationMayHaveChanged();
+}
+
+void GtkTableWindow::showProgramActivation(bool active) {
+    if (active == programActive_ || isDestroyed()) return;
+    programActive_ = active;
+    reportWindow(Event::ProgramActivation, active ? 1 : 0);
+}
+
 gboolean GtkTableWindow::onMapped(GtkWidget*, GdkEvent*, gpointer self) {
     auto* window = static_cast<GtkTableWindow*>(self);
     window->placeFrame(window->place_);

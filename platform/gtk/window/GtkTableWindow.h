@@ -40,6 +40,10 @@ class GtkTableWindow final : public platform::WindowCore {
     // The session ends: raises SessionEnding and leaves a modal loop that this window runs.
     void endSession();
 
+    // Whether a window of this program is the active window: raises ProgramActivation when
+    // that changed.
+    void showProgramActivation(bool active);
+
   private:
     GtkTableWindow(GtkWindowSystem& system, platform::WindowSpec spec);
 
@@ -63,6 +67,7 @@ class GtkTableWindow final : public platform::WindowCore {
     void setSliderValue(std::size_t slider, int position) override;
     int sliderValue(std::size_t slider) const override;
     void navigate(std::size_t browserPane, std::string_view address) override;
+    void paintDrawing(std::size_t drawingBox, const platform::Drawing& devicePixels) override;
     platform::Rect framePlace() const override;
     void placeFrame(const platform::Rect& devicePlace) override;
     platform::Rect unitPlace(std::size_t index) const override;
@@ -91,6 +96,7 @@ class GtkTableWindow final : public platform::WindowCore {
 
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean onMapped(GtkWidget*, GdkEvent*, gpointer self);
+    static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
     static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static void onDestroy(GtkWidget*, gpointer self);
     static void onClientAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
@@ -107,6 +113,7 @@ class GtkTableWindow final : public platform::WindowCore {
     int menuBarHeight_ = 0;
     int opacity_ = 255;
     int serial_ = 0;
+    bool programActive_ = false;
     bool destroyingFrame_ = false;
     // While the program puts a key in a hotkey box, which only the user's keys change; an edit
     // box tells of its new text whoever set it, as an edit control does.

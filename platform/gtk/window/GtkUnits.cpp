@@ -4,6 +4,7 @@
 
 #include "platform/core/Placement.h"
 #include "platform/core/TextFit.h"
+#include "platform/gtk/controls/DrawingView.h"
 #include "platform/gtk/controls/HotkeyEntry.h"
 #include "platform/gtk/controls/HypertextView.h"
 #include "platform/gtk/controls/WebPane.h"
@@ -179,6 +180,8 @@ GtkWidget* control(const platform::UnitSpec& spec, GtkWidget*& children) {
             return webPaneNew(spec.caption);
         case UnitKind::HypertextBox:
             return hypertextViewNew(spec.caption);
+        case UnitKind::DrawingBox:
+            return drawingViewNew();
     }
     return gtk_label_new("");
 }
@@ -253,6 +256,7 @@ void setUnitWidgetText(const UnitWidgets& unit, UnitKind kind, std::string_view 
             setStatusPartText(unit, 0, text);
             return;
         case UnitKind::HotkeyBox:  // shows its key, whatever text it is given
+        case UnitKind::DrawingBox:
         case UnitKind::ImageButton:
         case UnitKind::CaptionlessGroup:
         case UnitKind::PictureBox:
@@ -285,6 +289,7 @@ std::string unitWidgetText(const UnitWidgets& unit, UnitKind kind) {
         case UnitKind::ImageButton:
         case UnitKind::CaptionlessGroup:
         case UnitKind::Slider:
+        case UnitKind::DrawingBox:
             return keptCaption(unit.placed);
     }
     return "";

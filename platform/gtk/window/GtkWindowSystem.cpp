@@ -29,6 +29,7 @@ GtkWindowSystem::GtkWindowSystem() {
 
 GtkWindowSystem::~GtkWindowSystem() {
     for (const unsigned source : signalSources_) g_source_remove(source);
+    if (activationCheck_ != 0) g_source_remove(activationCheck_);
 }
 
 int GtkWindowSystem::takeSerial() {
@@ -40,6 +41,28 @@ int GtkWindowSystem::takeSerial() {
 
 void GtkWindowSystem::remove(GtkTableWindow* window) {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+void GtkWindowSystem::activationMayHaveChanged() {
+    if (activationCheck_ != 0) return;
+    activationCheck_ = g_idle_add(
+        [](gpointer data) -> gboolean {
+            auto* system = static_cast<GtkWindowSystem*>(data);
+            system->activationCheck_ = 0;
+            bool active = false;
+            GList* toplevels = gtk_window_list_toplevels();
+            for (GList* item = toplevels; item != nullptr && !active; item = item->next)
+                active = gtk_window_is_active(GTK_WINDOW(item->data));
+            g_list_free(toplevels);
+            // A copy: a handler may destroy windows, which leave the list.
+            for (GtkTableWindow* window : std::vector<GtkTableWindow*>(system->windows_)) {
+                const auto& live = system->windows_;
+                if (std::find(live.begin(), live.end(), window) != live.end())
+                    window->showProgramActivation(active);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void GtkWindowSystem::endSession() {

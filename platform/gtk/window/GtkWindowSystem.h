@@ -31,6 +31,10 @@ class GtkWindowSystem final : public platform::WindowSystem {
     void releaseSerial(int serial) { serialsInUse_.erase(serial); }
     void add(GtkTableWindow* window) { windows_.push_back(window); }
     void remove(GtkTableWindow* window);
+    // A window of ours gained or lost the active state: each window hears whether any of ours
+    // is active, once the focus events of the moment have been handled (between one of ours
+    // losing it and another gaining it, none is).
+    void activationMayHaveChanged();
 
     // What the session's end does (SIGTERM and SIGHUP call it).
     void endSession();
@@ -41,6 +45,7 @@ class GtkWindowSystem final : public platform::WindowSystem {
   private:
     std::vector<GtkTableWindow*> windows_;
     std::vector<unsigned> signalSources_;
+    unsigned activationCheck_ = 0;  // an idle source, while one is due
     std::set<int> serialsInUse_;
     int runDepth_ = 0;
     bool quitRequested_ = false;

@@ -12,11 +12,14 @@ namespace {
 struct Counts {
     int errors = 0;
     int refusals = 0;
+    bool lost = false;
 };
 
 std::mutex gMutex;
 std::map<Display*, Counts> gKept;
 std::atomic<XErrorHandler> gForward{nullptr};
+std::atomic<XIOErrorHandler> gForwardIo{nullptr};
+std::once_flag gIoHandlerInstalled;
 
 int keepError(Display* display, XErrorEvent* error) {
     {
@@ -30,6 +33,25 @@ int keepError(Display* display, XErrorEvent* error) {
     }
     const XErrorHandler forward = gForward.load();
     return forward != nullptr ? forward(display, error) : 0;
+}
+
+// Xlib calls the handler of a lost connection on the thread that found it lost, and exits when
+// the handler returns, unless the connection has an exit handler of its own: ours return, so
+// that an input thread whose server went away ends, and the program with it, in order. The
+// toolkit's connection goes on to the toolkit's handler, which ends the program at once.
+int keepIoError(Display* display) {
+    {
+        std::lock_guard lock(gMutex);
+        if (gKept.count(display) != 0) return 0;
+    }
+    const XIOErrorHandler forward = gForwardIo.load();
+    return forward != nullptr ? forward(display) : 0;
+}
+
+void markLost(Display* display, void*) {
+    std::lock_guard lock(gMutex);
+    const auto found = gKept.find(display);
+    if (found != gKept.end()) found->second.lost = true;
 }
 
 Counts countsOf(Display* display) {
@@ -54,6 +76,12 @@ void keepErrorsOfConnection(Display* display) {
         gKept.try_emplace(display);
     }
     installKeepError();
+    std::call_once(gIoHandlerInstalled, [] { gForwardIo.store(XSetIOErrorHandler(keepIoError)); });
+    XSetIOErrorExitHandler(display, markLost, nullptr);
+}
+
+bool connectionLost(Display* display) {
+    return countsOf(display).lost;
 }
 
 void forgetErrorsOfConnection(Display* display) {

@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -31,21 +33,39 @@ XInputThread::XInputThread(Display* display, int wakeFd)
       display_(display),
       wakeFd_(wakeFd),
       grabs_(display),
-      keys_(display) {
-    thread_ = std::thread([this] { loop(); });
+      keys_(display),
+      focus_(display, ::getpid()),
+      claim_(display) {
+    thread_ = std::thread([this] {
+        // A write to a server that went away would end the whole program with SIGPIPE from
+        // inside this thread; blocked, it fails, Xlib reports the connection lost, and the
+        // thread ends in order.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        loop();
+    });
 }
 
 XInputThread::~XInputThread() {
     shutDown();
     post([this] {
         grabs_.ungrabAll();
+        claim_.giveUp();
         scheduler_.clear();
         XSync(display_, False);
         stopping_ = true;
     });
     thread_.join();
+    // Xlib cannot close a connection it lost: the thread that found it gone left the
+    // connection's lock waiting for it, and XCloseDisplay would wait for ever. Its socket goes.
+    if (connectionLost(display_)) {
+        ::close(ConnectionNumber(display_));
+    } else {
+        XCloseDisplay(display_);
+    }
     forgetErrorsOfConnection(display_);
-    XCloseDisplay(display_);
     ::close(wakeFd_);
 }
 
@@ -63,12 +83,17 @@ void XInputThread::sync() {
 
 // --- The hooks of the core ------------------------------------------------------------------
 
+// Only the copy of the program that owns the claim holds keys (XCopyClaim.h says why). A lost
+// connection grabs nothing: no key is held on it.
 bool XInputThread::holdKey(HotkeyId id, platform::ModifierSet modifiers, HotkeyValue key) {
-    return grabs_.grab(id, modifiers, key);
+    return !connectionLost(display_) && claim_.take() && grabs_.grab(id, modifiers, key) &&
+           !connectionLost(display_);
 }
 
 // Flushed at once: once uninstall returns, another program may take the key.
 void XInputThread::releaseKey(HotkeyId id) {
+    // A lost connection holds nothing, and Xlib calls on it may wait for ever (see above).
+    if (connectionLost(display_)) return;
     if (heldBack_) letTakenPressGo();
     grabs_.ungrab(id);
     XFlush(display_);
@@ -76,8 +101,14 @@ void XInputThread::releaseKey(HotkeyId id) {
 
 // The core has lent the grabs of these keys already; it takes them back when this returns.
 platform::SentKeys XInputThread::sendToSystem(std::span<const HotkeyValue> keys) {
+    if (connectionLost(display_)) return {false, false};
     if (heldBack_) letTakenPressGo();
-    return {keys_.send(keys), false};
+    return {keys_.send(keys) && !connectionLost(display_), false};
+}
+
+// Remap mode and key enhancement have stopped: another copy may hold keys now.
+void XInputThread::heldNoKeys() {
+    if (!connectionLost(display_)) claim_.giveUp();
 }
 
 void XInputThread::wake() {
@@ -137,6 +168,8 @@ void XInputThread::handleEvent(const XEvent& event) {
             grabs_.followNewKeyboardMap(event);
             break;
         default:
+            if (claim_.follow(event)) break;
+            if (focus_.follow(event)) foregroundChanged(focus_.ours());
             break;
     }
 }
@@ -153,21 +186,28 @@ void XInputThread::loop() {
     pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0},
                      {scheduler_.fd(), POLLIN, 0},
                      {wakeFd_, POLLIN, 0}};
-    while (!stopping_) {
+    focus_.start();
+    foregroundChanged(focus_.ours());
+    while (!stopping_ && !connectionLost(display_)) {
         // Events a reply brought along sit in Xlib's queue without the socket being readable.
         dispatchEvents();
         const bool stepIsNear = scheduler_.stepIsNear();
         if (::poll(fds, 3, stepIsNear ? 0 : -1) < 0 && errno != EINTR) break;
-        if (fds[0].revents & (POLLHUP | POLLERR)) break;
-        if (stepIsNear || (fds[1].revents & POLLIN)) scheduler_.runDue();
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+        if (stepIsNear || (fds[1].revents & POLLIN)) {
+            // Events that came with the timer came first: a focus that went to another client
+            // cancels the step before it goes out.
+            if (fds[0].revents & POLLIN) dispatchEvents();
+            scheduler_.runDue();
+        }
         if (fds[2].revents & POLLIN) {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
             runRequests();
         }
     }
-    // Requests made from now on (the X connection broke, or the thread was told to stop) are
-    // dropped instead of waiting for a thread that is gone.
+    // However the loop ended (the server went away at a logout, or the destructor asked), a
+    // request made from now on, or waiting now, returns at once instead of waiting for it.
     inputThreadEnded();
 }
 

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/core/InputThreadCore.h"
+#include "platform/gtk/x11/XCopyClaim.h"
+#include "platform/gtk/x11/XFocusWatch.h"
 #include "platform/gtk/x11/XGrabHotkeys.h"
 #include "platform/gtk/x11/XTestKeys.h"
 #include "platform/posix/TimerfdScheduler.h"
@@ -25,7 +27,10 @@ namespace km::gtk {
 // events back until the thread has decided: a press that passes is replayed to the focused
 // window as if nothing had grabbed it (its key-up then goes there too); one that is taken lets
 // the keyboard go and ends the grab at once, so that the keys we send next, and the user's
-// other keys, reach the focused window, and the key-up of the press is taken with it. Our own
+// other keys, reach the focused window, and the key-up of the press is taken with it. A press
+// of a handler that counts only in our windows, made while another client's window has the
+// focus, passes the same way: the grab stays, so no other client can take the key meanwhile,
+// and the replay costs the press no more than the answer would. Our own
 // keys never reach our grabs: the core lends the grabs of the keys of a request while it goes
 // out, and the server carries out the requests of one connection in order.
 class XInputThread final : public platform::InputThreadCore {
@@ -50,6 +55,8 @@ class XInputThread final : public platform::InputThreadCore {
     void wake() override;
     bool onInputThread() const override;
     platform::Scheduler& scheduler() override { return scheduler_; }
+    bool ourWindowInFront() const override { return focus_.ours(); }
+    void heldNoKeys() override;
 
   private:
     // The press that holds the keyboard's events back until the thread answers it.
@@ -69,6 +76,8 @@ class XInputThread final : public platform::InputThreadCore {
     int wakeFd_;
     XGrabHotkeys grabs_;
     XTestKeys keys_;
+    XFocusWatch focus_;
+    XCopyClaim claim_;
     platform::TimerfdScheduler scheduler_{platform::kTimerfdWakeAhead};
     // Touched on the thread only.
     std::optional<HeldBack> heldBack_;

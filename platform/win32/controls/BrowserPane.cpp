@@ -66,7 +66,11 @@ class BrowserPane final : public BrowserSitePane {
     ComPtr<IWebBrowser2> browser_;
     ComPtr<IConnectionPoint> events_;
     DWORD eventsCookie_ = 0;
-    DocumentFocusWatch documents_{[this] { updateTextFieldFocus(); }};
+    DocumentFocusWatch documents_{[this] { updateTextFieldFocus(); },
+                                  [this](long keyCode, bool down) {
+                                      SendMessageW(window_, kBrowserPageKey,
+                                                   static_cast<WPARAM>(keyCode), down ? 1 : 0);
+                                  }};
     bool textFieldFocusShown_ = false;
 };
 

@@ -63,14 +63,31 @@ bool isTextField(const ComPtr<IHTMLElement>& element) {
     return editable != VARIANT_FALSE;
 }
 
+// The key's code of a key event (pEvtObj), 0 where the event gives none.
+long keyCodeOf(const DISPPARAMS* parameters) {
+    if (parameters == nullptr || parameters->cArgs < 1 || parameters->rgvarg[0].vt != VT_DISPATCH ||
+        parameters->rgvarg[0].pdispVal == nullptr)
+        return 0;
+    ComPtr<IHTMLEventObj> event;
+    parameters->rgvarg[0].pdispVal->QueryInterface(IID_IHTMLEventObj, event.put());
+    long code = 0;
+    if (event) event->get_keyCode(&code);
+    return code;
+}
+
 }  // namespace
 
-// Receives one document's focus events (HTMLDocumentEvents2) and keeps whether a text field of
-// that document has the focus; tells the pane of every change.
+// Receives one document's focus and key events (HTMLDocumentEvents2): keeps whether a text
+// field of that document has the focus and tells the pane of every change, and tells it of every
+// key the document receives.
 class DocumentFocusSink final : public ComObject<EventDispatch> {
   public:
-    explicit DocumentFocusSink(std::function<void()> changed) : changed_(std::move(changed)) {}
-    void detach() { changed_ = nullptr; }
+    DocumentFocusSink(std::function<void()> changed, DocumentKeyHeard keyHeard)
+        : changed_(std::move(changed)), keyHeard_(std::move(keyHeard)) {}
+    void detach() {
+        changed_ = nullptr;
+        keyHeard_ = nullptr;
+    }
     bool textFieldFocused() const { return focused_; }
 
     void* interfaceFor(REFIID iid) override {
@@ -83,6 +100,15 @@ class DocumentFocusSink final : public ComObject<EventDispatch> {
     // field loses it, and the element that takes it next says so with its own focus in.
     STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*,
                         EXCEPINFO*, UINT*) override {
+        if (member == DISPID_HTMLDOCUMENTEVENTS2_ONKEYDOWN ||
+            member == DISPID_HTMLDOCUMENTEVENTS2_ONKEYUP) {
+            const long code = keyCodeOf(parameters);
+            if (keyHeard_ && code > 0) {
+                const auto heard = keyHeard_;  // a copy: the pane may go while it runs
+                heard(code, member == DISPID_HTMLDOCUMENTEVENTS2_ONKEYDOWN);
+            }
+            return S_OK;
+        }
         if (member != DISPID_HTMLDOCUMENTEVENTS2_ONFOCUSIN &&
             member != DISPID_HTMLDOCUMENTEVENTS2_ONFOCUSOUT)
             return S_OK;
@@ -108,11 +134,12 @@ class DocumentFocusSink final : public ComObject<EventDispatch> {
   private:
     ~DocumentFocusSink() override = default;
     std::function<void()> changed_;
+    DocumentKeyHeard keyHeard_;
     bool focused_ = false;
 };
 
-DocumentFocusWatch::DocumentFocusWatch(std::function<void()> changed)
-    : changed_(std::move(changed)) {}
+DocumentFocusWatch::DocumentFocusWatch(std::function<void()> changed, DocumentKeyHeard keyHeard)
+    : changed_(std::move(changed)), keyHeard_(std::move(keyHeard)) {}
 
 DocumentFocusWatch::~DocumentFocusWatch() {
     forgetAll(false);
@@ -137,7 +164,7 @@ void DocumentFocusWatch::watch(IDispatch* frame) {
     if (!container || FAILED(container->FindConnectionPoint(
                           kDocumentEvents, reinterpret_cast<IConnectionPoint**>(point.put()))))
         return;
-    auto sink = ComPtr<DocumentFocusSink>::adopt(new DocumentFocusSink(changed_));
+    auto sink = ComPtr<DocumentFocusSink>::adopt(new DocumentFocusSink(changed_, keyHeard_));
     DWORD cookie = 0;
     if (FAILED(point->Advise(static_cast<IDispatch*>(sink.get()), &cookie))) {
         sink->detach();

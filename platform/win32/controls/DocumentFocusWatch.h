@@ -14,11 +14,15 @@ namespace km::win32 {
 
 class DocumentFocusSink;
 
+// What a document's keydown and keyup tell: the key's code, and whether it went down.
+using DocumentKeyHeard = std::function<void(long keyCode, bool down)>;
+
 // The documents of one browser control that are watched: the top page and each frame whose
-// document the control lets us reach.
+// document the control lets us reach. `changed` hears whether a text field has the focus,
+// `keyHeard` every key a watched document receives.
 class DocumentFocusWatch {
   public:
-    explicit DocumentFocusWatch(std::function<void()> changed);
+    DocumentFocusWatch(std::function<void()> changed, DocumentKeyHeard keyHeard);
     ~DocumentFocusWatch();
     DocumentFocusWatch(const DocumentFocusWatch&) = delete;
     DocumentFocusWatch& operator=(const DocumentFocusWatch&) = delete;
@@ -42,6 +46,7 @@ class DocumentFocusWatch {
     static void stop(Watched& watched);
 
     std::function<void()> changed_;
+    DocumentKeyHeard keyHeard_;
     std::vector<Watched> watched_;
 };
 

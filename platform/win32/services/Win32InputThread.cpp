@@ -31,6 +31,14 @@ platform::ModifierSet heldModifiers() {
     return held;
 }
 
+// A window of this process; none (activation is moving between windows) is not ours, so that a
+// key-down then reaches whichever program gets it rather than a sequence of ours.
+bool isOurWindow(HWND window) {
+    DWORD process = 0;
+    return window != nullptr && GetWindowThreadProcessId(window, &process) != 0 &&
+           process == GetCurrentProcessId();
+}
+
 }  // namespace
 
 Win32InputThread::Win32InputThread(InputInserter insert)
@@ -60,7 +68,12 @@ void Win32InputThread::run() {
     for (;;) {
         const DWORD woke = MsgWaitForMultipleObjectsEx(timer != nullptr ? 1 : 0, &timer, INFINITE,
                                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woke == WAIT_OBJECT_0 && timer != nullptr) scheduler_.runDueTasks();
+        if (woke == WAIT_OBJECT_0 && timer != nullptr) {
+            // The foreground event is posted, and may come after the step (under Wine it never
+            // comes): the foreground is asked before the step goes out.
+            beforeDueSteps();
+            scheduler_.runDueTasks();
+        }
         MSG message;
         bool quit = false;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -96,6 +109,13 @@ bool Win32InputThread::setUp() {
         return false;
     }
     window_ = window;
+    // Out of context: the system posts the events to this thread's queue, so they arrive
+    // between key events, never inside the keyboard hook. The foreground may have changed
+    // before an event arrives; the hook asks at each key-down that depends on it.
+    foregroundHook_ =
+        SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                        &Win32InputThread::foregroundEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
+    foregroundChanged(isOurWindow(GetForegroundWindow()));
     return true;
 }
 
@@ -103,6 +123,8 @@ bool Win32InputThread::setUp() {
 // every key back; what is left are the system's resources.
 void Win32InputThread::tearDown() {
     scheduler_.clear();
+    if (foregroundHook_ != nullptr) UnhookWinEvent(foregroundHook_);
+    foregroundHook_ = nullptr;
     if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
     hook_ = nullptr;
     DestroyWindow(window_);
@@ -186,6 +208,17 @@ LRESULT CALLBACK Win32InputThread::keyboardHook(int code, WPARAM message, LPARAM
         self->onKeyEvent(message, *reinterpret_cast<const KBDLLHOOKSTRUCT*>(data)))
         return 1;
     return CallNextHookEx(nullptr, code, message, data);
+}
+
+bool Win32InputThread::ourWindowInFront() const {
+    return isOurWindow(GetForegroundWindow());
+}
+
+void CALLBACK Win32InputThread::foregroundEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG, LONG,
+                                                DWORD, DWORD) {
+    Win32InputThread* self = tInputThread;
+    if (self != nullptr && event == EVENT_SYSTEM_FOREGROUND)
+        self->foregroundChanged(isOurWindow(window));
 }
 
 LRESULT CALLBACK Win32InputThread::windowProc(HWND window, UINT message, WPARAM wParam,

@@ -26,7 +26,11 @@ namespace km::win32 {
 // only when the hook did not: if Windows has dropped a slow hook, the WM_HOTKEY still answers
 // the press (or, when the handler lets the key pass, sends the key-down it swallowed on to the
 // window) and the hook is put back. Our own input carries kOwnInputMark in dwExtraInfo and is
-// the only input the hook lets pass unexamined; since a held system hotkey would swallow our
+// the only input the hook lets pass unexamined. Which program's window is in front is asked
+// at a key-down of a handler that counts only in ours (GetForegroundWindow and its process, two
+// calls that read the window manager's state without a message), and foreground changes come
+// by a WinEvent hook on this thread, so that the rest of a sequence is cancelled when another
+// program's window comes to the front. Since a held system hotkey would swallow our
 // own key-down too (and a key-down the handler lets pass), the core lends a registered key back
 // to the system while it goes through.
 class Win32InputThread final : public platform::InputThreadCore {
@@ -47,10 +51,13 @@ class Win32InputThread final : public platform::InputThreadCore {
     void wake() override;
     bool onInputThread() const override { return GetCurrentThreadId() == threadId_; }
     platform::Scheduler& scheduler() override { return scheduler_; }
+    bool ourWindowInFront() const override;
 
   private:
     static LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data);
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK foregroundEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,
+                                         LONG child, DWORD thread, DWORD time);
 
     void run();
     bool setUp();
@@ -74,6 +81,7 @@ class Win32InputThread final : public platform::InputThreadCore {
     DWORD threadId_ = 0;
     // Touched on the input thread only.
     HHOOK hook_ = nullptr;
+    HWINEVENTHOOK foregroundHook_ = nullptr;
     std::map<HotkeyId, int> systemIds_;  // the system's hotkey identifier of each held key
     std::thread thread_;
 };

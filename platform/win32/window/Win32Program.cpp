@@ -16,6 +16,7 @@
 #include "platform/win32/services/Win32InputThread.h"
 #include "platform/win32/services/Win32Scheduler.h"
 #include "platform/win32/services/Win32TextCodec.h"
+#include "platform/win32/services/Win32UiTasks.h"
 #include "platform/win32/window/Win32WindowSystem.h"
 
 namespace km::platform {
@@ -56,7 +57,8 @@ int runProgram(ProgramMain program, const ProgramStart& start) {
         win32::Win32InputThread input;
         win32::Win32WindowSystem windows;
         win32::Win32Desktop desktop;
-        Platform platform{input, scheduler, files, ini, windows, desktop};
+        win32::Win32UiTasks ui;
+        Platform platform{input, scheduler, files, ini, windows, desktop, ui};
         result = program(platform);
     }
     // The browser controls are gone with the windows: the setting they read can go too.

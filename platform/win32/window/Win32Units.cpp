@@ -49,6 +49,8 @@ DWORD kindStyle(const platform::UnitSpec& spec) {
             return WS_CLIPCHILDREN | WS_TABSTOP;
         case UnitKind::HypertextBox:
             return WS_CLIPCHILDREN;
+        case UnitKind::DrawingBox:
+            return 0;
     }
     return 0;
 }
@@ -77,6 +79,8 @@ const wchar_t* kindClass(UnitKind kind) {
             return kBrowserPaneClass;
         case UnitKind::HypertextBox:
             return kHypertextBoxClass;
+        case UnitKind::DrawingBox:
+            return kDrawingBoxClass;
     }
     return WC_STATICW;
 }

@@ -9,7 +9,9 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/controls/BrowserPane.h"
+#include "platform/win32/controls/DrawingBox.h"
 #include "platform/win32/services/BrowserEmulation.h"
+#include "platform/win32/services/Win32Timing.h"
 #include "platform/win32/toolkit/Win32Dpi.h"
 #include "platform/win32/toolkit/Win32WindowClass.h"
 #include "platform/win32/window/Win32Resources.h"
@@ -404,6 +406,10 @@ int Win32Window::sliderValue(std::size_t slider) const {
     return bar != nullptr ? static_cast<int>(SendMessageW(bar, TBM_GETPOS, 0, 0)) : 0;
 }
 
+void Win32Window::paintDrawing(std::size_t drawingBox, const platform::Drawing& devicePixels) {
+    drawingBoxSet(units_[drawingBox].window, devicePixels);
+}
+
 void Win32Window::navigate(std::size_t browserPane, std::string_view address) {
     if (HWND pane = units_[browserPane].window) SetWindowTextW(pane, toWide(address).c_str());
 }
@@ -575,6 +581,11 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_ACTIVATE:
             if (onActivate(LOWORD(wParam))) return 0;
+            break;
+        case WM_ACTIVATEAPP:
+            // Sent to every top-level window of ours, only when the active window passes to or
+            // from another program's.
+            reportWindow(Event::ProgramActivation, wParam != FALSE ? 1 : 0);
             break;
         case WM_SYSKEYDOWN:
             if (onSystemKey(wParam)) return 0;
@@ -771,6 +782,11 @@ LRESULT Win32Window::handleUnitMessage(HWND window, std::size_t index, UINT mess
     const Unit& unit = units_[index];
     if (message == kBrowserTextFieldFocus) {
         reportTextFieldFocus(index, wParam != 0);
+        return 0;
+    }
+    if (message == kBrowserPageKey) {
+        if (wParam > 0 && wParam <= 254)
+            reportPageKey(index, {static_cast<HotkeyValue>(wParam), lParam != 0, performanceNow()});
         return 0;
     }
     if (message == WM_SETFOCUS && unitSpec(index).kind != UnitKind::BrowserPane) recheckPaneFocus();

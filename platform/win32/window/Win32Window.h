@@ -78,6 +78,7 @@ class Win32Window final : public platform::WindowCore {
     void setSliderValue(std::size_t slider, int position) override;
     int sliderValue(std::size_t slider) const override;
     void navigate(std::size_t browserPane, std::string_view address) override;
+    void paintDrawing(std::size_t drawingBox, const platform::Drawing& devicePixels) override;
     platform::Rect framePlace() const override;
     void placeFrame(const platform::Rect& devicePlace) override;
     platform::Rect unitPlace(std::size_t index) const override;

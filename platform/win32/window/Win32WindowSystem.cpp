@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/controls/BrowserPane.h"
+#include "platform/win32/controls/DrawingBox.h"
 #include "platform/win32/controls/HotkeyBox.h"
 #include "platform/win32/controls/HypertextBox.h"
 #include "platform/win32/window/Win32Units.h"
@@ -19,6 +20,7 @@ Win32WindowSystem::Win32WindowSystem() {
     registerUnitGroupClass();
     registerHotkeyBoxClass();
     registerHypertextBoxClass();
+    registerDrawingBoxClass();
     registerBrowserPaneClass();
 }
 

@@ -55,10 +55,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self._send(page.read(), "text/html; charset=utf-8")
 
     def do_POST(self):
+        # A batch of reports, one a line.
         length = int(self.headers.get("Content-Length", 0))
-        line = self.rfile.read(length).decode(errors="replace").strip()
+        batch = self.rfile.read(length).decode(errors="replace").splitlines()
         with REPORTS.lock:
-            REPORTS.lines.append(line)
+            REPORTS.lines.extend(line.strip() for line in batch if line.strip())
         self._send(b"ok")
 
 

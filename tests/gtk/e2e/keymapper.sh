@@ -3,8 +3,9 @@
 # folder with --game-page pointing at the key page, close the help, click into the pane, start
 # remap mode with F10 and type with xdotool; the page reports every key it gets. J gives C, K
 # the jump kick (X, C +50 ms, C +350 ms), U a chord held together, C bound to attack gives one
-# C, F12 stops, key enhancement plays its ten steps with their waits, screenshots of every
-# window. Run by tools/run-linux-e2e.sh.
+# C, F12 stops, 1000 keys at 200 a second all reach the page and its reports, key enhancement
+# plays its ten steps with their waits, screenshots of every window. Run by
+# tools/run-linux-e2e.sh.
 set -euo pipefail
 E2E_SCENARIO=keymapper
 # shellcheck source=tests/gtk/e2e/lib.sh
@@ -69,6 +70,15 @@ expect_no_key_down "after F12"
 mark=$(page_count)
 xdotool key j
 expect_lines "$(page_keys_since "$mark" 2)" "J with remap mode off" "keydown j" "keyup j"
+
+e2e_log "1000 keys at 200 a second reach the page, and the page reports each of them once"
+mark=$(page_count)
+type_keys x 1000 200
+burst="$(page_keys_since "$mark" 2000)"
+expect_lines "$(echo "$burst" | sort | uniq -c | awk '{print $2, $3, $1}')" "1000 keys at 200 a second" \
+  "keydown x 1000" "keyup x 1000"
+e2e_log "their rate at the page: $(page_down_times_since "$mark" | awk 'NR == 1 {first = $1} {last = $1}
+  END {printf "%.0f keys a second", (NR - 1) * 1000 / (last - first)}')"
 
 e2e_log "C bound to attack sends one C"
 write_key_settings "$folder/KeySetting.hh" key1=67

@@ -70,6 +70,10 @@ click_message_box_button() {
 
 close_window() { "$E2E_BUILD_DIR/tests/gtk/km_e2e_close_window" "$(window_id "$1")"; }
 
+# Taps one key (a keysym name) $2 times at $3 taps a second, [$4 ms down each]: faster and
+# steadier than xdotool can.
+type_keys() { "$E2E_BUILD_DIR/tests/gtk/km_e2e_type_keys" "$@"; }
+
 # No key may stay held down: the X server's own record of the keys that are down.
 expect_no_key_down() {
   local down
