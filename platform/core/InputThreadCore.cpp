@@ -11,7 +11,8 @@ std::atomic<HotkeyId> gLastId{0};
 
 }  // namespace
 
-InputThreadCore::InputThreadCore(LendingRules rules) : rules_(rules) {}
+InputThreadCore::InputThreadCore(LendingRules rules, PressTiming timing)
+    : rules_(rules), timing_(timing) {}
 
 void InputThreadCore::shutDown() {
     const auto detachAll = [this] {
@@ -206,8 +207,22 @@ InputThreadCore::Verdict InputThreadCore::keyDown(HotkeyValue key, ModifierSet h
     }
     takenDowns_.keyDown(key, true);
     if (pressed != nullptr) *pressed = id;
-    handler->onPress(id);
+    if (timing_ == PressTiming::AfterTheEvent) {
+        takenPresses_.push_back(id);
+    } else {
+        handler->onPress(id);
+    }
     return Verdict::Take;
+}
+
+void InputThreadCore::runTakenPresses() {
+    while (!takenPresses_.empty()) {
+        const HotkeyId id = takenPresses_.front();
+        takenPresses_.pop_front();
+        const auto found = registrations_.find(id);
+        if (found == registrations_.end()) continue;
+        if (PressHandler* handler = handlerOf(found->second)) handler->onPress(id);
+    }
 }
 
 InputThreadCore::Verdict InputThreadCore::keyUp(HotkeyValue key) {

@@ -34,6 +34,17 @@ struct LendingRules {
     bool lendWhilePassing = false;
 };
 
+// When a key-down that the thread takes is answered.
+enum class PressTiming {
+    // In keyDown, while the system waits for the verdict.
+    InTheEvent,
+    // After the backend has given the system its verdict: keyDown notes the press, and the
+    // backend calls runTakenPresses() once the system has its answer. For a system that runs
+    // every other program's hooks inside our sends (Windows), so that they are not spent out of
+    // the time it gives our hook.
+    AfterTheEvent,
+};
+
 // The portable half of every input thread: the handler table, identifiers, the registration
 // table with its owners and lent keys, the pairing of key-downs and key-ups, the modifier
 // rules, the lending of registered keys around our own sends, and the queue of requests from
@@ -61,7 +72,7 @@ class InputThreadCore : public InputThread {
   protected:
     enum class Verdict { Pass, Take };
 
-    explicit InputThreadCore(LendingRules rules);
+    explicit InputThreadCore(LendingRules rules, PressTiming timing = PressTiming::InTheEvent);
     // A backend calls this from its own destructor, before its system resources go: every
     // handler is detached and every key given back, on the input thread.
     void shutDown();
@@ -96,9 +107,13 @@ class InputThreadCore : public InputThread {
     // --- Reports of a backend, on the input thread ------------------------------------------
     // A key event of the keyboard or of another program; `held` is every modifier down at that
     // moment (the pressed key's own may be in it). Take: the system must not pass the event on.
-    // A key-down that is taken has been answered (onPress) when this returns; `pressed`, when
+    // A key-down that is taken has been answered (onPress) when this returns, or, with
+    // PressTiming::AfterTheEvent, is answered by the next runTakenPresses(); `pressed`, when
     // given, is set to the identifier it was taken for.
     Verdict keyDown(HotkeyValue key, ModifierSet held, HotkeyId* pressed = nullptr);
+    // Answers the presses keyDown took since the last call, in order (PressTiming::AfterTheEvent);
+    // one whose key was uninstalled meanwhile is dropped.
+    void runTakenPresses();
     Verdict keyUp(HotkeyValue key);
     // A key-down with our mark reached the system: ours, or another copy's, since every copy
     // marks its keys alike. Where the system's own hold on a key would swallow it (Windows'
@@ -163,6 +178,7 @@ class InputThreadCore : public InputThread {
     bool stepsAsideNow(const KeyRegistration& registration) const;
 
     const LendingRules rules_;
+    const PressTiming timing_;
     LendingKeys keys_{*this};
 
     std::mutex requestsMutex_;
@@ -174,6 +190,7 @@ class InputThreadCore : public InputThread {
     std::map<HandlerId, std::unique_ptr<PressHandler>> handlers_;
     std::map<HotkeyId, KeyRegistration> registrations_;
     TakenKeys takenDowns_;
+    std::deque<HotkeyId> takenPresses_;  // to answer after the event (PressTiming::AfterTheEvent)
     HandlerId lastHandler_ = kNoHandler;
     bool ourWindowInFront_ = true;  // as last asked or reported
 };

@@ -454,6 +454,27 @@ TYPED_TEST_P(InputContract, AnotherCopysKeysAreNoPressAndReachTheFocusedWindow) 
     copy.detach(otherHandler);
 }
 
+// Copy A answers J with C, copy B answers C with J: each answer is the other's trigger, and
+// were either copy's keys a press of the other, one J would start keys without end.
+TYPED_TEST_P(InputContract, CopiesWhoseAnswersAreEachOthersTriggersAnswerOnePressOnce) {
+    if (TypeParam::kCannotTellAnotherCopysKeys != nullptr)
+        GTEST_SKIP() << TypeParam::kCannotTellAnotherCopysKeys;
+    const HotkeyId j = this->installKey({kJ, {kC}});
+    ASSERT_NE(j, kNoHotkeyId);
+    auto other = std::make_shared<HandlerRecord>();
+    platform::InputThread& copy = this->rig.anotherCopy();
+    const platform::HandlerId otherHandler = this->attachTo(copy, other);
+    ASSERT_NE(this->installOn(copy, otherHandler, {{kC, {kJ}}})[0], kNoHotkeyId);
+
+    this->tap(kJ);
+    this->rig.letTimePass(std::chrono::milliseconds(100));  // time for a storm to show
+
+    EXPECT_EQ(this->received(), tapOf(kC));
+    EXPECT_EQ(this->presses(), std::vector<HotkeyId>{j});
+    EXPECT_TRUE(other->presses().empty());
+    copy.detach(otherHandler);
+}
+
 // --- Modifiers ---
 
 TYPED_TEST_P(InputContract, GenericModifierMatchesEitherSideAndASidedOneOnlyItself) {
@@ -734,6 +755,7 @@ REGISTER_TYPED_TEST_SUITE_P(InputContract,
                             ChordPressesInOrderReleasesInReverseAndPressesEachKeyOnce,
                             TriggerThatSendsItselfGivesExactlyOneKeyWhileItIsDown,
                             AnotherCopysKeysAreNoPressAndReachTheFocusedWindow,
+                            CopiesWhoseAnswersAreEachOthersTriggersAnswerOnePressOnce,
                             GenericModifierMatchesEitherSideAndASidedOneOnlyItself,
                             BareKeyIsNoPressWhileAnotherModifierIsHeld,
                             InstallGivesIdentifiersInKeyOrderWithNoneForWhatItCannotHold,

@@ -363,6 +363,96 @@ void injectKey(WORD virtualKey, bool down) {
     ASSERT_EQ(SendInput(1, &key, sizeof(INPUT)), 1u);
 }
 
+// Another program's low-level hook, put in after ours, so that it sees each key first and
+// passes it on to ours with CallNextHookEx. It notes, for each of our marked key-downs, whether
+// it came while that call was still waiting for our hook's answer to an earlier key.
+class OtherProgramsHook {
+  public:
+    OtherProgramsHook() {
+        thread_ = std::thread([this] {
+            tHook = this;
+            MSG message;
+            PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+            threadId_ = GetCurrentThreadId();
+            hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, &OtherProgramsHook::proc,
+                                      GetModuleHandleW(nullptr), 0);
+            SetEvent(ready_);
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+            if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+        });
+        WaitForSingleObject(ready_, INFINITE);
+    }
+    ~OtherProgramsHook() {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+        CloseHandle(ready_);
+    }
+    OtherProgramsHook(const OtherProgramsHook&) = delete;
+    OtherProgramsHook& operator=(const OtherProgramsHook&) = delete;
+
+    bool installed() const { return hook_ != nullptr; }
+    // Our marked key-downs as this hook saw them: the key, and whether it came inside the hook's
+    // CallNextHookEx for another key.
+    std::vector<std::pair<UINT, bool>> ourKeyDowns() const {
+        std::lock_guard lock(mutex_);
+        return ourKeyDowns_;
+    }
+
+  private:
+    static LRESULT CALLBACK proc(int code, WPARAM message, LPARAM data) {
+        OtherProgramsHook* self = tHook;
+        const auto& event = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        if (code != HC_ACTION || self == nullptr)
+            return CallNextHookEx(nullptr, code, message, data);
+        if (event.dwExtraInfo == kOwnInputMark) {
+            if (down) {
+                std::lock_guard lock(self->mutex_);
+                self->ourKeyDowns_.emplace_back(event.vkCode, self->passingOn_ > 0);
+            }
+            return CallNextHookEx(nullptr, code, message, data);
+        }
+        ++self->passingOn_;
+        const LRESULT answer = CallNextHookEx(nullptr, code, message, data);
+        --self->passingOn_;
+        return answer;
+    }
+
+    static thread_local OtherProgramsHook* tHook;
+    HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD threadId_ = 0;
+    HHOOK hook_ = nullptr;
+    int passingOn_ = 0;  // on the hook's thread only
+    mutable std::mutex mutex_;
+    std::vector<std::pair<UINT, bool>> ourKeyDowns_;
+    std::thread thread_;
+};
+
+thread_local OtherProgramsHook* OtherProgramsHook::tHook = nullptr;
+
+// Every low-level hook of the system runs before SendInput returns; sent from inside our hook,
+// the remapped key would make every other program's hook run inside ours, out of the time
+// Windows gives ours before it removes it. So our hook answers first and the key goes after.
+TEST_F(InputThreadPresses, RemappedKeyGoesOutAfterOurHookHasAnswered) {
+    platform::HandlerId remapping = platform::kNoHandler;
+    Win32InputThread remapper;
+    attachHandler(remapper, remapping, {'C'});
+    ASSERT_GT(registerKey(remapper, remapping, 'J'), 0);
+    OtherProgramsHook otherHook;
+    ASSERT_TRUE(otherHook.installed());
+
+    injectKey('J', true);
+    injectKey('J', false);
+    injectKey('M', true);
+    injectKey('M', false);
+    waitForMarker('M');
+
+    EXPECT_EQ(window.keysOf('C'), (std::vector{expectedKey(true, 'C'), expectedKey(false, 'C')}));
+    EXPECT_TRUE(window.keysOf('J').empty());
+    EXPECT_EQ(otherHook.ourKeyDowns(), (std::vector<std::pair<UINT, bool>>{{'C', false}}))
+        << "our C came while the other hook was passing J on to ours";
+}
+
 // A system hotkey would swallow a key-down the handler lets pass, so the registration is given
 // back to the system while the key goes through, and held again once its key-up has passed.
 TEST_F(InputThreadPresses, KeyThatPassesIsHeldAgainAfterItsKeyUp) {

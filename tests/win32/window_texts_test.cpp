@@ -56,8 +56,12 @@ TEST_P(WindowTexts, EveryLabelButtonAndHelpLineFitsItsBox) {
         GetClientRect(control, &client);
         const std::wstring text = toWide(unit.caption);
         if (unit.kind == UnitKind::Label) {
+            // As the static control draws its text, by its style.
+            const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
             const UINT flags =
-                DT_NOPREFIX | (unit.wrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
+                DT_NOPREFIX |
+                ((style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP ? DT_SINGLELINE : DT_WORDBREAK) |
+                ((style & SS_EDITCONTROL) != 0 ? DT_EDITCONTROL : 0);
             const SIZE taken = textExtent(control, text, flags, client.right);
             EXPECT_LE(taken.cx, client.right) << unit.name << " " << unit.caption;
             EXPECT_LE(taken.cy, client.bottom) << unit.name << " " << unit.caption;

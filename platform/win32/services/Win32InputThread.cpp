@@ -42,7 +42,8 @@ bool isOurWindow(HWND window) {
 }  // namespace
 
 Win32InputThread::Win32InputThread(InputInserter insert)
-    : InputThreadCore(platform::LendingRules{.lendWhilePassing = true}),
+    : InputThreadCore(platform::LendingRules{.lendWhilePassing = true},
+                      platform::PressTiming::AfterTheEvent),
       synthesizer_(std::move(insert)) {
     thread_ = std::thread([this] { run(); });
     std::unique_lock lock(startMutex_);
@@ -64,10 +65,15 @@ void Win32InputThread::run() {
     started_.notify_all();
     if (!up) return;
 
+    // The hook runs inside the wait and the peeks; each press it took is answered once they
+    // return, when the system has the hook's verdict.
     const HANDLE timer = scheduler_.timer();
     for (;;) {
+        inLoopWait_ = true;
         const DWORD woke = MsgWaitForMultipleObjectsEx(timer != nullptr ? 1 : 0, &timer, INFINITE,
                                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        inLoopWait_ = false;
+        runTakenPresses();
         if (woke == WAIT_OBJECT_0 && timer != nullptr) {
             // The foreground event is posted, and may come after the step (under Wine it never
             // comes): the foreground is asked before the step goes out.
@@ -76,7 +82,12 @@ void Win32InputThread::run() {
         }
         MSG message;
         bool quit = false;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        for (;;) {
+            inLoopWait_ = true;
+            const bool got = PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0;
+            inLoopWait_ = false;
+            runTakenPresses();
+            if (!got) break;
             if (message.message == WM_QUIT) {
                 quit = true;
                 break;
@@ -188,7 +199,11 @@ bool Win32InputThread::onKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event) 
     // Asking the system costs time on every key of the session; a key no registration names
     // passes whatever is held.
     const platform::ModifierSet held = couldBePress(key) ? heldModifiers() : platform::kNoModifiers;
-    return keyDown(key, held) == Verdict::Take;
+    if (keyDown(key, held) == Verdict::Pass) return false;
+    // A hook called from somewhere other than the loop's own wait (a call that waits for
+    // another thread's answer) must still find the press answered soon: the loop wakes.
+    if (!inLoopWait_) wake();
+    return true;
 }
 
 // The hook did not take this press: Windows dropped it after a late answer, or the press came

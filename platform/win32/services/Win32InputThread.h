@@ -19,20 +19,22 @@ namespace km::win32 {
 // message loop that holds the low-level keyboard hook, the system hotkey registrations, the
 // waitable timer and SendInput, and runs nothing else.
 //
-// The hook reports every key event to the core and swallows those it takes; a key-down is
-// answered there, before the hook returns. Each registration is also held with RegisterHotKey
-// on this thread, so that no other program, and no second copy of this one, can take the key
-// while it is bound; the hook sees the press first and swallows it, so the system hotkey fires
-// only when the hook did not: if Windows has dropped a slow hook, the WM_HOTKEY still answers
-// the press (or, when the handler lets the key pass, sends the key-down it swallowed on to the
-// window) and the hook is put back. Our own input carries kOwnInputMark in dwExtraInfo and is
-// the only input the hook lets pass unexamined. Which program's window is in front is asked
-// at a key-down of a handler that counts only in ours (GetForegroundWindow and its process, two
-// calls that read the window manager's state without a message), and foreground changes come
-// by a WinEvent hook on this thread, so that the rest of a sequence is cancelled when another
-// program's window comes to the front. Since a held system hotkey would swallow our
-// own key-down too (and a key-down the handler lets pass), the core lends a registered key back
-// to the system while it goes through.
+// The hook reports every key event to the core and swallows those it takes; a key-down it takes is
+// answered right after the hook returns, as the message loop's wait or peek returns: SendInput
+// runs every other program's low-level hook before it returns, and inside our hook their time
+// would be spent out of the LowLevelHooksTimeout after which Windows removes ours. Each
+// registration is also held with RegisterHotKey on this thread, so that no other program, and no
+// second copy of this one, can take the key while it is bound; the hook sees the press first and
+// swallows it, so the system hotkey fires only when the hook did not: if Windows has dropped a
+// slow hook, the WM_HOTKEY still answers the press (or, when the handler lets the key pass, sends
+// the key-down it swallowed on to the window) and the hook is put back. Our own input carries
+// kOwnInputMark in dwExtraInfo and is the only input the hook lets pass unexamined. Which
+// program's window is in front is asked at a key-down of a handler that counts only in ours
+// (GetForegroundWindow and its process, two calls that read the window manager's state without
+// a message), and foreground changes come by a WinEvent hook on this thread, so that the rest of
+// a sequence is cancelled when another program's window comes to the front. Since a held system
+// hotkey would swallow our own key-down too (and a key-down the handler lets pass), the core
+// lends a registered key back to the system while it goes through.
 class Win32InputThread final : public platform::InputThreadCore {
   public:
     // `insert` puts our key events into the system's input stream (SendInput but in tests).
@@ -82,6 +84,7 @@ class Win32InputThread final : public platform::InputThreadCore {
     // Touched on the input thread only.
     HHOOK hook_ = nullptr;
     HWINEVENTHOOK foregroundHook_ = nullptr;
+    bool inLoopWait_ = false;            // the message loop is in its wait or its peek
     std::map<HotkeyId, int> systemIds_;  // the system's hotkey identifier of each held key
     std::thread thread_;
 };

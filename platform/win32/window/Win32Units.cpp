@@ -21,7 +21,9 @@ DWORD kindStyle(const platform::UnitSpec& spec) {
     switch (spec.kind) {
         case UnitKind::Label:
             if (spec.drawnSign) return SS_OWNERDRAW | SS_NOTIFY;
-            return kStaticTextStyle | (spec.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+            // A wrapped label breaks a word longer than its line, as an edit control does,
+            // instead of cutting it off at the edge.
+            return kStaticTextStyle | (spec.wrap ? SS_LEFT | SS_EDITCONTROL : SS_LEFTNOWORDWRAP);
         case UnitKind::Button:
             return (spec.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP;
         case UnitKind::FlatButton:

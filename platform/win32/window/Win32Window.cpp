@@ -298,6 +298,7 @@ HFONT Win32Window::unitFont(std::size_t index) {
         font.pixelHeight = pixels;
         return font;
     };
+    // As the static control draws it (a wrapped label has SS_EDITCONTROL).
     const UINT flags =
         DT_CALCRECT | DT_NOPREFIX | (spec.wrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
     HDC dc = GetDC(unit);
