@@ -457,14 +457,18 @@ TYPED_TEST_P(InputContract, AnotherCopysKeysAreNoPressAndReachTheFocusedWindow) 
 // Copy A answers J with C, copy B answers C with J: each answer is the other's trigger, and
 // were either copy's keys a press of the other, one J would start keys without end.
 TYPED_TEST_P(InputContract, CopiesWhoseAnswersAreEachOthersTriggersAnswerOnePressOnce) {
-    if (TypeParam::kCannotTellAnotherCopysKeys != nullptr)
-        GTEST_SKIP() << TypeParam::kCannotTellAnotherCopysKeys;
     const HotkeyId j = this->installKey({kJ, {kC}});
     ASSERT_NE(j, kNoHotkeyId);
     auto other = std::make_shared<HandlerRecord>();
     platform::InputThread& copy = this->rig.anotherCopy();
     const platform::HandlerId otherHandler = this->attachTo(copy, other);
-    ASSERT_NE(this->installOn(copy, otherHandler, {{kC, {kJ}}})[0], kNoHotkeyId);
+    const HotkeyId c = this->installOn(copy, otherHandler, {{kC, {kJ}}})[0];
+    // Where copies hold keys one at a time, the other copy holds no C while this one holds J.
+    if (TypeParam::kAnotherCopyHoldsNoKeys != nullptr) {
+        EXPECT_EQ(c, kNoHotkeyId) << TypeParam::kAnotherCopyHoldsNoKeys;
+    } else {
+        ASSERT_NE(c, kNoHotkeyId);
+    }
 
     this->tap(kJ);
     this->rig.letTimePass(std::chrono::milliseconds(100));  // time for a storm to show
