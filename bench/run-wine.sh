@@ -130,6 +130,21 @@ gap_rows() {
 remap_rows idle
 gap_rows idle
 
+# The option of remapping only in keymapper's window, read at F10: the target is another
+# program, so J now passes to it as J, beside the floor's J; U is bound to nothing either way.
+only_in_our_window() { # 1 or 0
+  sed -i '/^\[Options\]/,$d' "$folder/KeySetting.hh"
+  printf '[Options]\r\nOnlyInGameWindow=%s\r\n' "$1" >>"$folder/KeySetting.hh"
+  click "$on_caption" 470 300
+  xdotool key F10
+  sleep 1
+}
+only_in_our_window 1
+row latency "keymapper, only in its window, another program in front: J → WM_KEYDOWN J" \
+  "$arrivals" j 74 "$presses" 50
+row latency "keymapper on, only in its window, unmapped U: U → WM_KEYDOWN U" "$arrivals" u 85 "$presses" 50
+only_in_our_window 0
+
 hold_ms=$((presses * 2 * 50 + kicks * 1100 + 10000))
 wine "$build/tests/win32/e2e/ui_blocker.exe" "$on_caption" "$hold_ms" >"$run_dir/blocker.out" 2>&1 &
 started+=("$!")

@@ -67,6 +67,8 @@ class KeyTimeline {
     TimelineView view() const;
 
     bool hasCombination() const { return plan_.has_value(); }
+    // The end of the last combination's time: nothing later is kept.
+    platform::MonotonicTime ends() const { return ends_; }
     std::size_t receivedCount() const { return received_.size(); }
 
   private:

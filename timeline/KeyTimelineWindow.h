@@ -44,12 +44,15 @@ class KeyTimelineWindow {
     struct Inbox;
     void started(engine::CombinationPlan plan);
     void redraw();
+    void redrawAt(platform::MonotonicTime when);
+    void moveToBottomLeft();
 
     platform::Platform& platform_;
     const platform::Window* owner_;
     KeyTimeline timeline_;
     std::unique_ptr<platform::Window> window_;
     std::shared_ptr<Inbox> inbox_;
+    platform::TimerId pendingRedraw_ = 0;
 };
 
 }  // namespace km::timeline

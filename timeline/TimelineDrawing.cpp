@@ -21,15 +21,25 @@ std::string wholeMs(double ms) {
     return std::to_string(static_cast<long long>(std::lround(ms)));
 }
 
-int rowHeightFor(std::size_t rows) {
+constexpr int kAxisBlock = 4 + kAxisTextHeight + 6;  // the axis line, its labels, a gap
+
+// How many step lines stand under each other: all of them, or half in each of two columns.
+std::size_t lineRowsFor(std::size_t lines) {
+    return lines <= static_cast<std::size_t>(kLinesPerColumn) ? lines : (lines + 1) / 2;
+}
+
+// The rows share the height that the axis and the step lines under them leave.
+int rowHeightFor(std::size_t rows, std::size_t lineRows, int boxHeight) {
     if (rows == 0) return kMaxRowHeight;
-    return std::clamp(kRowsHeight / static_cast<int>(rows), 6, kMaxRowHeight);
+    const int left =
+        boxHeight - kPlotTop - kAxisBlock - static_cast<int>(lineRows) * kLineSpacing - 4;
+    return std::clamp(left / static_cast<int>(rows), kMinRowHeight, kMaxRowHeight);
 }
 
 void drawRow(platform::Drawing& drawing, const KeyRow& row, int top, int height,
              const TimeAxis& axis, int width) {
-    drawing.texts.push_back(
-        {4, top + (height - kAxisTextHeight) / 2, keyName(row.key), kTextColour, kAxisTextHeight});
+    drawing.texts.push_back({4, top + (height - kAxisTextHeight) / 2, keyName(row.key), kTextColour,
+                             std::min(kAxisTextHeight, height)});
     const int barTop = top + 2;
     const int barHeight = std::max(2, height - 4);
     for (const ReceivedBar& bar : row.bars) {
@@ -101,19 +111,16 @@ platform::Drawing drawTimeline(const TimelineView& view, platform::Size box) {
         return drawing;
     }
     const TimeAxis axis = axisFor(view);
-    const int rowHeight = rowHeightFor(view.rows.size());
+    const std::size_t count = view.lines.size();
+    const std::size_t columnRows = lineRowsFor(count);
+    const int rowHeight = rowHeightFor(view.rows.size(), columnRows, box.height);
     int top = kPlotTop;
     for (const KeyRow& row : view.rows) {
         drawRow(drawing, row, top, rowHeight, axis, box.width);
         top += rowHeight;
     }
     drawAxis(drawing, top + 1, axis, box.width);
-    // The step lines: one column while they fit under the axis, else two side by side.
-    const int linesTop = top + 4 + kAxisTextHeight + 6;
-    const int perColumn = std::max(1, (box.height - linesTop) / kLineSpacing);
-    const std::size_t count = view.lines.size();
-    const std::size_t columnRows =
-        count <= static_cast<std::size_t>(perColumn) ? count : (count + 1) / 2;
+    const int linesTop = top + kAxisBlock;
     for (std::size_t index = 0; index < count; ++index) {
         const int column = columnRows == 0 ? 0 : static_cast<int>(index / columnRows);
         const int row = columnRows == 0 ? 0 : static_cast<int>(index % columnRows);

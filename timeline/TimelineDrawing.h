@@ -12,8 +12,9 @@ namespace km::timeline {
 inline constexpr int kPlotLeft = 44;
 inline constexpr int kPlotRightMargin = 12;
 inline constexpr int kPlotTop = 6;
-inline constexpr int kRowsHeight = 100;  // the rows share it, at most kMaxRowHeight each
-inline constexpr int kMaxRowHeight = 14;
+inline constexpr int kMaxRowHeight = 24;  // the rows share what the axis and lines leave
+inline constexpr int kMinRowHeight = 6;
+inline constexpr int kLinesPerColumn = 5;  // more step lines go in two columns
 inline constexpr int kAxisTextHeight = 10;
 inline constexpr int kLineTextHeight = 11;
 inline constexpr int kLineSpacing = 13;

@@ -32,6 +32,7 @@ group_run_linux() {
     pkg-config
     libx11-dev
     libxtst-dev
+    libxi-dev
     libgtk-3-dev
     libwebkit2gtk-4.1-dev
     fonts-wqy-zenhei

@@ -3,16 +3,17 @@
 # page: a virtual display of their own (no window manager), a key page served on 127.0.0.1 that
 # reports every key it gets, keys typed with xdotool. Each run keeps its screenshots and logs in
 # build/linux-e2e-output/. The exit code is the scenarios'.
-#   KM_E2E_SCENARIOS="a b"   only these scenarios (default: keymapper classic typing logout two_copies)
+#   KM_E2E_SCENARIOS="a b"   only these scenarios (default: keymapper classic typing foreground
+#                            logout two_copies timeline)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir="$(realpath -m build/linux)"
 output_dir="$(realpath -m build/linux-e2e-output)"
-read -r -a scenarios <<<"${KM_E2E_SCENARIOS:-keymapper classic typing logout two_copies}"
+read -r -a scenarios <<<"${KM_E2E_SCENARIOS:-keymapper classic typing foreground logout two_copies timeline}"
 
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)" --target keymapper keymapper-classic km_e2e_close_window km_e2e_keys_down km_e2e_type_keys
+cmake --build --preset linux -j "$(nproc)" --target keymapper keymapper-classic km_e2e_close_window km_e2e_keys_down km_e2e_type_keys km_e2e_key_window
 
 rm -rf "$output_dir"
 mkdir -p "$output_dir"

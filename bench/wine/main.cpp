@@ -1,13 +1,15 @@
 // The Windows benchmark's in-process part, run under Wine by bench/run-wine.sh after the end-to-end
 // table: how late the input thread's timer makes each sendKeys call of a sequence, keys dropped
-// before SendInput, and what the first key of a thread costs. Prints tables; nothing passes or
-// fails on time. `--quick` runs a tenth of the repetitions.
+// before SendInput, what the first key of a thread costs, and what the option of remapping only
+// in our window costs a press. Prints tables; nothing passes or fails on time. `--quick` runs a
+// tenth of the repetitions.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "bench/wine/FirstKey.h"
+#include "bench/wine/OnlyInOurWindow.h"
 #include "bench/wine/PauseErrors.h"
 
 namespace {
@@ -33,5 +35,9 @@ int main(int argc, char** argv) {
         "== key synthesis, in process: the first sendKeys call of a new thread, its synthesiser "
         "made on another thread beforehand, beside a new thread's first scan-code mapping\n");
     km::bench::runFirstKey(quick ? 10 : 1);
+    std::printf(
+        "== only in our window, in process: a key sent into the hook as another program sends "
+        "it, to its WM_KEYDOWN at a window of ours in front, the option off beside on\n");
+    km::bench::runOnlyInOurWindow(quick ? 10 : 1);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "bench/x11/BenchClients.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
@@ -107,9 +108,13 @@ void Target::arrived(std::string key, platform::MonotonicTime at) {
     changed_.notify_all();
 }
 
-XWindowTarget::XWindowTarget() : display_(XOpenDisplay(nullptr)) {
+XWindowTarget::XWindowTarget(long process) : display_(XOpenDisplay(nullptr)) {
     if (display_ == nullptr) throw std::runtime_error("no X display");
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 300, 200, 0, 0, 0);
+    if (process != 0) {
+        XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(&process), 1);
+    }
     XSelectInput(display_, window_, KeyPressMask | StructureNotifyMask);
     XMapWindow(display_, window_);
     for (XEvent event;;) {

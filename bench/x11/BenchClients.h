@@ -90,10 +90,12 @@ class Target {
     std::vector<Arrival> downs_;
 };
 
-// A plain X window on a connection of its own, read by a thread that does nothing else.
+// A plain X window on a connection of its own, read by a thread that does nothing else. With
+// `process`, it names that process in _NET_WM_PID, as a toolkit's top-level windows name
+// theirs: the benchmark's own process makes it a window of the program's.
 class XWindowTarget final : public Target {
   public:
-    XWindowTarget();
+    explicit XWindowTarget(long process = 0);
     ~XWindowTarget() override;
     void focus();
 

@@ -50,7 +50,8 @@ platform::WindowSpec windowWith(const char* name, std::vector<const char*> unitN
 // Remap mode of the program on the X11 input thread: J is attack (sends C), K the jump kick.
 class Remapper {
   public:
-    explicit Remapper(gtk::XInputThread& input)
+    // `onlyInOurWindows`: the option of remapping only while a window of ours is in front.
+    explicit Remapper(gtk::XInputThread& input, bool onlyInOurWindows = false)
         : ini_(files_, codec_),
           window_(windows_.create(windowWith("主窗口", {"标签1", chrome::kStartButton,
                                                         chrome::kStopButton, chrome::kStatusBar}),
@@ -59,9 +60,10 @@ class Remapper {
         bindings[0] = 0x4A;  // key1, attack: J
         bindings[2] = 0x4B;  // key3, jump kick: K
         engine::saveBindings(files_, ini_, bindings);
-        remap_ =
-            std::make_unique<chrome::RemapMode>(engine::RemapServices{input, files_, ini_},
-                                                *window_, chrome::Edition{"Vantorel V2.1版", true});
+        only_->set(onlyInOurWindows);
+        remap_ = std::make_unique<chrome::RemapMode>(
+            engine::RemapServices{input, files_, ini_, nullptr, only_}, *window_,
+            chrome::Edition{"Vantorel V2.1版", true});
         remap_->start();
     }
     ~Remapper() { remap_->end(); }
@@ -72,6 +74,7 @@ class Remapper {
     platform::IniFileStore ini_;
     fake::FakeWindowSystem windows_;
     std::unique_ptr<platform::Window> window_;
+    engine::SharedPauseFlag only_ = std::make_shared<engine::PauseFlag>();
     std::unique_ptr<chrome::RemapMode> remap_;
 };
 
@@ -157,6 +160,31 @@ void latencyRows(Presser& user, Target& target, gtk::XInputThread& input, const 
         HotkeyDaemon daemon;
         printTableRow("sxhkd + xdotool: press of J reaches C" + suffix,
                       latency(user, target, "j", "c", milliseconds{10}));
+    }
+}
+
+// The option of remapping only in our windows costs a press nothing: off beside on, for the
+// remapped and an unmapped key at a window of ours, and a trigger typed into another client's
+// window, which the grab replays to it, beside the same key with no remapper.
+void onlyInOurWindowRows(Presser& user, gtk::XInputThread& input) {
+    XWindowTarget ours(::getpid());
+    XWindowTarget other;
+    ours.focus();
+    for (const bool on : {false, true}) {
+        Remapper remapper(input, on);
+        const std::string option = on ? "option on" : "option off";
+        printTableRow("keymapper, " + option + ": press of J reaches C, our window",
+                      latency(user, ours, "j", "c", milliseconds{3}));
+        printTableRow("keymapper, " + option + ": unmapped key A reaches A, our window",
+                      latency(user, ours, "a", "a", milliseconds{3}));
+    }
+    other.focus();
+    printTableRow("floor: press of J reaches J, another client",
+                  latency(user, other, "j", "j", milliseconds{3}));
+    {
+        Remapper remapper(input, true);
+        printTableRow("keymapper, option on: J replayed to another client",
+                      latency(user, other, "j", "j", milliseconds{3}));
     }
 }
 
@@ -256,6 +284,9 @@ int run(const std::string& pageTarget) {
         PageProcess page(pageTarget);
         if (page.ready()) latencyRows(user, page, *input, "WebKitGTK page");
     }
+    std::printf("\n== only in our window: the option off beside on (%d presses each)\n", kPresses);
+    printTableHeader("span");
+    onlyInOurWindowRows(user, *input);
     window.focus();
     std::printf("\n== pause errors at the X window, from the sequence's first key\n");
     printTableHeader("sequence");

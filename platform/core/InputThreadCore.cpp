@@ -254,13 +254,15 @@ void InputThreadCore::foregroundChanged(bool ours) {
             if (handler->onlyWhileOurWindowIsInFront()) handler->onForegroundLost();
     if (!rules_.lendWhilePassing) return;
     for (auto& [id, registration] : registrations_) {
-        const PressHandler* handler = handlerOf(registration);
-        if (handler == nullptr || !handler->onlyWhileOurWindowIsInFront()) continue;
-        if (!ours) {
-            lend(id, registration);
-        } else if (registration.lent && !takenDowns_.passedDown(registration.key)) {
-            registration.lent = !holdKey(id, registration.modifiers, registration.key);
+        if (ours) {
+            // Every key lent meanwhile, also one whose handler stopped counting only in our
+            // windows while another program was in front.
+            if (registration.lent && !takenDowns_.passedDown(registration.key))
+                registration.lent = !holdKey(id, registration.modifiers, registration.key);
+            continue;
         }
+        const PressHandler* handler = handlerOf(registration);
+        if (handler != nullptr && handler->onlyWhileOurWindowIsInFront()) lend(id, registration);
     }
 }
 

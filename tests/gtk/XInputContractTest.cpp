@@ -96,6 +96,10 @@ struct XRig {
     gtk::test::OtherClient focused;
     gtk::test::OtherClient user;
     gtk::test::OtherClient otherProgram;
+    // The keys of these cases come up within milliseconds, but a loaded machine may hold one
+    // longer than the keyboard's repeat delay, and the thread would repeat the trigger
+    // (XServicesTest has that): the rig's keyboard repeats a key only after a minute.
+    bool slowRepeat = otherProgram.setRepeat(std::chrono::milliseconds{60000});
     std::unique_ptr<gtk::XInputThread> thread = gtk::XInputThread::start();
     std::unique_ptr<gtk::XInputThread> copy;
 };

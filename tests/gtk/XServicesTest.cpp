@@ -127,6 +127,22 @@ TEST_F(XServices, TakenPressLetsTheKeyboardGoWhileTheTriggerIsHeld) {
     EXPECT_TRUE(user.keysDown().empty());
 }
 
+// The server cannot repeat a trigger whose press was taken (the key is up for it from then
+// on), so the thread repeats it, at the keyboard's own delay and rate, until the key comes up.
+TEST_F(XServices, HeldTriggerRepeatsAtTheKeyboardsRateUntilItComesUp) {
+    const HotkeyId id = registerKey(kJ);
+    ASSERT_NE(id, kNoHotkeyId);
+
+    user.press("j");
+    std::this_thread::sleep_for(milliseconds{1200});
+    user.release("j");
+    const std::size_t whileHeld = notified().size();
+    EXPECT_GT(whileHeld, 1u) << "pressed again while held";
+    std::this_thread::sleep_for(milliseconds{500});
+    EXPECT_EQ(notified().size(), whileHeld) << "and never after it came up";
+    EXPECT_TRUE(user.keysDown().empty());
+}
+
 TEST_F(XServices, CapsLockAndNumLockDoNotHideTheHotkey) {
     const HotkeyId id = registerKey(kF10);
     ASSERT_NE(id, kNoHotkeyId);

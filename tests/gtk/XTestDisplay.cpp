@@ -162,6 +162,13 @@ void OtherClient::release(const char* keysymName) {
     XSync(display_, False);
 }
 
+bool OtherClient::setRepeat(std::chrono::milliseconds delay) {
+    const bool set = XkbSetAutoRepeatRate(display_, XkbUseCoreKbd,
+                                          static_cast<unsigned>(delay.count()), 40) == True;
+    XSync(display_, False);
+    return set;
+}
+
 void OtherClient::tap(const char* keysymName) {
     press(keysymName);
     release(keysymName);

@@ -60,6 +60,8 @@ class OtherClient {
     // Swaps the two keys' places in the server's keyboard map, as a new layout moves keys;
     // every client hears of it. Calling it again puts them back.
     void swapKeys(const char* first, const char* second);
+    // The server's keyboard repeats a held key after `delay`; true when it took it.
+    bool setRepeat(std::chrono::milliseconds delay);
     // Keysym names of every key the server holds down.
     std::vector<std::string> keysDown();
     // The server's CapsLock and NumLock indicators.

@@ -541,6 +541,34 @@ std::unique_ptr<GtkTableWindow> focusedWindow(GtkWindowSystem& system, const Win
     return window;
 }
 
+// Another X client's window takes the focus and gives it back: the main window hears that the
+// program stopped and started being the active one; moving between two of our windows is no
+// change.
+TEST(GtkProgramActivation, IsReportedWhenAnotherClientsWindowTakesTheFocusAndGivesItBack) {
+    GtkWindowSystem system;
+    auto main = focusedWindow(system, shell::mainWindowSpec());
+    ASSERT_NE(main, nullptr);
+    std::vector<std::int32_t> seen;
+    main->on("", Event::ProgramActivation, [&](std::int32_t active) { seen.push_back(active); });
+    pumpFor(std::chrono::milliseconds(300));
+    seen.clear();
+
+    auto help = focusedWindow(system, shell::helpWindowSpec());
+    ASSERT_NE(help, nullptr);
+    pumpFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(seen.empty()) << "from one of our windows to another";
+
+    testing::OtherClientWindow other;
+    pumpFor(std::chrono::milliseconds(200));
+    other.takeFocus();
+    EXPECT_TRUE(pumpUntil([&] { return !seen.empty(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(seen, std::vector<std::int32_t>{0});
+
+    testing::focusWindow(main->toplevel());
+    EXPECT_TRUE(pumpUntil([&] { return seen.size() > 1; }, std::chrono::seconds(3)));
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 1}));
+}
+
 TEST(GtkDialogKeys, EnterPressesTheHelpWindowsOkButtonAndEscAsksToClose) {
     GtkWindowSystem system;
     std::vector<std::string> seen;

@@ -85,6 +85,25 @@ void focusWindow(GtkWidget* toplevel) {
     run("xdotool windowfocus --sync " + std::to_string(xid));
 }
 
+OtherClientWindow::OtherClientWindow() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) return;
+    Display* display = static_cast<Display*>(display_);
+    window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
+    XMapWindow(display, window_);
+    XSync(display, False);
+}
+
+OtherClientWindow::~OtherClientWindow() {
+    if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+void OtherClientWindow::takeFocus() {
+    if (display_ == nullptr) return;
+    Display* display = static_cast<Display*>(display_);
+    XSetInputFocus(display, window_, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+}
+
 TempFolder::TempFolder() {
     gchar* made = g_dir_make_tmp("km-gtk-XXXXXX", nullptr);
     path_ = made ? made : "/tmp";

@@ -29,6 +29,20 @@ bool windowManagerFramesWindows();
 // Gives an X window the keyboard focus (there is no window manager to give it on a click).
 void focusWindow(GtkWidget* toplevel);
 
+// A mapped window of another X client, which takes the keyboard focus when asked.
+class OtherClientWindow {
+  public:
+    OtherClientWindow();
+    ~OtherClientWindow();
+    OtherClientWindow(const OtherClientWindow&) = delete;
+    OtherClientWindow& operator=(const OtherClientWindow&) = delete;
+    void takeFocus();
+
+  private:
+    void* display_;
+    unsigned long window_ = 0;
+};
+
 // A folder of its own for one test, removed with it.
 class TempFolder {
   public:

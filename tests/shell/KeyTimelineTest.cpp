@@ -36,8 +36,9 @@ TEST_F(KeyTimelineWindowTest, MenuItemF9OpensTheModelessWindowWhichHidesWhenClos
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->wasModal());
     EXPECT_EQ(window->caption(), "按键时间线");
-    EXPECT_EQ(window->bounds("").width, 480);
-    EXPECT_EQ(window->bounds("").height, 260);
+    const platform::Rect area = fake.desktop.workArea();
+    EXPECT_EQ(window->bounds(""),
+              (platform::Rect{area.left, area.top + area.height - 260, 480, 260}));
     EXPECT_TRUE(hasText(window->drawing(timeline::kTimelinePlot), timeline::kNoCombinationText));
     window->closeBox();
     EXPECT_FALSE(window->isDestroyed());
@@ -69,6 +70,9 @@ TEST_F(KeyTimelineWindowTest, TheJumpKicksPlanArrivesByTheUiQueueAndPairsWithThe
     game.pageKey(shell::kGamePane, pageKey(engine::kKeyAttack, false, pressed + 64ms));
     game.pageKey(shell::kGamePane, pageKey(0x41, false, pressed + 90ms));
     game.pageKey(shell::kGamePane, pageKey(engine::kKeyAttack, true, pressed + 351ms));
+    const platform::Drawing before = timelineWindow()->drawing(timeline::kTimelinePlot);
+    EXPECT_FALSE(hasText(before, "3. C  计划 350  收到 351  相差 +1 ms  未松开"));  // drawn later
+    fake.scheduler.runAll();
 
     const platform::Drawing drawing = timelineWindow()->drawing(timeline::kTimelinePlot);
     EXPECT_TRUE(hasText(drawing, "1. X  计划 0  收到 1  相差 +1 ms"));

@@ -558,6 +558,14 @@ TEST_F(WindowBuilderTest, ShortcutKeysRaiseTheirItemsAlsoFromAFocusedChild) {
     }
 }
 
+// The system says so only when activation passes to or from another program's window.
+TEST_F(WindowBuilderTest, ActivationPassingToAndFromAnotherProgramIsReportedOnTheWindow) {
+    record("", Event::ProgramActivation);
+    SendMessageW(hwnd(), WM_ACTIVATEAPP, FALSE, 0);
+    SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(records, (std::vector<Record>{{"", 0}, {"", 1}}));
+}
+
 TEST_F(WindowBuilderTest, F10ReachingTheWindowRunsItsItemInsteadOfTheMenuBar) {
     record("启动", Event::MenuCommand);
     EXPECT_EQ(SendMessageW(hwnd(), WM_SYSKEYDOWN, VK_F10, 1), 0);

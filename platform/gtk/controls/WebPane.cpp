@@ -67,9 +67,10 @@ constexpr char kFocusScript[] = R"js(
 constexpr char kKeysKey[] = "km-page-keys";
 constexpr char kKeysChannel[] = "kmPageKey";
 
-// Added to every frame too: each frame tells its clock as it starts ("<frame> s <now>") and then
-// every keydown and keyup ("<frame> d|u <keyCode> <now>", now -1 without a clock), from a
-// capturing listener of the window, which runs before any handler of the page can stop the event.
+// Added to every frame too: each frame tells its clock as it starts ("<frame> s <timeOrigin>
+// <now>", the origin -1 where the page has none) and then every keydown and keyup ("<frame> d|u
+// <keyCode> <now>", now -1 without a clock), from a capturing listener of the window, which runs
+// before any handler of the page can stop the event.
 constexpr char kKeysScript[] = R"js(
 (function () {
   var channel = window.webkit && window.webkit.messageHandlers &&
@@ -79,7 +80,9 @@ constexpr char kKeysScript[] = R"js(
   var frame = Math.random().toString(36).slice(2) + '.' + Date.now().toString(36);
   var clock = !!(window.performance && typeof window.performance.now === 'function');
   function now() { return clock ? window.performance.now() : -1; }
-  if (clock) channel.postMessage(frame + ' s 0 ' + now());
+  var origin = clock && typeof window.performance.timeOrigin === 'number' ?
+               window.performance.timeOrigin : -1;
+  if (clock) channel.postMessage(frame + ' s ' + origin + ' ' + now());
   function tell(kind, event) {
     var at = now();
     channel.postMessage(frame + ' ' + kind + ' ' + (event.keyCode || 0) + ' ' + at);
@@ -89,17 +92,23 @@ constexpr char kKeysScript[] = R"js(
 })();
 )js";
 
-platform::MonotonicTime monotonicNow() {
+platform::MonotonicTime clockNow(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-// What the pane knows of its page's keys: for each frame, how its clock lies against ours. A
-// message arrives after the moment it tells, never before, so the smallest difference seen is
-// the best: the first message of a page load sets it, and a later one only ever sharpens it.
+platform::MonotonicTime fromMs(double ms) {
+    return std::chrono::duration_cast<platform::MonotonicTime>(
+        std::chrono::duration<double, std::milli>(ms));
+}
+
+// What the pane knows of its page's keys: for each frame, the moment on CLOCK_MONOTONIC at which
+// its clock reads 0, fixed once as the frame starts. The frame's time origin is a moment of the
+// wall clock, which maps onto ours without the delay of any message; a frame without one is
+// mapped by its first message, as if that had come at once.
 struct PageKeys {
-    std::map<std::string, platform::MonotonicTime, std::less<>> clockOffsets;
+    std::map<std::string, platform::MonotonicTime, std::less<>> clockZeros;
     std::function<void(const platform::PageKey&)> heard;
 };
 
@@ -107,19 +116,21 @@ PageKeys* keysOf(GtkWidget* pane) {
     return static_cast<PageKeys*>(g_object_get_data(G_OBJECT(pane), kKeysKey));
 }
 
-platform::MonotonicTime mapped(PageKeys& keys, const std::string& frame, double pageMs,
-                               platform::MonotonicTime arrived) {
+platform::MonotonicTime zeroOf(double originMs, double pageMs, platform::MonotonicTime arrived) {
+    if (originMs <= 0) return arrived - fromMs(pageMs);
+    const platform::MonotonicTime wallAhead = clockNow(CLOCK_REALTIME) - clockNow(CLOCK_MONOTONIC);
+    return fromMs(originMs) - wallAhead;
+}
+
+platform::MonotonicTime mapped(PageKeys& keys, const std::string& frame, double originMs,
+                               double pageMs, platform::MonotonicTime arrived) {
     if (pageMs < 0) return arrived;
-    const auto pageTime = std::chrono::duration_cast<platform::MonotonicTime>(
-        std::chrono::duration<double, std::milli>(pageMs));
-    const platform::MonotonicTime offset = arrived - pageTime;
-    auto [known, added] = keys.clockOffsets.emplace(frame, offset);
-    if (!added && offset < known->second) known->second = offset;
-    return pageTime + known->second;
+    const auto zero = keys.clockZeros.try_emplace(frame, zeroOf(originMs, pageMs, arrived)).first;
+    return zero->second + fromMs(pageMs);
 }
 
 void onKeyMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer pane) {
-    const platform::MonotonicTime arrived = monotonicNow();
+    const platform::MonotonicTime arrived = clockNow(CLOCK_MONOTONIC);
     PageKeys* keys = keysOf(static_cast<GtkWidget*>(pane));
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (keys == nullptr || value == nullptr || !jsc_value_is_string(value)) return;
@@ -128,11 +139,13 @@ void onKeyMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpo
     g_free(text);
     std::string frame;
     std::string kind;
-    long code = 0;
+    double codeOrOrigin = 0;
     double pageMs = -1;
     message.imbue(std::locale::classic());
-    if (!(message >> frame >> kind >> code >> pageMs)) return;
-    const platform::MonotonicTime at = mapped(*keys, frame, pageMs, arrived);
+    if (!(message >> frame >> kind >> codeOrOrigin >> pageMs)) return;
+    const double origin = kind == "s" ? codeOrOrigin : -1;
+    const platform::MonotonicTime at = mapped(*keys, frame, origin, pageMs, arrived);
+    const long code = kind == "s" ? 0 : static_cast<long>(codeOrOrigin);
     if ((kind != "d" && kind != "u") || code <= 0 || code > 254 || !keys->heard) return;
     const auto heard = keys->heard;  // a copy: the handler may destroy the pane
     heard({static_cast<HotkeyValue>(code), kind == "d", at});
@@ -198,7 +211,7 @@ void onFocusMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, g
 
 // A new page, or a page whose process went: no frame of the old one speaks any more.
 void forgetFrames(GtkWidget* pane) {
-    if (PageKeys* keys = keysOf(pane)) keys->clockOffsets.clear();
+    if (PageKeys* keys = keysOf(pane)) keys->clockZeros.clear();
     if (TextFieldFocus* focus = focusOf(pane)) focus->editingFrames.clear();
     updateTextFieldFocus(pane);
 }

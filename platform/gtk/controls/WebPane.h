@@ -27,9 +27,9 @@ void webPaneOnTextFieldFocus(GtkWidget* pane, std::function<void(bool focused)> 
 // the pane that this tells (relative to the pane; the whole pane when it is not told).
 void webPaneOnShownPart(GtkWidget* pane, std::function<platform::Rect()> shownPart);
 // Hears every keydown and keyup of the pane's page and its frames, before the page's own
-// handlers, with the key's code and its time: the page's event time on CLOCK_MONOTONIC (each
-// frame's clock mapped onto it from its own messages), or the moment the message arrived where
-// the frame has no clock.
+// handlers, with the key's code and its time: the page's own time on CLOCK_MONOTONIC (each
+// frame's clock mapped onto it once, as the frame starts), or the moment the message arrived
+// where the frame has no clock.
 void webPaneOnKey(GtkWidget* pane, std::function<void(const platform::PageKey&)> heard);
 // What the pane last heard from its page and its own focus.
 bool webPaneTextFieldFocused(GtkWidget* pane);

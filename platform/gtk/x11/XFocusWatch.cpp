@@ -8,11 +8,15 @@ namespace km::gtk {
 XFocusWatch::XFocusWatch(Display* display, pid_t ourProcess)
     : display_(display), ourProcess_(ourProcess) {}
 
-// The root hears when the focus goes to or comes from the pointer's window or none.
+// The root hears when the focus goes to or comes from the pointer's window or none; whatever
+// else the connection selects on the root stays selected.
 void XFocusWatch::start() {
     root_ = DefaultRootWindow(display_);
     pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
-    XSelectInput(display_, root_, FocusChangeMask);
+    XWindowAttributes attributes{};
+    const long selected =
+        XGetWindowAttributes(display_, root_, &attributes) != 0 ? attributes.your_event_mask : 0;
+    XSelectInput(display_, root_, selected | FocusChangeMask);
     findFocus();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gtk/x11/XInputThread.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <pthread.h>
@@ -33,9 +34,11 @@ XInputThread::XInputThread(Display* display, int wakeFd)
       display_(display),
       wakeFd_(wakeFd),
       grabs_(display),
-      keys_(display),
+      raw_(display),
+      keys_(display, raw_),
       focus_(display, ::getpid()),
       claim_(display) {
+    readRepeatRate();
     thread_ = std::thread([this] {
         // A write to a server that went away would end the whole program with SIGPIPE from
         // inside this thread; blocked, it fails, Xlib reports the connection lost, and the
@@ -108,6 +111,7 @@ platform::SentKeys XInputThread::sendToSystem(std::span<const HotkeyValue> keys)
 
 // Remap mode and key enhancement have stopped: another copy may hold keys now.
 void XInputThread::heldNoKeys() {
+    stopRepeating();
     if (!connectionLost(display_)) claim_.giveUp();
 }
 
@@ -125,8 +129,10 @@ bool XInputThread::onInputThread() const {
 void XInputThread::keyPressed(const XEvent& event) {
     const XKeyEvent& key = event.xkey;
     heldBack_ = HeldBack{key.keycode, key.time};
-    const Verdict verdict =
-        keyDown(grabs_.keyOf(key.keycode, key.state), XGrabHotkeys::modifiersOf(key.state));
+    const HotkeyValue value = grabs_.keyOf(key.keycode, key.state);
+    const platform::ModifierSet held = XGrabHotkeys::modifiersOf(key.state);
+    const Verdict verdict = keyDown(value, held);
+    if (verdict == Verdict::Take) startRepeating(key.keycode, value, held);
     if (!heldBack_) return;  // let go by the answer's first request
     if (verdict == Verdict::Take) {
         letTakenPressGo();
@@ -155,6 +161,63 @@ void XInputThread::letTakenPressGo() {
     XUngrabKeyboard(display_, press.time);
 }
 
+// --- A held trigger repeats -----------------------------------------------------------------
+// Windows repeats a held hotkey as the keyboard repeats its key; the X server cannot, since
+// taking the press released the key through XTest. So the thread repeats it, at the rate the
+// server's keyboard repeats keys, until the raw events say that the key came up or that another
+// key went down (a keyboard repeats only the last key pressed). Each repeat is a press of the
+// registration as any other, asked whether it passes; one that passes, or finds no registration
+// any more (remap mode stopped), ends the repeating.
+
+void XInputThread::readRepeatRate() {
+    unsigned delay = 0, interval = 0;
+    XKeyboardState keyboard{};
+    XGetKeyboardControl(display_, &keyboard);
+    keyboardRepeats_ = raw_.available() && keyboard.global_auto_repeat == AutoRepeatModeOn &&
+                       XkbGetAutoRepeatRate(display_, XkbUseCoreKbd, &delay, &interval) &&
+                       interval > 0;
+    repeatDelay_ = std::chrono::milliseconds{delay};
+    repeatInterval_ = std::chrono::milliseconds{interval};
+}
+
+void XInputThread::startRepeating(unsigned keycode, HotkeyValue key, platform::ModifierSet held) {
+    stopRepeating();
+    if (!keyboardRepeats_) return;
+    repeating_ = Repeating{keycode, key, held, 0};
+    repeating_->next =
+        scheduler_.callAt(scheduler_.now() + repeatDelay_, [this] { repeatPress(); });
+}
+
+void XInputThread::repeatPress() {
+    if (!repeating_) return;
+    repeating_->next = 0;
+    const Repeating repeat = *repeating_;
+    if (!raw_.isDown(repeat.keycode)) {
+        repeating_.reset();
+        return;
+    }
+    // Its key-up comes at once, as the taken press's own does: the server has it up already.
+    const Verdict verdict = keyDown(repeat.key, repeat.held);
+    keyUp(repeat.key);
+    if (verdict != Verdict::Take || !repeating_) {
+        repeating_.reset();
+        return;
+    }
+    repeating_->next =
+        scheduler_.callAt(scheduler_.now() + repeatInterval_, [this] { repeatPress(); });
+}
+
+void XInputThread::stopRepeating() {
+    if (!repeating_) return;
+    if (repeating_->next != 0) scheduler_.cancel(repeating_->next);
+    repeating_.reset();
+}
+
+void XInputThread::followRawKey(const XRawKeys::Change& change) {
+    if (!repeating_) return;
+    if (change.keycode == repeating_->keycode ? !change.down : change.down) stopRepeating();
+}
+
 void XInputThread::handleEvent(const XEvent& event) {
     switch (event.type) {
         case KeyPress:
@@ -168,6 +231,10 @@ void XInputThread::handleEvent(const XEvent& event) {
             grabs_.followNewKeyboardMap(event);
             break;
         default:
+            if (const std::optional<XRawKeys::Change> change = raw_.follow(event)) {
+                followRawKey(*change);
+                break;
+            }
             if (claim_.follow(event)) break;
             if (focus_.follow(event)) foregroundChanged(focus_.ours());
             break;

@@ -9,6 +9,7 @@
 #include "platform/gtk/x11/XCopyClaim.h"
 #include "platform/gtk/x11/XFocusWatch.h"
 #include "platform/gtk/x11/XGrabHotkeys.h"
+#include "platform/gtk/x11/XRawKeys.h"
 #include "platform/gtk/x11/XTestKeys.h"
 #include "platform/posix/TimerfdScheduler.h"
 
@@ -65,7 +66,21 @@ class XInputThread final : public platform::InputThreadCore {
         unsigned long time = 0;
     };
 
+    // The taken press of a trigger that the user holds: it is pressed again at the keyboard's
+    // repeat delay and rate until its key comes up.
+    struct Repeating {
+        unsigned keycode = 0;
+        HotkeyValue key = 0;
+        platform::ModifierSet held = platform::kNoModifiers;
+        platform::TimerId next = 0;
+    };
+
     XInputThread(_XDisplay* display, int wakeFd);
+    void readRepeatRate();
+    void startRepeating(unsigned keycode, HotkeyValue key, platform::ModifierSet held);
+    void repeatPress();
+    void stopRepeating();
+    void followRawKey(const XRawKeys::Change& change);
     void loop();
     void dispatchEvents();
     void handleEvent(const _XEvent& event);
@@ -75,12 +90,17 @@ class XInputThread final : public platform::InputThreadCore {
     _XDisplay* display_;
     int wakeFd_;
     XGrabHotkeys grabs_;
+    XRawKeys raw_;
     XTestKeys keys_;
     XFocusWatch focus_;
     XCopyClaim claim_;
     platform::TimerfdScheduler scheduler_{platform::kTimerfdWakeAhead};
     // Touched on the thread only.
     std::optional<HeldBack> heldBack_;
+    std::optional<Repeating> repeating_;
+    bool keyboardRepeats_ = false;
+    std::chrono::milliseconds repeatDelay_{0};
+    std::chrono::milliseconds repeatInterval_{0};
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -9,13 +9,20 @@
 
 namespace km::gtk {
 
-XTestKeys::XTestKeys(Display* display) : display_(display) {
+XTestKeys::XTestKeys(Display* display, XRawKeys& raw) : display_(display), raw_(raw) {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     available_ = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) == True;
 }
 
 void XTestKeys::release(unsigned keycode) {
-    if (available_) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    if (!available_) return;
+    raw_.ourKey(keycode, false);
+    XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+}
+
+void XTestKeys::press(unsigned keycode) {
+    raw_.ourKey(keycode, true);
+    XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
 }
 
 bool XTestKeys::send(std::span<const HotkeyValue> keys) {
@@ -38,7 +45,7 @@ bool XTestKeys::send(std::span<const HotkeyValue> keys) {
     // press counts. The server drops the release of a key that is up just as it drops a second
     // press, so this costs no event and, unlike asking which keys are down, no round trip.
     for (unsigned keycode : keycodes) release(keycode);
-    for (unsigned keycode : keycodes) XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+    for (unsigned keycode : keycodes) press(keycode);
     for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode) release(*keycode);
     XFlush(display_);
     return allSent;

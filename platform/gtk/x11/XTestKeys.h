@@ -3,6 +3,7 @@
 #include <span>
 
 #include "platform/Types.h"
+#include "platform/gtk/x11/XRawKeys.h"
 
 struct _XDisplay;
 
@@ -14,7 +15,8 @@ namespace km::gtk {
 // never come back to it as presses.
 class XTestKeys {
   public:
-    explicit XTestKeys(_XDisplay* display);
+    // Every key it sends is announced to `raw` first, whose raw events then leave it out.
+    XTestKeys(_XDisplay* display, XRawKeys& raw);
 
     // False without the XTest extension; then every request fails.
     bool available() const { return available_; }
@@ -25,7 +27,10 @@ class XTestKeys {
     void release(unsigned keycode);
 
   private:
+    void press(unsigned keycode);
+
     _XDisplay* display_;
+    XRawKeys& raw_;
     bool available_ = false;
 };
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Linux keymapper end to end with a real browser page in its game pane: start it in a fresh
 # folder with --game-page pointing at the key page, close the help, click into the pane, start
-# remap mode with F10 and type with xdotool; the page reports every key it gets. J gives C, K
-# the jump kick (X, C +50 ms, C +350 ms), U a chord held together, C bound to attack gives one
-# C, F12 stops, 1000 keys at 200 a second all reach the page and its reports, key enhancement
-# plays its ten steps with their waits, screenshots of every window. Run by
-# tools/run-linux-e2e.sh.
+# remap mode with F10 and type with xdotool; the page reports every key it gets. J gives C and,
+# held, repeats it, K the jump kick (X, C +50 ms, C +350 ms), U a chord held together, C bound
+# to attack gives one C, F12 stops, 1000 keys at 200 a second all reach the page and its
+# reports, key enhancement plays its ten steps with their waits, screenshots of every window.
+# Run by tools/run-linux-e2e.sh.
 set -euo pipefail
 E2E_SCENARIO=keymapper
 # shellcheck source=tests/gtk/e2e/lib.sh
@@ -47,6 +47,18 @@ xdotool key j
 expect_lines "$(page_keys_since "$mark" 2)" "J (attack) at the page" "keydown c" "keyup c"
 # The hotkey's grab lasts a moment, and the page must not take it for a loss of focus.
 expect_lines "$(page_focus_changes_since "$mark")" "blur or focus at the page around J" ""
+
+e2e_log "J held for 1.2 s attacks again and again, at the keyboard's repeat rate, until it comes up"
+mark=$(page_count)
+type_keys j 1 1 1200
+held="$(page_keys_since "$mark" 4 | awk '$1 == "keydown" {print $2}' | sort | uniq -c | awk '{print $2, $1}')"
+if ! [[ "$held" =~ ^c\ ([0-9]+)$ ]] || ((BASH_REMATCH[1] < 2)); then
+  e2e_fail "J held: expected several C, found [$held]"
+fi
+after=$(page_count)
+sleep 1
+((after == $(page_count))) || e2e_fail "J held: keys still came after its release"
+e2e_log "J held: $held"
 
 mark=$(page_count)
 xdotool key k

@@ -2,7 +2,8 @@
 # A logout, again and again: each round starts keymapper or keymapper-classic on an X server of
 # its own (sometimes with remap mode on, so that the input thread holds grabs), then ends the
 # session as a logout does, with SIGTERM to the program and the X server going away at nearly
-# the same moment, in either order, a few milliseconds apart or at once. The program must be
+# the same moment, in either order, a few milliseconds apart or at once, or the X server alone
+# going away; each program meets each order with remap mode off and on. The program must be
 # gone within a few seconds every time; one that is not is a hang (its threads' stacks go to the
 # log). Run by tools/run-linux-e2e.sh.
 #   KM_LOGOUT_ROUNDS   rounds (default 20: ten of each program)
@@ -49,7 +50,7 @@ for round in $(seq 1 "$rounds"); do
   pid=$E2E_LAST_PID
   round_window_up "$main_caption" 30 || e2e_fail "round $round: $program showed no main window"
   remap=off
-  if ((round % 4 >= 2)); then
+  if ((((round - 1) / 8) % 2 == 1)); then
     # keymapper's help window comes first; its button closes it.
     if [[ $program == keymapper ]] && round_window_up "$help_caption" 10; then
       click_window "$help_caption" 180 418
@@ -60,8 +61,8 @@ for round in $(seq 1 "$rounds"); do
   fi
 
   delay=$(((round * 7) % 30))
-  signal=$([[ $((round % 4)) == 3 ]] && echo KILL || echo TERM)
-  case $((round % 3)) in
+  signal=$([[ $((round % 3)) == 0 ]] && echo KILL || echo TERM)
+  case $((((round - 1) / 2) % 4)) in
     0)
       order="SIGTERM, then the X server (SIG$signal) $delay ms later"
       kill -TERM "$pid"
@@ -74,9 +75,13 @@ for round in $(seq 1 "$rounds"); do
       sleep_ms "$delay"
       kill -TERM "$pid" 2>/dev/null || true
       ;;
-    *)
+    2)
       order="SIGTERM and the X server (SIG$signal) at once"
       kill -TERM "$pid" && kill "-$signal" "$round_server"
+      ;;
+    *)
+      order="the X server (SIG$signal) alone"
+      kill "-$signal" "$round_server"
       ;;
   esac
 

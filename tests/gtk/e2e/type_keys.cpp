@@ -1,7 +1,8 @@
 // Types one key over and over through XTest at a steady rate, as a player hammering it does:
 //   km_e2e_type_keys KEYSYM COUNT PER_SECOND [HOLD_MS]
 // Each tap goes down, stays down HOLD_MS (default: half the period), and comes up; the taps
-// start on a fixed schedule, so a slow moment does not slow the rate down after it.
+// start on a fixed schedule, so a slow moment does not slow the rate down after it (a tap held
+// longer than the period delays the next).
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     const long count = std::atol(argv[2]);
     const long period = 1'000'000'000L / std::atol(argv[3]);
     const long hold = argc > 4 ? std::atol(argv[4]) * 1'000'000L : period / 2;
-    if (keycode == 0 || count <= 0 || period <= 0 || hold <= 0 || hold >= period) return 2;
+    if (keycode == 0 || count <= 0 || period <= 0 || hold <= 0) return 2;
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (long tap = 0; tap < count; ++tap) {
