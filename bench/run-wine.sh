@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, end to end, in one run and one table: from a key pressed at the
 # X server (XTest, bench/x11/XTestInjector.cpp) to its WM_KEYDOWN in a separate target program
-# (tests/win32/e2e/key_target.cpp), with no remapper (the floor), with the plainest remapper
-# (bench/wine/naive_remapper.cpp: RegisterHotKey and SendInput) as the peer, with keymapper
-# remapping J to C, and for a key each remapper leaves alone; keymapper's rows with its
-# user-interface thread idle and held (a message hook of tests/win32/e2e/ui_blocker holds it). Then the
-# pause errors at the target: the gaps between the arrivals of a sequence's steps minus the pause
-# the sequence asks for, the immediate first key not counted. Afterwards the engine's own
-# in-process figures of bench/wine. Usage: bench/run-wine.sh [build-dir] [--quick]
+# (tests/win32/e2e/key_target.cpp), with no remapper (the floor), with two peers: the plainest
+# remapper (bench/wine/naive_remapper.cpp: RegisterHotKey and SendInput) and the minimal
+# low-level-hook remapper (bench/wine/hook_remapper.cpp: a thread of its own, WH_KEYBOARD_LL,
+# SendInput with a mark), with keymapper remapping J to C, and for a key each remapper leaves
+# alone; keymapper's rows with its user-interface thread idle and held (a message hook of
+# tests/win32/e2e/ui_blocker holds it). Then the first key after a start, one press per start of
+# the hook peer and of keymapper, as rows of their own. Then the pause errors at the target: the
+# gaps between the arrivals of a sequence's steps minus the pause the sequence asks for, the
+# immediate first key not counted. Afterwards the engine's own in-process figures of bench/wine.
+# Usage: bench/run-wine.sh [build-dir] [--quick]
+#   KM_BENCH_BASELINE_EXE=<keymapper.exe>  an earlier build, measured in the same run (J and U)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$here/build-bench-win}")"
@@ -15,16 +19,20 @@ native="$build-native"
 quick="${2:-}"
 presses=200
 kicks=40
+starts=10
 if [[ "$quick" == "--quick" ]]; then
   presses=20
   kicks=5
+  starts=3
 fi
+baseline="${KM_BENCH_BASELINE_EXE:-}"
 
 "$here/tools/install-deps.sh" bench
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)" \
-  --target keymapper key_target naive_remapper ui_blocker window_probe km_bench_win32 >/dev/null
+  --target keymapper key_target naive_remapper hook_remapper ui_blocker window_probe km_bench_win32 \
+  >/dev/null
 cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=Release -DKM_BUILD_TESTS=OFF >/dev/null
 cmake --build "$native" -j"$(nproc)" --target xtest_injector >/dev/null
 injector="$native/bench/x11/xtest_injector"
@@ -61,8 +69,16 @@ click() {
 }
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(uname -sr), $(wine --version), display $DISPLAY, load $(cut -d' ' -f1-3 /proc/loadavg)"
-calibration="$(wine "$build/tests/win32/e2e/key_target.exe" --clock 500 2>/dev/null | tr -d '\r' |
-  "$injector" calibrate)"
+# The clock check goes through a page both sides map: through a pipe, a loaded machine delays
+# the readings by more than the check can tell apart.
+exchange="$run_dir/clock.page"
+truncate -s 4096 "$exchange"
+wine "$build/tests/win32/e2e/key_target.exe" --clock "$(winepath -w "$exchange")" 2000 \
+  >/dev/null 2>&1 &
+clock_target=$!
+started+=("$clock_target")
+calibration="$("$injector" calibrate "$exchange" 2000)"
+wait "$clock_target" 2>/dev/null || true
 echo "== $(echo "$calibration" | head -n 1)"
 case "$(echo "$calibration" | tail -n 1)" in
   "clock monotonic") export KM_BENCH_CLOCK=monotonic clock_name=CLOCK_MONOTONIC ;;
@@ -92,28 +108,85 @@ row latency "naive remapper on, unmapped U: U → WM_KEYDOWN U" "$arrivals" u 85
 kill "$naive"
 wait "$naive" 2>/dev/null || true
 
-folder="$run_dir/keymapper"
-mkdir -p "$folder"
-cp "$build/apps/keymapper.exe" "$folder/"
-# J attacks (C), K jump-kicks (X, C 50 ms later, C 300 ms after that), M plays 1, 2, 3 100 ms
-# apart; U is bound to nothing.
-{
-  printf '[UserSetting]\r\n'
-  for slot in $(seq 1 26); do
-    case $slot in 1) v=74 ;; 3) v=75 ;; 26) v=77 ;; 24) v=49 ;; 23) v=50 ;; 22) v=51 ;; *) v=0 ;; esac
-    printf 'key%d=%d\r\n' "$slot" "$v"
-  done
-} >"$folder/KeySetting.hh"
-(cd "$folder" && exec wine ./keymapper.exe) >"$run_dir/keymapper.out" 2>&1 &
-started+=("$!")
-wait_window "帮助信息（请认真查看！）"
-sleep 1
-click "帮助信息（请认真查看！）" 180 418
-wait_window "Vantorel V2.1版"
-click "Vantorel V2.1版" 470 300
-xdotool key F10
+# Starts the hook peer and returns once its hook is in; sets hook_peer to its process id.
+start_hook_peer() {
+  local _
+  wine "$build/bench/wine/hook_remapper.exe" >"$run_dir/hook.out" 2>&1 &
+  hook_peer=$!
+  started+=("$hook_peer")
+  for _ in $(seq 1 100); do grep -q ready "$run_dir/hook.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q ready "$run_dir/hook.out" || { echo "run-wine: the hook remapper did not start" >&2; exit 1; }
+}
+stop_program() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+start_hook_peer
+row latency "hook remapper, J remapped to C: J → WM_KEYDOWN C" "$arrivals" j 67 "$presses" 50
+row latency "hook remapper on, unmapped U: U → WM_KEYDOWN U" "$arrivals" u 85 "$presses" 50
+stop_program "$hook_peer"
+
 on_caption="正在进行改键    Vantorel V2.1版"
-wait_window "$on_caption"
+# Starts the keymapper.exe $1 in a folder of its own ($2) and remap mode in it; sets keymapper to
+# its process id.
+start_keymapper() {
+  local folder="$run_dir/$2"
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  cp "$1" "$folder/keymapper.exe"
+  # J attacks (C), K jump-kicks (X, C 50 ms later, C 300 ms after that), M plays 1, 2, 3 100 ms
+  # apart; U is bound to nothing.
+  {
+    printf '[UserSetting]\r\n'
+    for slot in $(seq 1 26); do
+      case $slot in 1) v=74 ;; 3) v=75 ;; 26) v=77 ;; 24) v=49 ;; 23) v=50 ;; 22) v=51 ;; *) v=0 ;; esac
+      printf 'key%d=%d\r\n' "$slot" "$v"
+    done
+  } >"$folder/KeySetting.hh"
+  (cd "$folder" && exec wine ./keymapper.exe) >"$folder.out" 2>&1 &
+  keymapper=$!
+  started+=("$keymapper")
+  wait_window "帮助信息（请认真查看！）"
+  sleep 1
+  click "帮助信息（请认真查看！）" 180 418
+  wait_window "Vantorel V2.1版"
+  click "Vantorel V2.1版" 470 300
+  xdotool key F10
+  wait_window "$on_caption"
+}
+
+# The first key after a start: each start answers one press, the first key it gets.
+first_key_rows() {
+  local samples="$run_dir/first-hook.txt" start
+  : >"$samples"
+  for start in $(seq 1 "$starts"); do
+    start_hook_peer
+    click "$target" 20 80
+    "$injector" first "$arrivals" j 67 "$samples"
+    stop_program "$hook_peer"
+  done
+  "$injector" row "hook remapper, first J after its start ($starts starts)" "$samples" "$starts"
+  samples="$run_dir/first-keymapper.txt"
+  : >"$samples"
+  for start in $(seq 1 "$starts"); do
+    start_keymapper "$build/apps/keymapper.exe" "keymapper-start-$start"
+    click "$target" 20 80
+    "$injector" first "$arrivals" j 67 "$samples"
+    stop_program "$keymapper"
+  done
+  "$injector" row "keymapper, first J after its start and remap mode's ($starts starts)" \
+    "$samples" "$starts"
+}
+first_key_rows
+
+if [[ -n "$baseline" ]]; then
+  start_keymapper "$baseline" keymapper-baseline
+  row latency "earlier keymapper build, J remapped to C: J → WM_KEYDOWN C" "$arrivals" j 67 "$presses" 50
+  row latency "earlier keymapper build on, unmapped U: U → WM_KEYDOWN U" "$arrivals" u 85 "$presses" 50
+  stop_program "$keymapper"
+fi
+
+start_keymapper "$build/apps/keymapper.exe" keymapper
 
 remap_rows() {
   local state="$1"

@@ -2,8 +2,10 @@
 // server with XTest, each stamped on a Linux clock just before its request goes out, and
 // matches the stamps with the arrivals that key_target.exe noted on QueryPerformanceCounter,
 // which Wine reads from the same clock (the calibrate command shows which one).
-//   xtest_injector calibrate                  reads counter readings (key_target --clock)
-//                                             on stdin and prints the clock they follow
+//   xtest_injector calibrate <file> <n>       asks key_target --clock <file> <n> for n readings
+//                                             of its counter through the page of the file
+//                                             (bench/ClockExchange.h) and prints the clock
+//                                             they follow
 //   xtest_injector header
 //   xtest_injector latency <name> <log> <key> <vk> <count> <interval ms>
 //                                             one row: key pressed at the X server → its
@@ -11,10 +13,17 @@
 //   xtest_injector gaps <name> <log> <key> <vk,vk,..> <pause ms,..> <count> <interval ms>
 //                                             one row: the gap between the WM_KEYDOWN arrivals
 //                                             of successive steps minus the pause between them
+//   xtest_injector first <log> <key> <vk> <samples file>
+//                                             one press; its span is appended to the file
+//   xtest_injector row <name> <samples file> <starts>
+//                                             one row of the spans `first` appended
 // The clock is CLOCK_MONOTONIC unless KM_BENCH_CLOCK=raw asks for CLOCK_MONOTONIC_RAW.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ClockExchange.h"
 #include "bench/Summary.h"
 
 namespace {
@@ -157,6 +167,32 @@ int latency(char** argv) {
     return 0;
 }
 
+// One press, its span appended to a file of samples (the first key after a start, one start
+// at a time); a press with no answer appends nothing.
+int first(char** argv) {
+    const std::string log = argv[0], key = argv[1], samplesFile = argv[3];
+    const long vk = std::strtol(argv[2], nullptr, 10);
+    const auto stamps = press(key, 1, 100);
+    if (!stamps) return 1;
+    const auto perPress = arrivalsPerPress(*stamps, readArrivals(log), {vk});
+    if (perPress[0].empty()) return 0;
+    std::ofstream samples(samplesFile, std::ios::app);
+    samples << static_cast<double>(perPress[0].front().at - stamps->front()) / 1000.0 << "\n";
+    return samples ? 0 : 1;
+}
+
+// The row of a file of samples that `first` wrote over `starts` starts.
+int row(char** argv) {
+    const std::string name = argv[0];
+    std::ifstream samples(argv[1]);
+    std::vector<double> spans;
+    for (double span = 0; samples >> span;) spans.push_back(span);
+    const auto starts = static_cast<std::size_t>(std::strtol(argv[2], nullptr, 10));
+    noteMissing(name, starts > spans.size() ? starts - spans.size() : 0, starts);
+    km::bench::printTableRow(name, km::bench::summarise(spans));
+    return 0;
+}
+
 int gaps(char** argv) {
     const std::string name = argv[0], log = argv[1], key = argv[2];
     const std::vector<long> vks = numbers(argv[3]);
@@ -182,30 +218,80 @@ int gaps(char** argv) {
     return 0;
 }
 
-// The smallest of (clock − counter) over the readings: the pipe's delay at least, so a clock
-// that the counter follows shows a small positive offset, any other a large one.
-int calibrate() {
-    Nanoseconds bestMonotonic = 0, bestRaw = 0;
-    bool first = true;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const Nanoseconds counter = std::strtoll(line.c_str(), nullptr, 10);
-        const Nanoseconds monotonic = readClock(CLOCK_MONOTONIC) - counter;
-        const Nanoseconds raw = readClock(CLOCK_MONOTONIC_RAW) - counter;
-        if (first || monotonic < bestMonotonic) bestMonotonic = monotonic;
-        if (first || raw < bestRaw) bestRaw = raw;
-        first = false;
+struct ClockSample {
+    Nanoseconds monotonicBefore, rawBefore, counter, rawAfter, monotonicAfter;
+};
+
+// The counter's readings, each asked for between two readings of both Linux clocks; nullopt
+// when key_target stops answering.
+std::optional<std::vector<ClockSample>> exchangeReadings(const char* path, long count) {
+    const int file = open(path, O_RDWR);
+    if (file < 0) return std::nullopt;
+    void* page =
+        mmap(nullptr, km::bench::kClockExchangeBytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    close(file);
+    if (page == MAP_FAILED) return std::nullopt;
+    auto* exchange = static_cast<km::bench::ClockExchange*>(page);
+    std::vector<ClockSample> samples;
+    for (long i = 1; i <= count; ++i) {
+        ClockSample sample{};
+        sample.monotonicBefore = readClock(CLOCK_MONOTONIC);
+        sample.rawBefore = readClock(CLOCK_MONOTONIC_RAW);
+        exchange->request.store(static_cast<std::uint64_t>(i), std::memory_order_release);
+        // The first answer waits for Wine to start the target.
+        const Nanoseconds giveUp = sample.rawBefore + (i == 1 ? 60 : 5) * 1'000'000'000LL;
+        while (exchange->answer.load(std::memory_order_acquire) != static_cast<std::uint64_t>(i)) {
+            if (readClock(CLOCK_MONOTONIC_RAW) > giveUp) {
+                munmap(page, km::bench::kClockExchangeBytes);
+                return std::nullopt;
+            }
+        }
+        sample.counter = exchange->counterNanoseconds.load(std::memory_order_relaxed);
+        sample.rawAfter = readClock(CLOCK_MONOTONIC_RAW);
+        sample.monotonicAfter = readClock(CLOCK_MONOTONIC);
+        samples.push_back(sample);
     }
-    if (first) return 1;
+    munmap(page, km::bench::kClockExchangeBytes);
+    return samples;
+}
+
+// A clock the counter follows has each reading between the clock's readings around its request
+// (within the counter's 100 ns steps and Wine's conversion); the tightest exchanges decide, so
+// that a machine under load, which widens the others, cannot blur the answer.
+int calibrate(const char* path, long count) {
+    auto samples = exchangeReadings(path, count);
+    if (!samples || samples->empty()) {
+        std::fprintf(stderr, "xtest_injector: key_target did not answer the clock check\n");
+        return 1;
+    }
+    std::sort(samples->begin(), samples->end(), [](const ClockSample& a, const ClockSample& b) {
+        return a.rawAfter - a.rawBefore < b.rawAfter - b.rawBefore;
+    });
+    const std::size_t tight = std::max<std::size_t>(1, samples->size() / 10);
+    constexpr Nanoseconds kSlack = 1'000;
+    std::size_t insideMonotonic = 0, insideRaw = 0;
+    std::vector<double> spans, fromMonotonic, fromRaw;
+    for (std::size_t i = 0; i < tight; ++i) {
+        const ClockSample& s = (*samples)[i];
+        if (s.counter >= s.monotonicBefore - kSlack && s.counter <= s.monotonicAfter + kSlack)
+            ++insideMonotonic;
+        if (s.counter >= s.rawBefore - kSlack && s.counter <= s.rawAfter + kSlack) ++insideRaw;
+        spans.push_back(static_cast<double>(s.rawAfter - s.rawBefore) / 1000.0);
+        fromMonotonic.push_back(static_cast<double>(s.counter - s.monotonicBefore) / 1000.0);
+        fromRaw.push_back(static_cast<double>(s.counter - s.rawBefore) / 1000.0);
+    }
     std::printf(
-        "QueryPerformanceCounter minus the Linux clocks, smallest over the readings: "
-        "CLOCK_MONOTONIC %.1f µs, CLOCK_MONOTONIC_RAW %.1f µs\n",
-        static_cast<double>(bestMonotonic) / 1000.0, static_cast<double>(bestRaw) / 1000.0);
-    const auto follows = [](Nanoseconds offset) { return offset >= 0 && offset < 2'000'000; };
-    if (follows(bestMonotonic)) {
-        std::printf("clock monotonic\n");
-    } else if (follows(bestRaw)) {
+        "QueryPerformanceCounter through shared memory, the tightest %zu of %zu exchanges "
+        "(request to answer, median %.2f µs): counter − clock at the request, median "
+        "CLOCK_MONOTONIC %.2f µs (%zu inside), CLOCK_MONOTONIC_RAW %.2f µs (%zu inside)\n",
+        tight, samples->size(), km::bench::summarise(spans).median,
+        km::bench::summarise(fromMonotonic).median, insideMonotonic,
+        km::bench::summarise(fromRaw).median, insideRaw);
+    // Both inside: the two clocks agree within a microsecond here, and either serves.
+    if (insideRaw == tight) {
         std::printf("clock raw\n");
+    } else if (insideMonotonic == tight) {
+        std::printf("clock monotonic\n");
     } else {
         std::printf("clock unknown\n");
     }
@@ -215,13 +301,16 @@ int calibrate() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "calibrate") == 0) return calibrate();
+    if (argc == 4 && std::strcmp(argv[1], "calibrate") == 0)
+        return calibrate(argv[2], std::strtol(argv[3], nullptr, 10));
     if (argc >= 2 && std::strcmp(argv[1], "header") == 0) {
         km::bench::printTableHeader("span (end to end, under Wine)");
         return 0;
     }
     if (argc == 8 && std::strcmp(argv[1], "latency") == 0) return latency(argv + 2);
     if (argc == 9 && std::strcmp(argv[1], "gaps") == 0) return gaps(argv + 2);
+    if (argc == 6 && std::strcmp(argv[1], "first") == 0) return first(argv + 2);
+    if (argc == 5 && std::strcmp(argv[1], "row") == 0) return row(argv + 2);
     std::fprintf(stderr, "usage: see the head of bench/x11/XTestInjector.cpp\n");
     return 2;
 }

@@ -6,6 +6,8 @@ namespace km::win32 {
 
 // Sent by the window builder's tray icon to the main window: lParam is the mouse message.
 inline constexpr UINT kTrayMessage = WM_APP + 2;
+// Posted by a window of the tables to itself: it goes back where the program put it.
+inline constexpr UINT kRestoreProgramsPlace = WM_APP + 5;
 
 // Custom controls (HotkeyBox.cpp, HypertextBox.cpp, BrowserPane.cpp) register these classes.
 inline constexpr wchar_t kHotkeyBoxClass[] = L"KeymapperHotkeyBox";

@@ -422,8 +422,22 @@ platform::Rect Win32Window::framePlace() const {
 }
 
 void Win32Window::placeFrame(const platform::Rect& devicePlace) {
+    placed_ = devicePlace;
     SetWindowPos(window_, nullptr, devicePlace.left, devicePlace.top, devicePlace.width,
                  devicePlace.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Windows never moves a window without a frame, but under Wine a window manager places the
+// window anew when it maps it and keeps it on the screen: keymapper's main window, whose top
+// lies above the screen, then came down by its menu bar's height. Once per showing, the window
+// goes back where the program put it.
+void Win32Window::keepProgramsPlace(const WINDOWPOS& moved) {
+    if (!placed_ || spec().frame != platform::Frame::Borderless || (moved.flags & SWP_NOMOVE) ||
+        IsIconic(window_) || !keepPlaceOnce_)
+        return;
+    if (moved.x == placed_->left && moved.y == placed_->top) return;
+    keepPlaceOnce_ = false;
+    PostMessageW(window_, kRestoreProgramsPlace, 0, 0);
 }
 
 platform::Rect Win32Window::unitPlace(std::size_t index) const {
@@ -463,6 +477,7 @@ int Win32Window::frameOpacity() const {
 }
 
 void Win32Window::showFrame() {
+    keepPlaceOnce_ = true;
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
 }
@@ -580,6 +595,14 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                     dockStatusBar(units_[index].window, unitSpec(index).rect.height, currentDpi());
             }
             break;
+        case WM_WINDOWPOSCHANGED:
+            keepProgramsPlace(*reinterpret_cast<const WINDOWPOS*>(lParam));
+            break;
+        case kRestoreProgramsPlace:
+            if (placed_ && !IsIconic(window_))
+                SetWindowPos(window_, nullptr, placed_->left, placed_->top, placed_->width,
+                             placed_->height, SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
         case WM_ACTIVATE:
             if (onActivate(LOWORD(wParam))) return 0;
             break;

@@ -125,6 +125,7 @@ class Win32Window final : public platform::WindowCore {
     bool onDrawItem(const DRAWITEMSTRUCT& item);
     bool onSystemKey(WPARAM key);
     bool onActivate(WORD state);
+    void keepProgramsPlace(const WINDOWPOS& moved);
     void recheckPaneFocus() const;
     void onDpiChanged(UINT dpi, const RECT& suggested);
     void onEndSession();
@@ -140,6 +141,9 @@ class Win32Window final : public platform::WindowCore {
     std::unique_ptr<TrayIcon> tray_;
     HWND modalOwner_ = nullptr;
     HWND focusBeforeLeaving_ = nullptr;
+    // Where the program last put the frame, and whether a move by someone else is still undone.
+    std::optional<platform::Rect> placed_;
+    bool keepPlaceOnce_ = false;
     // Shared with a running modal loop, which must not read a deleted object.
     std::shared_ptr<bool> destroyed_ = std::make_shared<bool>(false);
 };

@@ -4,13 +4,18 @@
 // procedure. The end-to-end tests focus it, press a bound key and read the log to see which
 // game keys arrived; the benchmark matches the arrivals with the moments it pressed the keys.
 //   key_target <log file>      the window "km-key-target"
-//   key_target --clock <n>     prints n readings of the counter in nanoseconds, one a line, so
-//                              that the benchmark can tell which Linux clock Wine's counter reads
+//   key_target --clock <file> <n>
+//                              answers n requests of xtest_injector's clock check with a
+//                              reading of the counter in nanoseconds, through the page of the
+//                              file both map (bench/ClockExchange.h), so that the benchmark can
+//                              tell which Linux clock Wine's counter reads
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "bench/ClockExchange.h"
 
 namespace {
 
@@ -55,17 +60,45 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
+// Spins on the request number, so that a reading follows the request within a fraction of a
+// microsecond; gives up once no request has come for ten seconds.
+int answerClockRequests(const char* path, long count) {
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 5;
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0,
+                                        km::bench::kClockExchangeBytes, nullptr);
+    void* view = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0,
+                                                    km::bench::kClockExchangeBytes)
+                                    : nullptr;
+    if (view == nullptr) return 6;
+    auto* exchange = static_cast<km::bench::ClockExchange*>(view);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    std::uint64_t answered = 0;
+    long long lastRequest = counterNanoseconds();
+    while (answered < static_cast<std::uint64_t>(count)) {
+        const std::uint64_t request = exchange->request.load(std::memory_order_acquire);
+        const long long now = counterNanoseconds();
+        if (request == answered) {
+            if (now - lastRequest > 10'000'000'000LL) break;
+            continue;
+        }
+        exchange->counterNanoseconds.store(now, std::memory_order_relaxed);
+        exchange->answer.store(request, std::memory_order_release);
+        answered = request;
+        lastRequest = now;
+    }
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    CloseHandle(file);
+    return answered == static_cast<std::uint64_t>(count) ? 0 : 7;
+}
+
 int main(int argc, char** argv) {
     QueryPerformanceFrequency(&gFrequency);
-    if (argc >= 3 && std::strcmp(argv[1], "--clock") == 0) {
-        const long count = std::strtol(argv[2], nullptr, 10);
-        for (long i = 0; i < count; ++i) {
-            std::printf("%lld\n", counterNanoseconds());
-            std::fflush(stdout);
-            Sleep(1);
-        }
-        return 0;
-    }
+    if (argc >= 4 && std::strcmp(argv[1], "--clock") == 0)
+        return answerClockRequests(argv[2], std::strtol(argv[3], nullptr, 10));
     if (argc < 2) return 2;
     gLog = std::fopen(argv[1], "w");
     if (!gLog) return 3;
