@@ -1,5 +1,6 @@
 #include "ClassicFixture.h"
 #include "engine/GameKeys.h"
+#include "engine/OnlyInGameWindow.h"
 #include "engine/TypingPause.h"
 
 namespace km::classic::test {
@@ -117,6 +118,43 @@ TEST_F(ClassicSharedSettings, PauseWhileTypingIsSharedWithTheFullProgramAndPause
     main->chooseMenu(engine::kPauseWhileTypingMenuItem);
     EXPECT_FALSE(main->shownChecked(engine::kPauseWhileTypingMenuItem));
     EXPECT_FALSE(engine::readPauseWhileTyping(fake.files, fake.ini));
+    EXPECT_EQ(engine::readBinding(fake.files, fake.ini, 1), kKeyJ);
+}
+
+// The other program's option, read at start and at each F10; the classic main window is the
+// program's window, the chat another program's, and the caption stays as it is.
+TEST_F(ClassicSharedSettings, OnlyInGameWindowIsSharedAndLetsTriggersTypeThemselvesElsewhere) {
+    engine::Bindings values{};
+    values[0] = kKeyJ;
+    givenBindings(values);
+    launch();
+    EXPECT_FALSE(main->shownChecked(engine::kOnlyInGameWindowMenuItem));
+    ASSERT_TRUE(engine::saveOnlyInGameWindow(fake.files, fake.ini, true).ok);
+    fake.input.markOurWindow("game pane");
+    main->chooseMenu("启动");
+    EXPECT_TRUE(main->shownChecked(engine::kOnlyInGameWindowMenuItem));
+
+    fake.input.setFocus("chat");
+    main->programActivated(false);
+    fake.input.pressPhysicalKey(kKeyJ);
+    EXPECT_EQ(main->caption(), "正在进行改键    Vantorel V2.00Beat2版");
+    fake.input.setFocus("game pane");
+    main->programActivated(true);
+    fake.input.pressPhysicalKey(kKeyJ);
+    fake.scheduler.runAll();
+
+    auto downsIn = [&](const char* target) {
+        std::vector<HotkeyValue> downs;
+        for (const auto& event : fake.input.receivedBy(target))
+            if (event.down) downs.push_back(event.key);
+        return downs;
+    };
+    EXPECT_EQ(downsIn("chat"), std::vector<HotkeyValue>{kKeyJ});
+    EXPECT_EQ(downsIn("game pane"), std::vector<HotkeyValue>{engine::kKeyAttack});
+
+    main->chooseMenu(engine::kOnlyInGameWindowMenuItem);
+    EXPECT_FALSE(main->shownChecked(engine::kOnlyInGameWindowMenuItem));
+    EXPECT_FALSE(engine::readOnlyInGameWindow(fake.files, fake.ini));
     EXPECT_EQ(engine::readBinding(fake.files, fake.ini, 1), kKeyJ);
 }
 

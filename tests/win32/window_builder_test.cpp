@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "chrome/RemapMode.h"
+#include "engine/OnlyInGameWindow.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/services/Win32Tray.h"
@@ -266,6 +268,30 @@ TEST_F(WindowBuilderTest, StatusBarHasThePartsOfTheTableAndDocksAtTheBottom) {
     GetClientRect(hwnd(), &client);
     EXPECT_EQ(docked.top + docked.height, client.bottom);
     EXPECT_EQ(docked.width, client.right);
+}
+
+// Each text that remap mode writes into the remap part fits the part, measured in the status
+// bar's own font, inside the borders the control keeps around each part's text.
+TEST_F(WindowBuilderTest, EveryRemapTextFitsTheStatusBarsRemapPart) {
+    HWND bar = unitWindow("状态条1");
+    RECT part{};
+    ASSERT_TRUE(
+        SendMessageW(bar, SB_GETRECT, chrome::kRemapStatusPart, reinterpret_cast<LPARAM>(&part)));
+    int borders[3] = {};
+    SendMessageW(bar, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+    HDC dc = GetDC(bar);
+    const HGDIOBJ before =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)));
+    for (const char* text :
+         {chrome::kRemapWaitingText, chrome::kRemapOnText, chrome::kRemapOffText,
+          chrome::kRemapKeysTakenText, engine::kTypingPausedText, engine::kInBackgroundText}) {
+        const std::wstring wide = win32::toWide(text);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+        EXPECT_LE(size.cx + 2 * borders[0], part.right - part.left) << text;
+    }
+    SelectObject(dc, before);
+    ReleaseDC(bar, dc);
 }
 
 // Positions and their reports are part of the window contract (window_contract_test.cpp).

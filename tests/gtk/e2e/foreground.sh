@@ -3,8 +3,8 @@
 # the key page and another X client's window logs the keys it gets. With the option on
 # (KeySetting.hh [Options] OnlyInGameWindow=1) and remap mode on, J typed into the other window
 # arrives there as J, J in the game pane arrives at the page as C, and a jump kick begun in the
-# game pane sends nothing to the other window once it has the focus; with the option off, the
-# other window gets C as before. Run by tools/run-linux-e2e.sh.
+# game pane sends nothing to the other window once it has the focus, nor does J held there; with
+# the option off, the other window gets C as before. Run by tools/run-linux-e2e.sh.
 set -euo pipefail
 E2E_SCENARIO=foreground
 # shellcheck source=tests/gtk/e2e/lib.sh
@@ -82,6 +82,22 @@ expect_lines "$(chat_keys)" "the other window after the jump kick" ""
 expect_lines "$(page_keys_since "$mark" 4)" "the page: the jump and the first attack" \
   "keydown x" "keyup x" "keydown c" "keyup c"
 expect_no_key_down "after the jump kick"
+
+e2e_log "J held in the game pane while the other window takes the focus"
+focus_window "$on_caption" "$pane_x" "$pane_y"
+: >"$chat_log"
+mark=$(page_count)
+xdotool keydown j
+sleep 1
+xdotool windowfocus --sync "$(window_id "$chat_caption")"
+sleep 1
+xdotool keyup j
+sleep 0.7
+expect_lines "$(chat_keys)" "the other window after J was let go there" ""
+attacks=$(page_events "$mark" | grep -c ' keydown c ' || true)
+((attacks >= 1)) || e2e_fail "the page got no C while J was held"
+e2e_log "the page got $attacks C while J was held in the game pane"
+expect_no_key_down "after J was let go"
 
 e2e_log "option off: F12, the file says 0, F10 reads it again"
 focus_window "$on_caption" "$pane_x" "$pane_y"
