@@ -21,6 +21,7 @@
 
 #include "bench/Summary.h"
 #include "bench/x11/BenchClients.h"
+#include "bench/x11/TimelineBench.h"
 #include "chrome/RemapMode.h"
 #include "engine/BindingSlots.h"
 #include "enhancement/MacroPlayback.h"
@@ -268,13 +269,20 @@ void stallRows(Presser& user, gtk::XInputThread& input) {
                   longestStalls(context, &user, 40));
 }
 
-int run(const std::string& pageTarget) {
+int run(const std::string& pageTarget, const std::string& only) {
     auto input = gtk::XInputThread::start();
     if (!input) {
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
     Presser user;
+    if (only == "timeline") {
+        std::printf(
+            "== pause errors at a page of this process, from the combination's first key\n");
+        printTableHeader("sequence");
+        timelineRows(user, *input);
+        return 0;
+    }
     XWindowTarget window;
     std::printf("== end-to-end latency, XTest press to the key's arrival (%d presses each)\n",
                 kPresses);
@@ -291,6 +299,9 @@ int run(const std::string& pageTarget) {
     std::printf("\n== pause errors at the X window, from the sequence's first key\n");
     printTableHeader("sequence");
     pauseRows(user, window, *input);
+    std::printf("\n== pause errors at a page of this process, from the combination's first key\n");
+    printTableHeader("sequence");
+    timelineRows(user, *input);
     std::printf("\n== GTK main loop of the user-interface thread (stall beyond its 1 ms tick)\n");
     printTableHeader("loop");
     stallRows(user, *input);
@@ -303,5 +314,7 @@ int run(const std::string& pageTarget) {
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     const std::string pageTarget = argc > 1 ? argv[1] : "";
-    return km::bench::x11::run(pageTarget);
+    // "timeline" as the second argument: only the rows of the timeline window.
+    const std::string only = argc > 2 ? argv[2] : "";
+    return km::bench::x11::run(pageTarget, only);
 }
