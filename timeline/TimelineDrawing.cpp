@@ -64,7 +64,10 @@ void drawAxis(platform::Drawing& drawing, int y, const TimeAxis& axis, int width
         drawing.lines.push_back({x, y, x, y + 3, kAxisColour, 1});
         const std::string label = wholeMs(ms);
         const int labelWidth = static_cast<int>(label.size()) * kAxisTextHeight / 2;
-        drawing.texts.push_back({x - labelWidth / 2, y + 4, label, kAxisColour, kAxisTextHeight});
+        // Centred under its tick, but the last one ends inside the box, where a frame of the
+        // system's may take a pixel or two of the box's width.
+        const int left = std::min(x - labelWidth / 2, width - labelWidth - 4);
+        drawing.texts.push_back({left, y + 4, label, kAxisColour, kAxisTextHeight});
     }
     drawing.texts.push_back({4, y + 4, "毫秒", kAxisColour, kAxisTextHeight});
 }
