@@ -29,7 +29,13 @@ class LosableInputThread final : public InputThreadCore {
     void cut() {
         std::lock_guard lock(mutex_);
         cut_ = true;
-        woken_.notify_one();
+        woken_.notify_all();
+    }
+    // Returns once the loop has ended and told the core.
+    void cutAndWaitForTheEnd() {
+        cut();
+        std::unique_lock lock(mutex_);
+        woken_.wait(lock, [this] { return loopEnded_; });
     }
 
   protected:
@@ -39,7 +45,7 @@ class LosableInputThread final : public InputThreadCore {
     void wake() override {
         std::lock_guard lock(mutex_);
         pending_ = true;
-        woken_.notify_one();
+        woken_.notify_all();
     }
     bool onInputThread() const override { return std::this_thread::get_id() == thread_.get_id(); }
     Scheduler& scheduler() override { return scheduler_; }
@@ -56,6 +62,9 @@ class LosableInputThread final : public InputThreadCore {
             runRequests();
         }
         inputThreadEnded();
+        std::lock_guard lock(mutex_);
+        loopEnded_ = true;
+        woken_.notify_all();
     }
 
     fake::FakeScheduler scheduler_;
@@ -63,6 +72,7 @@ class LosableInputThread final : public InputThreadCore {
     std::condition_variable woken_;
     bool pending_ = false;
     bool cut_ = false;
+    bool loopEnded_ = false;
     std::thread thread_;
 };
 
@@ -77,7 +87,7 @@ TEST(InputThreadEnd, RequestsAfterTheThreadEndedReturnInsteadOfWaitingForIt) {
     auto input = std::make_unique<LosableInputThread>();
     const HandlerId handler = input->attach(std::make_unique<IdleHandler>());
     ASSERT_NE(handler, kNoHandler);
-    input->cut();
+    input->cutAndWaitForTheEnd();
 
     auto requests = std::async(std::launch::async, [&] {
         const HotkeyValue keys[] = {0x4A};
