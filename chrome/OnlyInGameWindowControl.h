@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "chrome/TypingPauseControl.h"
+#include "chrome/OptionMenuItem.h"
 #include "engine/OnlyInGameWindow.h"
 
 namespace km::chrome {
@@ -27,19 +27,17 @@ class OnlyInGameWindowControl {
     // failed save is, and the option stays as it was.
     void toggleOption();
 
-    bool optionOn() const { return option_; }
-    bool inBackground() const { return option_ && !ourWindowActive_; }
+    bool optionOn() const { return option_.on(); }
+    bool inBackground() const { return option_.on() && !ourWindowActive_; }
 
   private:
     void update();
 
-    TypingPauseServices services_;
-    platform::Window& window_;
     engine::SharedPauseFlag flag_;
     std::function<void(bool)> showInBackground_;
-    bool option_ = false;
     bool ourWindowActive_ = true;  // the program starts in front
     bool shownInBackground_ = false;
+    OptionMenuItem option_;  // last: loading it updates what the members above show
 };
 
 }  // namespace km::chrome

@@ -1,48 +1,29 @@
 #include "chrome/TypingPauseControl.h"
 
-#include "engine/BindingSlots.h"
+#include <utility>
 
 namespace km::chrome {
-
-namespace {
-constexpr char kSaveFailedTitle[] = "保存失败";
-}
 
 TypingPauseControl::TypingPauseControl(TypingPauseServices services, platform::Window& mainWindow,
                                        std::string gamePane, engine::SharedPauseFlag flag,
                                        std::function<void(bool)> showPaused)
-    : services_(services),
-      window_(mainWindow),
-      flag_(std::move(flag)),
-      showPaused_(std::move(showPaused)) {
-    window_.on(engine::kPauseWhileTypingMenuItem, platform::Event::MenuCommand,
-               [this](std::int32_t) { toggleOption(); });
-    window_.on(gamePane, platform::Event::TextFieldFocus, [this](std::int32_t focused) {
+    : flag_(std::move(flag)),
+      showPaused_(std::move(showPaused)),
+      option_(services, mainWindow, engine::kPauseWhileTypingMenuItem, engine::kPauseWhileTypingKey,
+              [this] { update(); }) {
+    mainWindow.on(gamePane, platform::Event::TextFieldFocus, [this](std::int32_t focused) {
         typing_ = focused != 0;
         update();
     });
-    loadOption();
+    option_.load();
 }
 
 void TypingPauseControl::loadOption() {
-    option_ = engine::readPauseWhileTyping(services_.files, services_.ini);
-    window_.setMenuChecked(engine::kPauseWhileTypingMenuItem, option_);
-    update();
+    option_.load();
 }
 
 void TypingPauseControl::toggleOption() {
-    const bool wanted = !option_;
-    const Status saved = engine::savePauseWhileTyping(services_.files, services_.ini, wanted);
-    if (!saved) {
-        const std::string text = "设置没有保存。\n文件：" +
-                                 engine::keySettingsPath(services_.files) + "\n原因：" +
-                                 saved.error;
-        services_.desktop.showError(&window_, text, kSaveFailedTitle);
-        return;
-    }
-    option_ = wanted;
-    window_.setMenuChecked(engine::kPauseWhileTypingMenuItem, option_);
-    update();
+    option_.toggle();
 }
 
 // The flag first: the next key-down must already see the new state.

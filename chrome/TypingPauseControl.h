@@ -3,17 +3,11 @@
 #include <functional>
 #include <string>
 
+#include "chrome/OptionMenuItem.h"
 #include "engine/TypingPause.h"
-#include "platform/Desktop.h"
 #include "platform/Window.h"
 
 namespace km::chrome {
-
-struct TypingPauseServices {
-    const platform::FileSystem& files;
-    platform::IniStore& ini;
-    platform::Desktop& desktop;
-};
 
 // The option "pause remapping while typing" on its checkable menu item, and the text-field
 // focus of the game pane, turned into the pause flag that the input thread reads. Lives on the
@@ -34,19 +28,17 @@ class TypingPauseControl {
     // failed save is, and the option stays as it was.
     void toggleOption();
 
-    bool optionOn() const { return option_; }
-    bool paused() const { return option_ && typing_; }
+    bool optionOn() const { return option_.on(); }
+    bool paused() const { return option_.on() && typing_; }
 
   private:
     void update();
 
-    TypingPauseServices services_;
-    platform::Window& window_;
     engine::SharedPauseFlag flag_;
     std::function<void(bool)> showPaused_;
-    bool option_ = false;
     bool typing_ = false;
     bool shownPaused_ = false;
+    OptionMenuItem option_;  // last: loading it updates what the members above show
 };
 
 }  // namespace km::chrome
