@@ -128,9 +128,10 @@ stop_program "$hook_peer"
 
 on_caption="正在进行改键    Vantorel V2.1版"
 # Starts the keymapper.exe $1 in a folder of its own ($2) and remap mode in it; sets keymapper to
-# its process id.
+# its process id and keymapper_folder to the folder.
 start_keymapper() {
   local folder="$run_dir/$2"
+  keymapper_folder="$folder"
   rm -rf "$folder"
   mkdir -p "$folder"
   cp "$1" "$folder/keymapper.exe"
@@ -206,8 +207,8 @@ gap_rows idle
 # The option of remapping only in keymapper's window, read at F10: the target is another
 # program, so J now passes to it as J, beside the floor's J; U is bound to nothing either way.
 only_in_our_window() { # 1 or 0
-  sed -i '/^\[Options\]/,$d' "$folder/KeySetting.hh"
-  printf '[Options]\r\nOnlyInGameWindow=%s\r\n' "$1" >>"$folder/KeySetting.hh"
+  sed -i '/^\[Options\]/,$d' "$keymapper_folder/KeySetting.hh"
+  printf '[Options]\r\nOnlyInGameWindow=%s\r\n' "$1" >>"$keymapper_folder/KeySetting.hh"
   click "$on_caption" 470 300
   xdotool key F10
   sleep 1
