@@ -22,7 +22,7 @@ std::string withoutTrailingSlashes(std::string path) {
 }
 
 // An XDG base folder: the variable when it holds an absolute path, else its default under the
-// home folder (the specification of those variables ignores relative ones).
+// home folder (a relative one names no folder of the user's and is ignored).
 std::optional<std::string> baseFolder(const std::optional<std::string>& value,
                                       const std::optional<std::string>& home,
                                       std::string_view underHome) {

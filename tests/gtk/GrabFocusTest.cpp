@@ -9,7 +9,7 @@
 
 #include "platform/gtk/x11/GrabFocusFilter.h"
 #include "platform/gtk/x11/XInputThread.h"
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

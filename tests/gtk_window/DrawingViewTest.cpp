@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/gtk/controls/DrawingView.h"
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 #include "timeline/TimelineDrawing.h"
 
 namespace km::gtk {

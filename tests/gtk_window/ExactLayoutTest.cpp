@@ -2,7 +2,7 @@
 
 #include "platform/gtk/window/ExactLayout.h"
 #include "platform/gtk/window/UnitStyle.h"
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

@@ -19,7 +19,7 @@
 #include "settings_window/KeySettingsWindow.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainWindowTable.h"
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
 #include "tests/contract/WindowContract.h"
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::contract {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gtk/controls/HotkeyEntry.h"
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

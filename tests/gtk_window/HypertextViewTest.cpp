@@ -5,7 +5,7 @@
 #include "platform/gtk/controls/HypertextView.h"
 #include "shell/HelpText.h"
 #include "shell/WebAddresses.h"
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/gtk/window/GtkWindowSystem.h"
 #include "shell/MainWindowTable.h"
 #include "shell/WebAddresses.h"
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

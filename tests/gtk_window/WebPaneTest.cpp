@@ -15,7 +15,7 @@
 #include "platform/core/GamePage.h"
 #include "platform/gtk/controls/WebPane.h"
 #include "platform/gtk/window/ExactLayout.h"
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

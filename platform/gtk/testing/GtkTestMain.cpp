@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 
 int main(int argc, char** argv) {
     setenv("GDK_BACKEND", "x11", 1);

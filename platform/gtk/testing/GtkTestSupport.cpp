@@ -1,4 +1,4 @@
-#include "tests/gtk_window/GtkTestSupport.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
