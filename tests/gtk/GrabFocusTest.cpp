@@ -7,9 +7,9 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/gtk/testing/GtkTestSupport.h"
 #include "platform/gtk/x11/GrabFocusFilter.h"
 #include "platform/gtk/x11/XInputThread.h"
-#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/gtk/testing/GtkTestSupport.h"
 #include "platform/gtk/window/ExactLayout.h"
 #include "platform/gtk/window/UnitStyle.h"
-#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

@@ -13,13 +13,13 @@
 #include "engine/OnlyInGameWindow.h"
 #include "enhancement/KeyEnhancementWindow.h"
 #include "platform/gtk/controls/HypertextView.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 #include "platform/gtk/window/GtkDesktop.h"
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
 #include "settings_window/KeySettingsWindow.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainWindowTable.h"
-#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

@@ -1,10 +1,10 @@
 // The window contract over the GTK backend: the user's acts arrive as GTK delivers them to the
 // widgets, on a display of the test's own.
+#include "platform/gtk/testing/GtkTestSupport.h"
 #include "platform/gtk/window/ExactLayout.h"
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
 #include "tests/contract/WindowContract.h"
-#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::contract {
 namespace {

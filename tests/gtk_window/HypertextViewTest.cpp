@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/gtk/controls/HypertextView.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 #include "shell/HelpText.h"
 #include "shell/WebAddresses.h"
-#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

@@ -9,11 +9,11 @@
 #include "chrome/TypingPauseControl.h"
 #include "platform/core/GamePage.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
 #include "shell/MainWindowTable.h"
 #include "shell/WebAddresses.h"
-#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "platform/core/GamePage.h"
 #include "platform/gtk/controls/WebPane.h"
-#include "platform/gtk/window/ExactLayout.h"
 #include "platform/gtk/testing/GtkTestSupport.h"
+#include "platform/gtk/window/ExactLayout.h"
 
 namespace km::gtk {
 namespace {

@@ -9,10 +9,10 @@
 #include <set>
 #include <string>
 
+#include "platform/gtk/testing/GtkTestSupport.h"
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
 #include "settings_window/KeySettingsWindow.h"
-#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {

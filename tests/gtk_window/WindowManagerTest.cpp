@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "classic/ClassicMainWindowTable.h"
+#include "platform/gtk/testing/GtkTestSupport.h"
 #include "platform/gtk/window/GtkTableWindow.h"
 #include "platform/gtk/window/GtkWindowSystem.h"
 #include "settings_window/KeySettingsWindow.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainWindowTable.h"
-#include "platform/gtk/testing/GtkTestSupport.h"
 
 namespace km::gtk {
 namespace {
